@@ -1,0 +1,9 @@
+# Sourced: sets up the environment for a run with no display and no sound card.
+# $1: a writable folder for runtime and shader-cache files.
+_bdir=${1:-${TMPDIR:-/tmp}/brindle-headless}
+mkdir -p "$_bdir/xdg" "$_bdir/mesa-cache"
+chmod 700 "$_bdir/xdg"
+export SDL_VIDEODRIVER=offscreen EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export XDG_RUNTIME_DIR="$_bdir/xdg" MESA_SHADER_CACHE_DIR="$_bdir/mesa-cache"
+unset _bdir

@@ -1,0 +1,20 @@
+#include "script/functions.h"
+
+namespace brindle {
+
+void FunctionRegistry::Add(std::string_view name, TRoutine routine, int32_t argnumb) {
+    functions_.push_back(RFunction{std::string(name), routine, argnumb});
+}
+
+void FunctionRegistry::AddTable(std::span<const FunctionDef> table) {
+    for (const FunctionDef& def : table) Add(def.name, def.routine, def.argnumb);
+}
+
+int32_t FunctionRegistry::FindBuiltIn(std::string_view name) const {
+    for (size_t i = 0; i < functions_.size(); ++i) {
+        if (functions_[i].f_name == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+}  // namespace brindle

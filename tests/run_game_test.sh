@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds one end-to-end game project and runs it headless, comparing what it prints and how it ends.
+#   tests/games/NAME/project/        the text project
+#   tests/games/NAME/expect/args     extra arguments for `brindle run` (one line; default --frames 60 --seed 1)
+#   tests/games/NAME/expect/stdout   exact expected standard output
+#   tests/games/NAME/expect/exit     expected exit status (default 0)
+#   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
+set -u
+brindle=$1; dir=$2; work=$3
+rm -rf "$work"; mkdir -p "$work"
+source "$(dirname "$0")/../scripts/headless-env.sh" "$work"
+
+if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
+  echo "build failed:"; cat "$work/build.log"; exit 1
+fi
+args="--frames 60 --seed 1"
+[ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
+want_exit=0
+[ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
+
+# shellcheck disable=SC2086
+(cd "$work" && "$brindle" run game.bin --headless $args >stdout.txt 2>stderr.txt)
+got_exit=$?
+fail=0
+if [ "$got_exit" != "$want_exit" ]; then
+  echo "exit status $got_exit, expected $want_exit"; fail=1
+fi
+if [ -f "$dir/expect/stdout" ] && ! diff -u "$dir/expect/stdout" "$work/stdout.txt"; then
+  echo "standard output differs"; fail=1
+fi
+if [ -f "$dir/expect/stderr" ]; then
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$work/stderr.txt" || { echo "stderr lacks: $line"; fail=1; }
+  done <"$dir/expect/stderr"
+fi
+if [ $fail -ne 0 ]; then echo "--- stderr:"; cat "$work/stderr.txt"; fi
+exit $fail

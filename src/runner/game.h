@@ -1,9 +1,11 @@
 #pragma once
 // The whole state of one loaded game, owned by one object so that tests can make a fresh one.
 // Each subsystem keeps its "module-level" state as a member here rather than in globals.
+#include <cstdint>
 #include <vector>
 
 #include "script/constants.h"
+#include "world/world.h"
 
 namespace brindle {
 
@@ -14,6 +16,15 @@ struct Game {
     std::vector<GameConstant> constantDefs;
     // Resource and trigger names for constant lookup; set by the owner of the resource lists.
     const ResourceNameLookup* resourceNames = nullptr;
+
+    // Run state shared by the main loop, the room functions and the window: the pending request
+    // (-1 none, a room index, -100 end, -200 restart, -300 load, -400 abort after a fatal error).
+    int32_t Run_NewRoom = -1;
+    bool Run_Running = false;
+    bool Run_Paused = false;
+    bool Run_Debug = false;
+
+    World world;
 };
 
 }  // namespace brindle

@@ -1,0 +1,64 @@
+#include "world/events.h"
+
+#include "runner/game.h"
+
+namespace brindle {
+
+CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enumb, int32_t* owner) {
+    return game.world.objects.GetEventRecursive(objind, etype, enumb, owner);
+}
+
+void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
+    if (game.Run_NewRoom != kRequestNone) return;
+    int32_t owner = objind;
+    CEvent* event = Event_Find(game, objind, etype, enumb, &owner);
+    if (!event) return;
+    EventContext& ev = game.world.ev;
+    const int32_t savedObject = ev.event_object, savedType = ev.event_type, savedNumber = ev.event_number;
+    ev.event_object = owner;
+    ev.event_type = etype;
+    ev.event_number = enumb;
+    if (game.world.hooks.run_event) game.world.hooks.run_event(game, self, other, *event);
+    ev.event_object = savedObject;
+    ev.event_type = savedType;
+    ev.event_number = savedNumber;
+}
+
+void Event_PerformSelf(Game& game, CInstance* self, CInstance* other, int32_t etype, int32_t enumb) {
+    if (!self) return;
+    Event_Perform(game, self, other, self->i_objectindex, etype, enumb);
+}
+
+void Event_PerformAll(Game& game, int32_t etype, int32_t enumb) {
+    if (game.Run_NewRoom != kRequestNone || !game.world.room) return;
+    CRoom* room = game.world.room;
+    const int32_t count = room->Number();
+    for (int32_t i = 0; i < count; ++i) {
+        // The list may shrink under us (deactivation); positions that hold nothing are skipped.
+        CInstance* inst = room->Instance(i);
+        if (inst && !inst->i_marked) Event_Perform(game, inst, inst, inst->i_objectindex, etype, enumb);
+    }
+}
+
+void Event_PerformObjects(Game& game, int32_t etype, int32_t enumb) {
+    const size_t objCount = game.world.object_lists.Get(etype, enumb).size();
+    for (size_t o = 0; o < objCount; ++o) {
+        CRoom* room = game.world.room;
+        if (!room || game.Run_NewRoom != kRequestNone) return;
+        // Re-read the list each time: an event may rebuild the lists (object_event_add).
+        const std::vector<int32_t>& objs = game.world.object_lists.Get(etype, enumb);
+        if (o >= objs.size()) return;
+        const int32_t objind = objs[o];
+        const int32_t count = room->Obj_Number(objind);
+        for (int32_t i = 0; i < count; ++i) {
+            CInstance* inst = room->Obj_Instance(objind, i);
+            if (inst && !inst->i_marked) Event_Perform(game, inst, inst, objind, etype, enumb);
+        }
+    }
+}
+
+void ObjectLists_Build(Game& game) {
+    game.world.object_lists.Build(game.world.objects, game.world.trigger_count);
+}
+
+}  // namespace brindle

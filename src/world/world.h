@@ -1,0 +1,136 @@
+#pragma once
+// The world's run-time state: object and room lists, the room order, live rooms, the current room,
+// carried persistent instances, id counters, the event context and the per-step counters. One
+// World lives in each Game, so a test can make a fresh one.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/input_state.h"
+#include "world/instance.h"
+#include "world/named_list.h"
+#include "world/object.h"
+#include "world/room.h"
+
+namespace brindle {
+
+struct Game;
+
+// Requests held in Run_NewRoom.
+constexpr int32_t kRequestNone = -1;
+constexpr int32_t kRequestEnd = -100;
+constexpr int32_t kRequestRestart = -200;
+constexpr int32_t kRequestLoad = -300;
+constexpr int32_t kRequestAbort = -400;
+// Event type while a time line moment runs.
+constexpr int32_t kTimelineEventType = 100000;
+
+// The event being run (read by built-in variables and error messages).
+struct EventContext {
+    int32_t event_object = 0;
+    int32_t event_type = 0;
+    int32_t event_number = 0;
+    int32_t event_action = 0;
+};
+
+// What a sprite tells the world: subimage count, mask box and origin. Null when it does not exist.
+struct SpriteShape {
+    int32_t imagenumber = 0;
+    BBox bbox;
+    int32_t xorig = 0;
+    int32_t yorig = 0;
+};
+
+// Result of compiling and running a piece of code (creation code).
+struct CodeRunResult {
+    bool compiled = true;
+    bool ran = true;
+    std::string message;
+};
+
+// The pieces other subsystems plug into the world. Every hook is optional; an empty one means
+// "that subsystem has nothing to do", which is what a headless world without graphics needs.
+struct WorldHooks {
+    // Runs an event's action list for self with other (the action runner).
+    std::function<void(Game&, CInstance* self, CInstance* other, CEvent& event)> run_event;
+    // Compiles and runs code with self and other (room and instance creation code).
+    std::function<CodeRunResult(Game&, CInstance* self, CInstance* other, const std::string& code)> run_code;
+    // Triggers of a moment (0 normal, 1 begin, 2 end); the step event itself is the world's.
+    std::function<void(Game&, int32_t moment)> trigger_check;
+    std::function<void(Game&)> timelines_step;
+    // Path following for one instance; returns true when the path's end was reached.
+    std::function<bool(Game&, CInstance&)> adapt_path;
+    std::function<void(Game&)> collision_step;
+    std::function<bool(Game&, CInstance&, double x, double y, bool precise)> collision_point;
+    std::function<void(Game&)> particles_step;
+    std::function<void(Game&)> draw_room;
+    std::function<void(Game&)> present_frame;
+    std::function<void(Game&)> pump_messages;
+    std::function<void(Game&)> standard_keys;
+    std::function<void(Game&)> clear_globals;
+    std::function<void(Game&)> library_init;
+    // The room just became current: adapt the window to it (and show it at game start).
+    std::function<void(Game&, bool gamestart)> room_entered;
+    std::function<void(Game&)> load_game;
+    // Joystick j (1 or 2): false when it cannot be read; axes 0..65535, buttons bit 0 = button 1.
+    std::function<bool(Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons)> read_joystick;
+    std::function<const SpriteShape*(const Game&, int32_t sprite)> sprite_shape;
+    // Called at the start of every step (the headless harness feeds scripted input here).
+    std::function<void(Game&)> before_step;
+};
+
+// Settings of the game data the world reads.
+struct WorldOptions {
+    bool opt_createfirst = false;
+    bool opt_freeze = false;
+    bool window_active = true;
+};
+
+// The clock: microseconds from a base. The default is virtual time that only moves when the
+// loop waits, which makes a headless run exact and instant.
+struct WorldClock {
+    std::function<int64_t()> now;
+    std::function<void(Game&, int64_t us)> wait;
+    int64_t virtual_now = 0;
+};
+
+struct World {
+    ObjectList objects;
+    NamedList<CRoom> rooms;
+    std::vector<int32_t> room_order;
+    ObjectLists object_lists;
+    int32_t trigger_count = 0;
+
+    int32_t last_instance_id = kFirstInstanceId;
+    int32_t last_tile_id = 10000000;
+
+    std::vector<std::unique_ptr<CRoom>> live_rooms;
+    CRoom* room = nullptr;
+    int32_t room_index = -1;
+    std::vector<std::unique_ptr<CInstance>> carried;
+
+    EventContext ev;
+    int32_t Run_StepCount = 0;
+    int32_t fps = 0;
+    bool Run_AutoDraw = true;
+    int32_t view_current = 0;
+    int32_t transition_kind = 0;
+    int32_t transition_steps = 80;
+    double score = 0;
+    double lives = -1;
+    double health = 100;
+    int32_t cursor_sprite = -1;
+    std::string load_file;  // file named by game_load, acted on at the end of the step
+    // A bounded run (the headless harness) ends the game after this many steps; -1 runs on.
+    int32_t max_steps = -1;
+    int32_t steps_run = 0;
+
+    InputState input;
+    WorldOptions options;
+    WorldHooks hooks;
+    WorldClock clock;
+};
+
+}  // namespace brindle

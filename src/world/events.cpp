@@ -8,7 +8,8 @@ CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enum
     return game.world.objects.GetEventRecursive(objind, etype, enumb, owner);
 }
 
-void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
+void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype,
+                   int32_t enumb) {
     if (game.Run_NewRoom != kRequestNone) return;
     int32_t owner = objind;
     CEvent* event = Event_Find(game, objind, etype, enumb, &owner);

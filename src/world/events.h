@@ -6,13 +6,14 @@
 namespace brindle {
 
 struct Game;
-class CInstance;
-class CEvent;
+struct CInstance;
+struct CEvent;
 
 // The event of objind (or its nearest ancestor that has it); owner receives that object.
 CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enumb, int32_t* owner);
 // Nothing happens while a room or game change is pending.
-void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb);
+void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype,
+                   int32_t enumb);
 void Event_PerformSelf(Game& game, CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
 // Every unmarked instance of the current room, with itself as other.
 void Event_PerformAll(Game& game, int32_t etype, int32_t enumb);

@@ -35,8 +35,12 @@ struct InputState {
     std::string keyboard_string;
 };
 
-inline bool Input_ValidKey(int32_t k) { return k >= 0 && k < kKeyCount; }
-inline bool Input_ValidButton(int32_t b) { return b >= 1 && b < kMouseButtons; }
+inline bool Input_ValidKey(int32_t k) {
+    return k >= 0 && k < kKeyCount;
+}
+inline bool Input_ValidButton(int32_t b) {
+    return b >= 1 && b < kMouseButtons;
+}
 
 void Input_KeyDown(InputState& in, int32_t key);
 void Input_KeyUp(InputState& in, int32_t key);

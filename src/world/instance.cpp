@@ -20,14 +20,18 @@ double Snap(double v) {
     return std::fabs(v - r) < 0.0001 ? r : v;
 }
 
-double WrapDegrees(double v) { return v - 360.0 * std::floor(v / 360.0); }
+double WrapDegrees(double v) {
+    return v - 360.0 * std::floor(v / 360.0);
+}
 
 const SpriteShape* ShapeOf(const Game* game, int32_t sprite) {
     if (!game || sprite < 0 || !game->world.hooks.sprite_shape) return nullptr;
     return game->world.hooks.sprite_shape(*game, sprite);
 }
 
-int32_t RoundToInt(double v) { return Real_RoundInt(v); }
+int32_t RoundToInt(double v) {
+    return Real_RoundInt(v);
+}
 
 }  // namespace
 
@@ -194,8 +198,12 @@ void CInstance::SetVSpeed(double v) {
     DeriveDirectionAndSpeed();
 }
 
-void CInstance::SetPathPosition(double v) { i_pathposition = std::clamp(v, 0.0, 1.0); }
-void CInstance::SetPathPositionPrevious(double v) { i_pathpositionprevious = std::clamp(v, 0.0, 1.0); }
+void CInstance::SetPathPosition(double v) {
+    i_pathposition = std::clamp(v, 0.0, 1.0);
+}
+void CInstance::SetPathPositionPrevious(double v) {
+    i_pathpositionprevious = std::clamp(v, 0.0, 1.0);
+}
 
 void CInstance::DeriveDirectionAndSpeed() {
     if (i_hspeed != 0) {

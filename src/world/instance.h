@@ -9,7 +9,7 @@
 namespace brindle {
 
 struct Game;
-class CObject;
+struct CObject;
 class CStream;
 
 // Inclusive integer rectangle in room pixels.
@@ -30,8 +30,7 @@ constexpr int32_t kFirstInstanceId = 100000;
 // A box that is never near anything: the box of an instance without sprite and mask.
 constexpr int32_t kNoBBox = -100000;
 
-class CInstance {
-public:
+struct CInstance {
     CInstance() = default;
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
@@ -68,7 +67,9 @@ public:
     void ComputeBBox();
 
     // Alarm access with the out-of-range rule: reads give -1, writes are ignored.
-    int32_t GetAlarm(int32_t i) const { return (i >= 0 && i < kAlarmCount) ? i_timer[static_cast<size_t>(i)] : -1; }
+    int32_t GetAlarm(int32_t i) const {
+        return (i >= 0 && i < kAlarmCount) ? i_timer[static_cast<size_t>(i)] : -1;
+    }
     void SetAlarm(int32_t i, int32_t v) {
         if (i >= 0 && i < kAlarmCount) i_timer[static_cast<size_t>(i)] = v;
     }
@@ -124,7 +125,6 @@ public:
     bool i_timelineloop = false;
     std::string i_initcode;
 
-private:
     void DeriveDirectionAndSpeed();
     void DeriveSpeeds();
 };

@@ -9,7 +9,7 @@
 namespace brindle {
 
 struct Game;
-class CInstance;
+struct CInstance;
 
 // Null (after a non-fatal error) when the object does not exist.
 CInstance* Instance_Create(Game& game, double x, double y, int32_t objind);

@@ -21,7 +21,9 @@ void Pump(Game& game) {
     if (game.world.hooks.pump_messages) game.world.hooks.pump_messages(game);
 }
 
-bool Pending(const Game& game) { return game.Run_NewRoom != kRequestNone; }
+bool Pending(const Game& game) {
+    return game.Run_NewRoom != kRequestNone;
+}
 
 // Calls fn for every unmarked instance of every object that has event (etype, enumb), objects in
 // ascending order, each object's instances in order of addition. Counts are taken as each loop
@@ -176,12 +178,16 @@ void StepMotion(Game& game) {
 
 // "Outside" (inside == false) or "not wholly inside" of a rectangle, for a box or a point.
 bool Outside(const CInstance& inst, bool box, double l, double t, double r, double b) {
-    if (box) return !(inst.i_bbox.Right >= l && inst.i_bbox.Left <= r && inst.i_bbox.Bottom >= t && inst.i_bbox.Top <= b);
+    if (box)
+        return !(inst.i_bbox.Right >= l && inst.i_bbox.Left <= r && inst.i_bbox.Bottom >= t &&
+                 inst.i_bbox.Top <= b);
     return !(l <= inst.i_x && inst.i_x <= r && t <= inst.i_y && inst.i_y <= b);
 }
 
 bool NotWithin(const CInstance& inst, bool box, double l, double t, double r, double b) {
-    if (box) return !(inst.i_bbox.Left >= l && inst.i_bbox.Right <= r && inst.i_bbox.Top >= t && inst.i_bbox.Bottom <= b);
+    if (box)
+        return !(inst.i_bbox.Left >= l && inst.i_bbox.Right <= r && inst.i_bbox.Top >= t &&
+                 inst.i_bbox.Bottom <= b);
     return Outside(inst, false, l, t, r, b);
 }
 
@@ -381,7 +387,9 @@ void Run_Game(Game& game) {
     if (!game.Run_Running) Run_GameEnd(game);
 }
 
-void Run_Pause(Game& game) { game.Run_Paused = true; }
+void Run_Pause(Game& game) {
+    game.Run_Paused = true;
+}
 
 void Run_Stop(Game& game) {
     if (!game.Run_Paused) return;

@@ -11,11 +11,12 @@ namespace brindle {
 
 template <class T>
 class NamedList {
-public:
+  public:
     bool Exists(int32_t ind) const { return ind >= 0 && ind < Count() && items_[static_cast<size_t>(ind)]; }
     T* Data(int32_t ind) const { return Exists(ind) ? items_[static_cast<size_t>(ind)].get() : nullptr; }
     std::string_view Name(int32_t ind) const {
-        return Exists(ind) ? std::string_view(names_[static_cast<size_t>(ind)]) : std::string_view("<undefined>");
+        return Exists(ind) ? std::string_view(names_[static_cast<size_t>(ind)])
+                           : std::string_view("<undefined>");
     }
     int32_t Find(std::string_view name) const {
         for (int32_t i = 0; i < Count(); ++i)
@@ -49,7 +50,7 @@ public:
         names_.clear();
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<T>> items_;
     std::vector<std::string> names_;
 };

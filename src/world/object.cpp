@@ -2,39 +2,6 @@
 
 namespace brindle {
 
-void CObject::Clear() {
-    o_spriteindex = -1;
-    o_solid = false;
-    o_visible = true;
-    o_depth = 0;
-    o_persistent = false;
-    o_parent = -1;
-    o_mask = -1;
-    for (auto& events : o_events) events.clear();
-}
-
-CEvent* CObject::CreateEvent(int32_t etype, int32_t enumb) {
-    if (etype < 0 || etype >= kEventTypes || enumb < 0) return nullptr;
-    auto& events = o_events[static_cast<size_t>(etype)];
-    while (static_cast<int32_t>(events.size()) <= enumb) events.push_back(std::make_unique<CEvent>());
-    return events[static_cast<size_t>(enumb)].get();
-}
-
-CEvent* CObject::GetEventDirect(int32_t etype, int32_t enumb) const {
-    if (etype < 0 || etype >= kEventTypes || enumb < 0) return nullptr;
-    const auto& events = o_events[static_cast<size_t>(etype)];
-    if (enumb >= static_cast<int32_t>(events.size())) return nullptr;
-    CEvent* ev = events[static_cast<size_t>(enumb)].get();
-    return (ev && !ev->IsEmpty()) ? ev : nullptr;
-}
-
-bool CObject::HasEventDirect(int32_t etype) const {
-    if (etype < 0 || etype >= kEventTypes) return false;
-    for (const auto& ev : o_events[static_cast<size_t>(etype)])
-        if (ev && !ev->IsEmpty()) return true;
-    return false;
-}
-
 // Walks from objind up the parent chain; stops at a negative parent or an empty entry. The chain
 // length is bounded by the list size so that a parent cycle (possible after object_set_parent)
 // cannot hang the game.

@@ -1,7 +1,7 @@
 #pragma once
-// Objects are the templates of instances: default sprite, mask, depth and flags, a parent, and per
-// event type a growable array of events (action lists). Reading the records from a stream lives
-// with the other record readers; this file has the data and the lookups the world needs.
+// The object list and the event lookups the world needs: through the parent chain (with the
+// collision-parent rule) and the per-event object lists the step iterates. The object and event
+// records themselves are in object_records.h.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "world/named_list.h"
+#include "world/object_records.h"
 
 namespace brindle {
 
-class CAction;
-class CStream;
-
-constexpr int32_t kEventTypes = 12;
 enum EventType : int32_t {
     ev_create = 0,
     ev_destroy = 1,
@@ -68,46 +65,9 @@ enum MouseNumber : int32_t {
     ev_mouse_wheel_down = 61,
 };
 
-// One event: an ordered list of actions. Actions are shared pointers so that this header needs
-// no knowledge of the action class; an event with no actions counts as absent everywhere.
-class CEvent {
-public:
-    std::vector<std::shared_ptr<CAction>> e_actions;
-    int32_t e_number = 0;
-
-    bool IsEmpty() const { return e_number <= 0; }
-    CAction* Action(int32_t i) const {
-        return (i >= 0 && i < e_number && static_cast<size_t>(i) < e_actions.size()) ? e_actions[i].get()
-                                                                                       : nullptr;
-    }
-    void Clear() {
-        e_actions.clear();
-        e_number = 0;
-    }
-};
-
-class CObject {
-public:
-    int32_t o_spriteindex = -1;
-    bool o_solid = false;
-    bool o_visible = true;
-    int32_t o_depth = 0;
-    bool o_persistent = false;
-    int32_t o_parent = -1;
-    int32_t o_mask = -1;
-    // o_events[type][number]; slots exist up to the highest number ever created.
-    std::array<std::vector<std::unique_ptr<CEvent>>, kEventTypes> o_events;
-
-    void Clear();
-    // Grows the type's array with empty events up to enumb; null for an invalid type or number.
-    CEvent* CreateEvent(int32_t etype, int32_t enumb);
-    CEvent* GetEventDirect(int32_t etype, int32_t enumb) const;
-    bool HasEventDirect(int32_t etype) const;
-};
-
 // The object list, with the lookups that climb the parent chain.
 class ObjectList : public NamedList<CObject> {
-public:
+  public:
     int32_t AddEmpty() { return NamedList<CObject>::AddEmpty("__newobject"); }
 
     // Parent chain lookups. Owner receives the object in whose event list the event was found.
@@ -115,18 +75,18 @@ public:
     bool HasEventRecursive(int32_t objind, int32_t etype) const;
     bool IsDecendentOf(int32_t objind, int32_t ancestor) const;
 
-private:
+  private:
     CEvent* FindUpChain(int32_t objind, int32_t etype, int32_t enumb, int32_t* owner) const;
 };
 
 // Per event (type, number), the ascending indices of the objects that have it, parents included.
 class ObjectLists {
-public:
+  public:
     void Build(const ObjectList& objects, int32_t triggerCount);
     // Empty for numbers outside the built range (so keys above 128 raise nothing).
     const std::vector<int32_t>& Get(int32_t etype, int32_t enumb) const;
 
-private:
+  private:
     std::array<std::vector<std::vector<int32_t>>, kEventTypes> lists_;
 };
 

@@ -55,6 +55,33 @@ void CRoom::Assign(const CRoom& src, Game* game) {
     if (game) RebuildObjectLists(*game);
 }
 
+void CRoom::AssignRecord(const CRoomRecord& rec, Game& game) {
+    r_caption = rec.r_caption;
+    r_speed = rec.r_speed;
+    r_width = rec.r_width;
+    r_height = rec.r_height;
+    r_persistent = rec.r_persistent;
+    r_color = rec.r_color;
+    r_showcolor = rec.r_showcolor;
+    r_background = rec.r_background;
+    r_enableviews = rec.r_enableviews;
+    r_clearViewBackground = rec.r_clearViewBackground;
+    r_view = rec.r_view;
+    r_code = rec.r_code;
+    ClearInstances();
+    for (const RRoomInstance& ri : rec.r_instances) {
+        CInstance* inst = AddStoredInstance(game, ri.x, ri.y, ri.objectindex, ri.id);
+        inst->i_initcode = ri.initcode;
+        inst->i_imageblend = static_cast<uint32_t>(ri.blend) & 0xFFFFFF;
+        inst->i_imagealpha = ri.alpha;
+        inst->SetImageScaleX(ri.xscale);
+        inst->SetImageScaleY(ri.yscale);
+        inst->SetImageAngle(ri.angle);
+    }
+    r_tile = rec.r_tiles;
+    r_lasttile = -1;
+}
+
 CInstance* CRoom::AddInstance(Game& game, double x, double y, int32_t objectind) {
     int32_t id = ++game.world.last_instance_id;
     return AddStoredInstance(game, x, y, objectind, id);

@@ -9,56 +9,14 @@
 #include <vector>
 
 #include "world/instance.h"
+#include "world/room_records.h"
 
 namespace brindle {
 
-class CStream;
 struct Game;
 
-struct CBack {
-    bool visible = false;
-    bool foreground = false;
-    int32_t index = -1;
-    double x = 0;
-    double y = 0;
-    bool htiled = true;
-    bool vtiled = true;
-    double hspeed = 0;
-    double vspeed = 0;
-    double xscale = 1;
-    double yscale = 1;
-    int32_t blend = 0xFFFFFF;
-    double alpha = 1;
-};
-
-struct CView {
-    bool visible = false;
-    int32_t xview = 0, yview = 0, wview = 640, hview = 480;
-    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
-    double angle = 0;
-    int32_t hborder = 32, vborder = 32;
-    int32_t hspeed = -1, vspeed = -1;
-    int32_t index = -1;
-};
-
-struct RTile {
-    double x = 0;
-    double y = 0;
-    int32_t index = -1;
-    int32_t xo = 0, yo = 0, w = 0, h = 0;
-    double depth = 0;
-    int32_t id = 0;
-    double xscale = 1;
-    double yscale = 1;
-    int32_t blend = 0xFFFFFF;
-    double alpha = 1;
-    bool visible = true;
-};
-
-constexpr int32_t kRoomLayers = 8;
-
 class CRoom {
-public:
+  public:
     CRoom() = default;
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
@@ -73,7 +31,7 @@ public:
     std::array<CBack, kRoomLayers> r_background{};
     bool r_enableviews = false;
     bool r_clearViewBackground = true;
-    std::array<CView, kRoomLayers> r_view{};
+    std::array<CView, kRoomViews> r_view{};
     std::string r_code;
     std::vector<std::unique_ptr<CInstance>> r_instance;
     std::vector<std::unique_ptr<CInstance>> r_instance_deact;
@@ -91,8 +49,10 @@ public:
     void Clear();
     // Deep copy: fresh instances filled with Assign, tiles copied, per-object lists rebuilt.
     void Assign(const CRoom& src, Game* game);
-    // Reading of the game-data and saved-game records lives with the record readers.
-    bool LoadFromStream(CStream& str);
+    // A first visit: the live copy is made from the room resource; placed instances keep the
+    // ids stored with them.
+    void AssignRecord(const CRoomRecord& rec, Game& game);
+    // The saved-game record of a live room.
     bool LoadGameFromStream(CStream& str);
     void SaveGameToStream(CStream& str) const;
 
@@ -130,7 +90,7 @@ public:
     void DeleteTilesAtDepth(double depth, double x, double y);
     void ChangeTilesDepth(double olddepth, double newdepth);
 
-private:
+  private:
     void AppendToObjectLists(const Game& game, CInstance* inst);
     std::vector<std::vector<CInstance*>> r_obj_instance;
     std::vector<std::vector<CInstance*>> r_obj_instance_recursive;

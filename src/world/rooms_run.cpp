@@ -119,13 +119,14 @@ void Run_EnterRoom(Game& game, int32_t index, bool gamestart) {
     game.Run_NewRoom = kRequestNone;
     Input_ClearAll(w.input);
     if (index < 0) return;
-    if (static_cast<size_t>(index) >= w.live_rooms.size()) w.live_rooms.resize(static_cast<size_t>(index) + 1);
+    if (static_cast<size_t>(index) >= w.live_rooms.size())
+        w.live_rooms.resize(static_cast<size_t>(index) + 1);
     w.room_index = index;
     auto& slot = w.live_rooms[static_cast<size_t>(index)];
     const bool firstVisit = !slot;
     if (firstVisit) {
         slot = std::make_unique<CRoom>();
-        if (const CRoom* res = w.rooms.Data(index)) slot->Assign(*res, &game);
+        if (const CRoomRecord* res = w.rooms.Data(index)) slot->AssignRecord(*res, game);
     }
     CRoom& room = *slot;
     w.room = &room;

@@ -7,7 +7,6 @@
 namespace brindle {
 
 struct Game;
-class CRoom;
 
 void Run_Game(Game& game);
 void Run_Loop(Game& game);

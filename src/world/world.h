@@ -54,7 +54,7 @@ struct CodeRunResult {
 // "that subsystem has nothing to do", which is what a headless world without graphics needs.
 struct WorldHooks {
     // Runs an event's action list for self with other (the action runner).
-    std::function<void(Game&, CInstance* self, CInstance* other, CEvent& event)> run_event;
+    std::function<void(Game&, CInstance* self, CInstance* other, const CEvent& event)> run_event;
     // Compiles and runs code with self and other (room and instance creation code).
     std::function<CodeRunResult(Game&, CInstance* self, CInstance* other, const std::string& code)> run_code;
     // Triggers of a moment (0 normal, 1 begin, 2 end); the step event itself is the world's.
@@ -98,7 +98,7 @@ struct WorldClock {
 
 struct World {
     ObjectList objects;
-    NamedList<CRoom> rooms;
+    NamedList<CRoomRecord> rooms;  // the room resources (templates)
     std::vector<int32_t> room_order;
     ObjectLists object_lists;
     int32_t trigger_count = 0;

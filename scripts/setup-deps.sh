@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libopenal-dev
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
   zlib1g-dev libpng-dev
-  libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev
+  libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4
 )
 

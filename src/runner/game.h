@@ -2,8 +2,11 @@
 // The whole state of one loaded game, owned by one object so that tests can make a fresh one.
 // Each subsystem keeps its "module-level" state as a member here rather than in globals.
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include "functions/random.h"
 #include "script/constants.h"
 #include "world/world.h"
 
@@ -25,6 +28,13 @@ struct Game {
     bool Run_Debug = false;
 
     World world;
+
+    // The one random generator of the game.
+    RandomGenerator random;
+    // Character set of the current drawing font (1, the default set, for fonts made from sprites).
+    int32_t drawFontCharset = 1;
+    // Receives every debug message after it is printed; the debug window listens here.
+    std::function<void(std::string_view)> onDebugMessage;
 };
 
 }  // namespace brindle

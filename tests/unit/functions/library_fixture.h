@@ -19,6 +19,19 @@ inline RValue S(const char* s) {
     return RValue(std::string(s));
 }
 
+// One call and its expected result, for tables of cases.
+struct RealCase {
+    const char* name;
+    std::initializer_list<RValue> args;
+    double expect;
+};
+
+struct StrCase {
+    const char* name;
+    std::initializer_list<RValue> args;
+    const char* expect;
+};
+
 class LibraryTest : public ::testing::Test {
   protected:
     LibraryTest() { Functions_RegisterAll(registry); }

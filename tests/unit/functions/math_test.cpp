@@ -9,12 +9,6 @@ namespace {
 
 using Math = LibraryTest;
 
-struct RealCase {
-    const char* name;
-    std::initializer_list<RValue> args;
-    double expect;
-};
-
 TEST_F(Math, Arithmetic) {
     const RealCase cases[] = {
         {"round", {R(2.5)}, 2},

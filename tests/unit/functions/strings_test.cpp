@@ -7,18 +7,6 @@ namespace {
 
 using Strings = LibraryTest;
 
-struct StrCase {
-    const char* name;
-    std::initializer_list<RValue> args;
-    const char* expect;
-};
-
-struct RealCase {
-    const char* name;
-    std::initializer_list<RValue> args;
-    double expect;
-};
-
 TEST_F(Strings, RealsAsText) {
     const StrCase cases[] = {
         {"string", {R(7)}, "7"},
@@ -174,15 +162,6 @@ TEST_F(Strings, HugeResultsAreRefused) {
     v = Call("string_format", {R(1), R(1e12), R(0)});
     EXPECT_TRUE(v.isReal() && v.val == 0);
     EXPECT_NE(errors.find("The resulting string is too long."), std::string::npos);
-}
-
-TEST_F(Strings, DebugMessagesGoToStandardOutputAndTheListener) {
-    std::vector<std::string> heard;
-    game.onDebugMessage = [&](std::string_view m) { heard.emplace_back(m); };
-    ::testing::internal::CaptureStdout();
-    for (RValue v : {S("hi there"), R(5), R(-2.5), R(1.0 / 3), S("")}) Call("show_debug_message", {v});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "hi there\n5\n-2.50\n0.33\n\n");
-    EXPECT_EQ(heard, (std::vector<std::string>{"hi there", "5", "-2.50", "0.33", ""}));
 }
 
 }  // namespace

@@ -24,14 +24,9 @@ constexpr char kErrTooLong[] = "The resulting string is too long.";
 
 using Args = const RValue*;
 
-// Applies a cut or splice on UTF-16 units; ASCII text (the usual case) is cut as bytes directly.
+// Applies a cut or splice on the UTF-16 units themselves: for cuts inside a surrogate pair.
 template <typename Fn>
 std::string OnUnits(const std::string& s, Fn&& fn) {
-    if (Text_IsAscii(s)) {
-        std::string copy = s;
-        fn(copy);
-        return copy;
-    }
     std::u16string units = Utf8ToUtf16(s);
     fn(units);
     return Utf16ToUtf8(units);
@@ -142,34 +137,60 @@ std::pair<size_t, size_t> Range(int64_t index, int64_t count, size_t size) {
             static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(size) - start))};
 }
 
+// The bytes of units [start, start + count) of s, clamped to the text; false when an end falls
+// inside a surrogate pair (the caller then works on the units themselves). Going by bytes keeps a
+// loop over the characters of a long text from converting the whole text at every step.
+bool ByteSpan(const std::string& s, int64_t start, int64_t count, size_t& b0, size_t& b1) {
+    // A text has no more units than bytes, so clamping to the byte size loses nothing.
+    auto clampUnit = [&](int64_t u) {
+        return static_cast<size_t>(std::clamp<int64_t>(u, 0, static_cast<int64_t>(s.size())));
+    };
+    std::optional<size_t> from = Text_UnitToByte(s, clampUnit(start));
+    std::optional<size_t> to =
+        Text_UnitToByte(s, clampUnit(start + std::clamp<int64_t>(count, 0, static_cast<int64_t>(s.size()))));
+    if (!from || !to) return false;
+    b0 = *from;
+    b1 = std::max(*from, *to);
+    return true;
+}
+
 void F_string_copy(CallContext&, int, Args args, RValue& r) {
-    int64_t index = Arg_Int(args[1]), count = Arg_Int(args[2]);
-    r.setString(OnUnits(Arg_Str(args[0]), [&](auto& units) {
-        auto [start, len] = Range(index, count, units.size());
-        units = units.substr(start, len);
+    const std::string& s = Arg_Str(args[0]);
+    int64_t start = std::max<int64_t>(Arg_Int(args[1]), 1) - 1, count = Arg_Int(args[2]);
+    size_t b0, b1;
+    if (ByteSpan(s, start, count, b0, b1)) {
+        r.setString(s.substr(b0, b1 - b0));
+        return;
+    }
+    r.setString(OnUnits(s, [&](std::u16string& units) {
+        auto [from, len] = Range(start + 1, count, units.size());
+        units = units.substr(from, len);
     }));
 }
 
-void F_string_char_at(CallContext&, int, Args args, RValue& r) {
-    if (!args[0].isString()) {
+void F_string_char_at(CallContext& ctx, int, Args args, RValue& r) {
+    if (!args[0].isString() || Arg_Int(args[1]) < 1) {
         r.setString("");
         return;
     }
-    int64_t index = Arg_Int(args[1]);
-    r.setString(OnUnits(args[0].str(), [&](auto& units) {
-        if (index < 1 || index > static_cast<int64_t>(units.size())) {
-            units.clear();
-        } else {
-            units = units.substr(static_cast<size_t>(index - 1), 1);
-        }
-    }));
+    RValue copyArgs[3] = {args[0], args[1], RValue(1.0)};
+    F_string_copy(ctx, 3, copyArgs, r);
 }
 
 // Like the platform's string delete: a position outside the text deletes nothing.
 void F_string_delete(CallContext&, int, Args args, RValue& r) {
+    const std::string& s = Arg_Str(args[0]);
     int64_t index = Arg_Int(args[1]), count = Arg_Int(args[2]);
-    r.setString(OnUnits(Arg_Str(args[0]), [&](auto& units) {
-        if (index < 1) return;
+    if (index < 1 || count <= 0) {
+        r.setString(s);
+        return;
+    }
+    size_t b0, b1;
+    if (ByteSpan(s, index - 1, count, b0, b1)) {
+        r.setString(std::string(s).erase(b0, b1 - b0));
+        return;
+    }
+    r.setString(OnUnits(s, [&](std::u16string& units) {
         auto [start, len] = Range(index, count, units.size());
         units.erase(start, len);
     }));
@@ -179,16 +200,14 @@ void F_string_insert(CallContext& ctx, int, Args args, RValue& r) {
     const std::string& sub = Arg_Str(args[0]);
     const std::string& s = Arg_Str(args[1]);
     if (!FitsLimit(ctx, sub.size() + s.size())) return;
-    int64_t index = Arg_Int(args[2]);
-    if (Text_IsAscii(s) && Text_IsAscii(sub)) {
-        size_t at = static_cast<size_t>(std::clamp<int64_t>(index - 1, 0, static_cast<int64_t>(s.size())));
-        r.setString(std::string(s).insert(at, sub));
+    int64_t at = std::clamp<int64_t>(Arg_Int(args[2]) - 1, 0, static_cast<int64_t>(s.size()));
+    if (std::optional<size_t> b = Text_UnitToByte(s, static_cast<size_t>(at))) {
+        r.setString(std::string(s).insert(*b, sub));
         return;
     }
-    std::u16string units = Utf8ToUtf16(s);
-    size_t at = static_cast<size_t>(std::clamp<int64_t>(index - 1, 0, static_cast<int64_t>(units.size())));
-    units.insert(at, Utf8ToUtf16(sub));
-    r.setString(Utf16ToUtf8(units));
+    r.setString(OnUnits(s, [&](std::u16string& units) {
+        units.insert(std::min(static_cast<size_t>(at), units.size()), Utf8ToUtf16(sub));
+    }));
 }
 
 // ---- case and filters

@@ -134,6 +134,20 @@ size_t Text_CharCount(std::string_view text) {
     return count;
 }
 
+std::optional<size_t> Text_UnitToByte(std::string_view text, size_t unit) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size() && units < unit) {
+        char32_t cp;
+        size_t len = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : DecodeSequence(text, i, cp);
+        if (len == 0) len = 1;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    if (units > unit) return std::nullopt;
+    return i;
+}
+
 int Text_Compare(std::string_view a, std::string_view b) {
     if (Text_IsAscii(a) && Text_IsAscii(b)) return a.compare(b);
     return Utf8ToUtf16(a).compare(Utf8ToUtf16(b));

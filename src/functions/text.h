@@ -4,6 +4,7 @@
 // lossless: a byte that starts no valid sequence travels as the unit 0xDC00 + byte, and a lone
 // surrogate is written back as its three-byte form, so cutting and joining never loses text.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ size_t Text_Utf16Length(std::string_view text);
 // Characters counted by lead byte: a byte 194 .. 253 starts a multi-byte sequence (its following
 // continuation bytes belong to it); every other byte is one character.
 size_t Text_CharCount(std::string_view text);
+// The byte offset where UTF-16 unit position `unit` (0-based) starts; the text's size when the
+// position is at or past the end. None when the position falls between the two halves of a
+// surrogate pair, which no byte offset can express.
+std::optional<size_t> Text_UnitToByte(std::string_view text, size_t unit);
 // Case-sensitive comparison by UTF-16 code units: <0, 0 or >0.
 int Text_Compare(std::string_view a, std::string_view b);
 

@@ -117,6 +117,12 @@ TEST_F(Strings, PositionsCountUtf16Units) {
         {"string_insert", {S("XY"), S("hello"), R(99)}, "helloXY"},
         {"string_insert", {S("XY"), S("hello"), R(3)}, "heXYllo"},
         {"string_insert", {S("\u00E9"), S("a\u00F1b"), R(3)}, "a\u00F1\u00E9b"},
+        // Cuts between the halves of a surrogate pair keep each half.
+        {"string_char_at", {S("a\U0001F600"), R(3)}, "\xED\xB8\x80"},
+        {"string_delete", {S("\U0001F600"), R(2), R(1)}, "\xED\xA0\xBD"},
+        {"string_insert", {S("x"), S("\U0001F600"), R(2)}, "\xED\xA0\xBDx\xED\xB8\x80"},
+        {"string_copy", {S("\U0001F600\u00E9"), R(1), R(2)}, "\U0001F600"},
+        {"string_copy", {S("\u00E9\U0001F600z"), R(2), R(99)}, "\U0001F600z"},
     };
     for (const auto& c : strs) EXPECT_EQ(Str(c.name, c.args), c.expect) << c.name;
 

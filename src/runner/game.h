@@ -8,6 +8,7 @@
 
 #include "functions/random.h"
 #include "script/constants.h"
+#include "world/game_records.h"
 #include "world/world.h"
 
 namespace brindle {
@@ -27,7 +28,12 @@ struct Game {
     bool Run_Paused = false;
     bool Run_Debug = false;
 
+    // The game id of the game data header (also names the F5/F6 save file) and secure mode.
+    int32_t gameId = 0;
+    bool secureMode = false;
+
     World world;
+    GameRecords records;
 
     // The one random generator of the game.
     RandomGenerator random;

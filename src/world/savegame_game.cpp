@@ -1,0 +1,118 @@
+#include "world/savegame_game.h"
+
+#include <map>
+
+#include "runner/game.h"
+#include "script/errors.h"
+#include "script/value.h"
+#include "world/saved_records.h"
+#include "world/savegame.h"
+
+namespace brindle {
+
+namespace {
+
+// The global store record: until game code's globals are stored, an empty one stands in.
+void Globals_SaveEmpty(CStream& str) {
+    str.WriteInteger(700);
+    VariableList_SaveEmpty(str);
+    str.WriteInteger(0);
+}
+
+void Globals_Skip(CStream& str) {
+    if (str.ReadInteger() != 700) return;
+    VariableList_Skip(str);
+    int32_t flags = str.ReadInteger();
+    if (flags < 0 || static_cast<size_t>(flags) * 4 > str.Remaining())
+        throw std::runtime_error("global flags");
+    for (int32_t i = 0; i < flags; ++i) str.ReadBoolean();
+}
+
+class Stage : public SaveGameStage {
+  public:
+    explicit Stage(Game& game) : game_(game) {}
+    void ReadGlobals(CStream& str) override { Globals_Skip(str); }
+    void ReadRoom(int32_t slot, CStream& str) override { rooms_[slot] = Room_LoadGame(str, game_); }
+    void Commit(const SavedCounters& c, int32_t roomCount) override {
+        World& w = game_.world;
+        w.room = nullptr;
+        w.live_rooms.clear();
+        w.live_rooms.resize(static_cast<size_t>(roomCount));
+        for (auto& [slot, room] : rooms_) w.live_rooms[static_cast<size_t>(slot)] = std::move(room);
+        w.room_index = c.room;
+        w.room = w.live_rooms[static_cast<size_t>(c.room)].get();
+        w.transition_kind = c.transition_kind;
+        w.score = c.score;
+        w.lives = c.lives;
+        w.health = c.health;
+        w.cursor_sprite = c.cursor_sprite;
+        w.Run_StepCount = c.stepcount;
+        w.Run_AutoDraw = c.autodraw;
+        w.last_instance_id = c.lastInstanceId;
+        w.last_tile_id = c.lastTileId;
+        if (w.hooks.room_entered) w.hooks.room_entered(game_, false);
+    }
+
+  private:
+    Game& game_;
+    std::map<int32_t, std::unique_ptr<CRoom>> rooms_;
+};
+
+class GameSaveWorld : public SaveGameWorld {
+  public:
+    explicit GameSaveWorld(Game& game) : game_(game) {}
+    int32_t GameId() override { return game_.gameId; }
+    bool SecureMode() override { return game_.secureMode; }
+    void ReportError(const std::string& message) override {
+        CallContext ctx{&game_, nullptr, nullptr};
+        Error_ShowAction(ctx, message, false);
+    }
+    SavedCounters Counters() override {
+        const World& w = game_.world;
+        SavedCounters c;
+        c.room = w.room_index;
+        c.transition_kind = w.transition_kind;
+        c.score = Real_RoundInt(w.score);
+        c.lives = Real_RoundInt(w.lives);
+        c.health = w.health;
+        c.cursor_sprite = w.cursor_sprite;
+        c.stepcount = w.Run_StepCount;
+        c.autodraw = w.Run_AutoDraw;
+        c.lastInstanceId = w.last_instance_id;
+        c.lastTileId = w.last_tile_id;
+        return c;
+    }
+    void WriteGlobals(CStream& str) override { Globals_SaveEmpty(str); }
+    int32_t LiveRoomCount() override { return static_cast<int32_t>(game_.world.live_rooms.size()); }
+    bool WriteLiveRoom(int32_t index, CStream& str) override {
+        const CRoom* r = game_.world.live_rooms[static_cast<size_t>(index)].get();
+        if (!r) return false;
+        Room_SaveGame(*r, str);
+        return true;
+    }
+    std::unique_ptr<SaveGameStage> BeginLoad() override { return std::make_unique<Stage>(game_); }
+
+  private:
+    Game& game_;
+};
+
+}  // namespace
+
+void Game_Save(Game& game, const std::string& fname) {
+    GameSaveWorld w(game);
+    Game_Save(static_cast<SaveGameWorld&>(w), fname);
+}
+
+void Game_Load(Game& game, const std::string& fname) {
+    GameSaveWorld w(game);
+    Game_Load(static_cast<SaveGameWorld&>(w), fname);
+}
+
+void Game_SaveKey(Game& game) {
+    Game_Save(game, SaveGame_KeyFileName(game.gameId));
+}
+void Game_LoadKey(Game& game) {
+    Game_Load(game, SaveGame_KeyFileName(game.gameId));
+}
+
+}  // namespace brindle

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "functions/random.h"
+#include "runner/datafile.h"
+#include "runner/gamedata.h"
+#include "runner/settings.h"
+#include "runner/tempdir.h"
 #include "script/constants.h"
 #include "world/game_records.h"
 #include "world/world.h"
@@ -41,6 +45,14 @@ struct Game {
     int32_t drawFontCharset = 1;
     // Receives every debug message after it is printed; the debug window listens here.
     std::function<void(std::string_view)> onDebugMessage;
+    // Loading: the settings, the container's contents (resource records kept as blocks until
+    // their owners read them), the included files and the temporary directory.
+    GameSettings settings;
+    GameData data;
+    std::vector<CDataFile> dataFiles;
+    TempDir tempDir;
+    // Secure mode forbids exporting to folders and other file-system access outside the game.
+    bool secureMode = false;
 };
 
 }  // namespace brindle

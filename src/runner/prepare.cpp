@@ -1,0 +1,45 @@
+#include "runner/prepare.h"
+
+#include "runner/datafile.h"
+#include "runner/game.h"
+#include "runner/load_ui.h"
+
+namespace brindle {
+
+namespace {
+
+bool Nothing(Game&) {
+    return true;
+}
+
+// Exporting never fails the start: problems are reported as runtime errors and the game goes on.
+bool ExtractIncludedFiles(Game& game) {
+    return DataFile_PrepareAll(game.dataFiles, DataFile_EnvFor(game));
+}
+
+}  // namespace
+
+std::vector<PrepareStage> Prepare_Stages() {
+    return {
+        {50, "Extracting included files", ExtractIncludedFiles, "Failed to extract the included files."},
+        {55, "Preparing extension packages", Nothing, "Failed to prepare extension packages."},
+        {60, "Preparing constants", Nothing, "Failed to define the constants."},
+        {61, "Preparing triggers", Nothing, "Failed to prepare triggers."},
+        {62, "Compiling scripts", Nothing, "Failed to compile the scripts."},
+        {70, "Compiling time line actions", Nothing, "Failed to compile the actions in the time lines."},
+        {72, "Compiling object actions", Nothing, "Failed to compile the actions in the objects."},
+        {80, "Preparing sounds", Nothing, "Failed to prepare the sounds."},
+        {90, "Preparing graphics", Nothing, ""},
+        {100, "Ready", Nothing, ""},
+    };
+}
+
+std::optional<std::string> Prepare_Run(Game& game, LoadUI& ui, const std::vector<PrepareStage>& stages) {
+    for (const PrepareStage& stage : stages) {
+        ui.Progress(stage.progress, stage.text);
+        if (stage.work && !stage.work(game)) return stage.failure;
+    }
+    return std::nullopt;
+}
+
+}  // namespace brindle

@@ -1,0 +1,52 @@
+#pragma once
+// The process's private temporary directory: a fresh "bd_ttt_" folder below a base folder, used
+// by included files, extension packages, sounds that must exist as files and `temp_directory`.
+// It is removed, with everything in it, when the owner goes away.
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+inline constexpr std::string_view kTempDirFailedMessage =
+    "Failed to create temp dir. This can cause serious problems with sounds, etc.";
+
+struct TempDirOptions {
+    std::string exeDir;  // folder of the executable, where "tempdir.txt" may name the base
+    // Environment lookup (nullptr: the process environment); returns empty when unset.
+    std::function<std::string(const char*)> getenv;
+    // Shown once when no folder could be made (may be empty).
+    std::function<void(std::string_view)> error;
+    uint32_t seed = 0;  // 0: seed from the clock
+};
+
+class TempDir {
+  public:
+    TempDir() = default;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() { Delete(); }
+
+    // TempDir_Create: tries the base (tempdir.txt, then TMPDIR), then "/tmp", then the current
+    // folder. False, after reporting, when all three fail.
+    bool Create(const TempDirOptions& options);
+    // TempDir_Path: the folder, without a trailing separator; empty when there is none.
+    const std::string& Path() const { return path_; }
+    // TempDir_UniqueFile: a name in the folder, "a" + number + suffix, that does not exist yet.
+    std::string UniqueFile(std::string_view suffix);
+    // TempDir_Delete: removes the folder recursively; only files below it are ever deleted.
+    void Delete();
+
+    // The base folder the next Create would use first.
+    static std::string BaseFolder(const TempDirOptions& options);
+
+  private:
+    bool TryBase(const std::string& base);
+
+    std::string path_;
+    std::mt19937 rng_;
+};
+
+}  // namespace brindle

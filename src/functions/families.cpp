@@ -5,6 +5,9 @@ namespace brindle {
 void Functions_RegisterMath(FunctionRegistry& registry);
 void Functions_RegisterStrings(FunctionRegistry& registry);
 void Functions_RegisterDebug(FunctionRegistry& registry);
+void Functions_RegisterEvents(FunctionRegistry& registry);
+void Functions_RegisterInstances(FunctionRegistry& registry);
+void Functions_RegisterRooms(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -12,6 +15,9 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterMath(registry);
     Functions_RegisterStrings(registry);
     Functions_RegisterDebug(registry);
+    Functions_RegisterEvents(registry);
+    Functions_RegisterInstances(registry);
+    Functions_RegisterRooms(registry);
 }
 
 }  // namespace brindle

@@ -73,7 +73,8 @@ struct WorldHooks {
     std::function<void(Game&)> library_init;
     // The room just became current: adapt the window to it (and show it at game start).
     std::function<void(Game&, bool gamestart)> room_entered;
-    std::function<void(Game&)> load_game;
+    std::function<void(Game&)> load_game;  // reads the file in World::load_file
+    std::function<void(Game&, const std::string& fname)> save_game;
     // Joystick j (1 or 2): false when it cannot be read; axes 0..65535, buttons bit 0 = button 1.
     std::function<bool(Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons)> read_joystick;
     std::function<const SpriteShape*(const Game&, int32_t sprite)> sprite_shape;

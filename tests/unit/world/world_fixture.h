@@ -23,10 +23,12 @@ struct TestWorld {
     std::map<std::tuple<int32_t, int32_t, int32_t>, Handler> handlers;
 
     TestWorld() {
-        w.hooks.run_event = [this](Game&, CInstance* self, CInstance* other, const CEvent&) {
-            const EventContext& ev = w.ev;
-            auto it = handlers.find({ev.event_object, ev.event_type, ev.event_number});
-            if (it != handlers.end()) it->second(self, other);
+        // Handlers are found by the event that runs, which is what the dispatcher looked up.
+        w.hooks.run_event = [this](Game&, CInstance* self, CInstance* other, const CEvent& event) {
+            for (auto& [key, fn] : handlers) {
+                auto [obj, type, numb] = key;
+                if (w.objects.Data(obj)->GetEventDirect(type, numb) == &event) return fn(self, other);
+            }
         };
         // Creation code is a word that goes to the log with the instance id ("code:word@id").
         w.hooks.run_code = [this](Game&, CInstance* self, CInstance*, const std::string& code) {

@@ -32,7 +32,8 @@ struct Game {
     bool Run_Paused = false;
     bool Run_Debug = false;
 
-    // The game id of the game data header (also names the F5/F6 save file) and secure mode.
+    // The game id of the game data header (also names the F5/F6 save file) and secure mode,
+    // which forbids exporting to folders and other file-system access outside the game.
     int32_t gameId = 0;
     bool secureMode = false;
 
@@ -51,8 +52,6 @@ struct Game {
     GameData data;
     std::vector<CDataFile> dataFiles;
     TempDir tempDir;
-    // Secure mode forbids exporting to folders and other file-system access outside the game.
-    bool secureMode = false;
 };
 
 }  // namespace brindle

@@ -8,6 +8,7 @@ void Functions_RegisterDebug(FunctionRegistry& registry);
 void Functions_RegisterEvents(FunctionRegistry& registry);
 void Functions_RegisterInstances(FunctionRegistry& registry);
 void Functions_RegisterRooms(FunctionRegistry& registry);
+void Functions_RegisterIncludeFiles(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -18,6 +19,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterEvents(registry);
     Functions_RegisterInstances(registry);
     Functions_RegisterRooms(registry);
+    Functions_RegisterIncludeFiles(registry);
 }
 
 }  // namespace brindle

@@ -131,6 +131,8 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> 
     std::optional<LoadFailure> failure = GameFile_Read(std::move(file), contents, ui);
     if (failure) return failure;
     game.settings = std::move(contents.settings);
+    game.gameId = contents.data.gameId;
+    game.Run_Debug = contents.data.debug;
     game.data = std::move(contents.data);
     game.constantDefs = std::move(contents.constants);
     game.dataFiles = std::move(contents.dataFiles);

@@ -11,6 +11,7 @@
 #include "runner/gamedata.h"
 #include "runner/settings.h"
 #include "runner/tempdir.h"
+#include "runner/run_hooks.h"
 #include "script/constants.h"
 #include "world/game_records.h"
 #include "world/world.h"
@@ -52,6 +53,8 @@ struct Game {
     GameData data;
     std::vector<CDataFile> dataFiles;
     TempDir tempDir;
+    // Where the standard keys and the close button reach the parts that carry out their effects.
+    RunHooks run_hooks;
 };
 
 }  // namespace brindle

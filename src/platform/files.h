@@ -1,0 +1,25 @@
+#pragma once
+// File and folder helpers the runner needs beside the game's own file functions.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindle::platform {
+
+// Full path of the running executable ("" when the system cannot tell).
+std::string ExecutablePath();
+// The folder that holds the executable, without a trailing separator ("." when unknown).
+std::string ExecutableDir();
+// A file's name without its folder and without its last extension ("game" for "/a/game.bin").
+std::string FileStem(const std::string& path);
+std::string JoinPath(const std::string& dir, const std::string& name);
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+// The whole file, or nothing when it cannot be read. Files larger than maxBytes are refused.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
+                                                  uint64_t maxBytes = uint64_t{1} << 31);
+// Appends one line (a newline is added) to a text file, creating it when missing.
+bool AppendLine(const std::string& path, const std::string& line);
+
+}  // namespace brindle::platform

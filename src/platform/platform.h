@@ -1,0 +1,149 @@
+#pragma once
+// The one layer between the runtime and the system's window, GL, event and dialog services.
+// Nothing here exposes backend types, so the rest of the program never includes SDL or GL
+// headers. Two modes share one backend: windowed, and headless (an offscreen video driver that
+// still gives a real GL context, a virtual clock, scripted input and scripted dialog answers).
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/events.h"
+
+namespace brindle::platform {
+
+enum class Mode { Windowed, Headless };
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+struct Rect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+    int32_t w = 0;
+    int32_t h = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// Top-down rows of RGBA pixels (r, g, b, a bytes), borrowed for the length of a call.
+struct ImageView {
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint8_t* rgba = nullptr;
+};
+
+enum class Cursor { Arrow, Wait, Hidden };
+
+// The game window. Bounds are those of the client area, in screen coordinates.
+class Window {
+  public:
+    virtual ~Window() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool Visible() const = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetBounds(Rect client) = 0;
+    virtual Rect Bounds() const = 0;
+    virtual void SetBorder(bool border) = 0;
+    virtual void SetResizable(bool resizable) = 0;
+    virtual void SetStayOnTop(bool onTop) = 0;
+    // Full screen covers the desktop with a borderless window; the display mode is kept.
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool Fullscreen() const = 0;
+    virtual void SetCursor(Cursor cursor) = 0;
+    // Mouse position relative to the client area.
+    virtual void SetMousePosition(int32_t x, int32_t y) = 0;
+
+    // An OpenGL 3.3 core context for this window; functions are resolved through libepoxy.
+    // Only windows opened with GL can have one.
+    virtual bool CreateGLContext(std::string* error) = 0;
+    virtual bool HasGLContext() const = 0;
+    virtual void MakeCurrent() = 0;
+    virtual Size DrawableSize() const = 0;
+    // 1: wait for the display refresh before each present; 0: do not.
+    virtual void SetSwapInterval(int interval) = 0;
+    virtual void Present() = 0;
+};
+
+// A small borderless window drawn in software, centred by its caller: the loading form.
+class Panel {
+  public:
+    virtual ~Panel() = default;
+    // Keeps a copy of a picture for drawing; the result is its handle, or -1.
+    virtual int AddImage(const ImageView& image) = 0;
+    // Colours are 0xRRGGBB.
+    virtual void Clear(uint32_t rgb) = 0;
+    virtual void FillRect(Rect r, uint32_t rgb) = 0;
+    // stretch: the picture fills dst; otherwise it is drawn at its own size, clipped to dst.
+    virtual void DrawImage(int image, Rect dst, bool stretch) = 0;
+    virtual void SetOpacity(double alpha) = 0;
+    virtual void Show() = 0;
+    virtual void Present() = 0;
+};
+
+class Platform {
+  public:
+    // Starts the backend. Fails with a message (never a crash) when, for example, no display
+    // exists in windowed mode. Only one platform may exist at a time.
+    static std::unique_ptr<Platform> Create(Mode mode, std::string* error);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    Mode mode() const { return mode_; }
+    bool headless() const { return mode_ == Mode::Headless; }
+    Clock& clock() { return *clock_; }
+
+    // The application title: captions of message boxes and of the game window.
+    void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return title_; }
+
+    // The game window, created hidden on first call; gl asks for a window that can hold a GL
+    // context (decided at the first call). Null with a message when it cannot be made.
+    Window* OpenMainWindow(bool gl, std::string* error);
+    Window* MainWindow() const;
+    // A hidden panel with the given screen bounds; null when it cannot be made (headless has none).
+    std::unique_ptr<Panel> CreatePanel(Rect bounds, Cursor cursor, std::string* error);
+    Size ScreenSize() const;
+
+    void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
+    // PumpMessages: hands every waiting event to the sink without waiting: first the window
+    // system's, then the scripted ones.
+    void PumpMessages();
+    void QueueEvent(const Event& event) { scripted_.push_back(event); }
+    // Run_Wait on this platform's clock, pumping messages.
+    void Wait(int64_t us);
+
+    // A modal message box. Headless: the text goes to standard error and the answer is the next
+    // scripted one, else defaultAnswer. Windowed: when no box can be shown, likewise.
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons,
+                              MessageAnswer defaultAnswer = MessageAnswer::Ok);
+    void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+
+    void SetScreenSaverAllowed(bool allowed);
+    // Raises the priority of the game's thread: 1 above normal, 2 highest. Refusals are ignored.
+    void RaisePriority(int level);
+
+    struct Backend;
+
+  private:
+    Platform(Mode mode, std::unique_ptr<Clock> clock);
+    MessageAnswer DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer);
+
+    Mode mode_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Backend> backend_;
+    std::string title_ = "brindle";
+    EventSink sink_;
+    std::deque<Event> scripted_;
+    std::deque<MessageAnswer> answers_;
+};
+
+}  // namespace brindle::platform

@@ -1,0 +1,326 @@
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/sdl_window.h"
+
+namespace brindle::platform {
+
+namespace {
+
+bool g_platformAlive = false;
+
+// Headless runs get a real GL context through Mesa's software rasteriser with no display and no
+// sound card. The variables that pin the driver are always set, so that pictures are the same
+// on every machine; the folders are only made when the caller has not chosen them.
+std::string SetUpHeadlessEnvironment() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("EGL_PLATFORM", "surfaceless", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const bool needRuntime = !std::getenv("XDG_RUNTIME_DIR");
+    const bool needCache = !std::getenv("MESA_SHADER_CACHE_DIR") && !std::getenv("HOME");
+    if (!needRuntime && !needCache) return {};
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brindle-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    if (needRuntime) setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    if (needCache) setenv("MESA_SHADER_CACHE_DIR", (pattern + "/mesa").c_str(), 1);
+    return pattern;
+}
+
+void AppendUtf8Chars(const char* text, std::vector<char32_t>& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        char32_t c = *s;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) c &= 0x3F >> extra;
+        ++s;
+        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) c = (c << 6) | (*s & 0x3F);
+        if (extra == 0) out.push_back(c);
+    }
+}
+
+int32_t MouseButton(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return kMouseLeft;
+        case SDL_BUTTON_RIGHT:
+            return kMouseRight;
+        case SDL_BUTTON_MIDDLE:
+            return kMouseMiddle;
+        default:
+            return 0;
+    }
+}
+
+// Turns one SDL event into our records; events of other windows than the game window (the
+// loading form) only count for closing when they belong to the game window.
+void Translate(const SDL_Event& e, uint32_t mainId, std::vector<Event>& out) {
+    Event ev;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ev.kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+            ev.key = KeyCodeFromBackend(e.key.keysym.sym);
+            if (ev.key != 0) out.push_back(ev);
+            return;
+        case SDL_TEXTINPUT: {
+            std::vector<char32_t> chars;
+            AppendUtf8Chars(e.text.text, chars);
+            for (char32_t c : chars) out.push_back(Event{.kind = EventKind::Char, .ch = c});
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            out.push_back(Event{.kind = EventKind::MouseMove, .x = e.motion.x, .y = e.motion.y});
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
+            ev.button = MouseButton(e.button.button);
+            ev.x = e.button.x;
+            ev.y = e.button.y;
+            if (ev.button != 0) out.push_back(ev);
+            return;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.y != 0) {
+                int32_t w = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                out.push_back(Event{.kind = EventKind::MouseWheel, .wheel = w});
+            }
+            return;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != mainId) return;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    ev.kind = EventKind::CloseRequest;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    ev.kind = EventKind::FocusGained;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ev.kind = EventKind::FocusLost;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    ev.kind = EventKind::Exposed;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    ev.kind = EventKind::Resized;
+                    ev.x = e.window.data1;
+                    ev.y = e.window.data2;
+                    break;
+                default:
+                    return;
+            }
+            out.push_back(ev);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace
+
+struct Platform::Backend {
+    std::string privateDir;  // made for headless runs; removed at the end
+    std::unique_ptr<SdlWindow> mainWindow;
+
+    ~Backend() {
+        mainWindow.reset();
+        SDL_Quit();
+        if (!privateDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(privateDir, ec);
+        }
+    }
+};
+
+Platform::Platform(Mode mode, std::unique_ptr<Clock> clock) : mode_(mode), clock_(std::move(clock)) {}
+
+Platform::~Platform() {
+    backend_.reset();
+    g_platformAlive = false;
+}
+
+std::unique_ptr<Platform> Platform::Create(Mode mode, std::string* error) {
+    if (g_platformAlive) {
+        if (error) *error = "a platform already exists";
+        return nullptr;
+    }
+    auto backend = std::make_unique<Backend>();
+    if (mode == Mode::Headless) backend->privateDir = SetUpHeadlessEnvironment();
+    // Ctrl+C ends the process the ordinary way; the close button is the game's to handle.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) {
+            *error = std::string("Cannot open a window: ") + SDL_GetError() +
+                     (mode == Mode::Windowed ? " (no display? --headless runs without one)" : "");
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Clock> clock;
+    if (mode == Mode::Headless) {
+        clock = std::make_unique<VirtualClock>();
+    } else {
+        clock = std::make_unique<SystemClock>();
+    }
+    std::unique_ptr<Platform> p(new Platform(mode, std::move(clock)));
+    p->backend_ = std::move(backend);
+    g_platformAlive = true;
+    return p;
+}
+
+Window* Platform::MainWindow() const {
+    return backend_->mainWindow.get();
+}
+
+Window* Platform::OpenMainWindow(bool gl, std::string* error) {
+    if (backend_->mainWindow) return backend_->mainWindow.get();
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (gl) {
+        flags |= SDL_WINDOW_OPENGL;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    }
+    // The window exists from the start but is not seen until the game sets it up.
+    SDL_Window* w = SDL_CreateWindow(title_.c_str(), 0, 0, 640, 480, flags);
+    if (!w) {
+        if (error) *error = std::string("Cannot create the game window: ") + SDL_GetError();
+        return nullptr;
+    }
+    backend_->mainWindow = std::make_unique<SdlWindow>(w, gl);
+    return backend_->mainWindow.get();
+}
+
+std::unique_ptr<Panel> Platform::CreatePanel(Rect bounds, Cursor cursor, std::string* error) {
+    if (headless()) {
+        if (error) *error = "no panels in headless mode";
+        return nullptr;
+    }
+    SDL_Window* w =
+        SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, std::max(bounds.w, 1), std::max(bounds.h, 1),
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    if (!w) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        if (error) *error = SDL_GetError();
+        SDL_DestroyWindow(w);
+        return nullptr;
+    }
+    SDL_Cursor* c = cursor == Cursor::Wait ? SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT) : nullptr;
+    return std::make_unique<SdlPanel>(w, r, c);
+}
+
+Size Platform::ScreenSize() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{1024, 768};
+    return Size{mode.w, mode.h};
+}
+
+void Platform::PumpMessages() {
+    std::vector<Event> events;
+    const SDL_Window* main = backend_->mainWindow ? backend_->mainWindow->handle() : nullptr;
+    const uint32_t mainId = main ? SDL_GetWindowID(const_cast<SDL_Window*>(main)) : 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e, mainId, events);
+    while (!scripted_.empty()) {
+        events.push_back(scripted_.front());
+        scripted_.pop_front();
+    }
+    if (!sink_) return;
+    for (const Event& ev : events) sink_(ev);
+}
+
+void Platform::Wait(int64_t us) {
+    Run_Wait(*clock_, us, [this] { PumpMessages(); });
+}
+
+MessageAnswer Platform::DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (answers_.empty()) return defaultAnswer;
+    MessageAnswer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons buttons,
+                                    MessageAnswer defaultAnswer) {
+    if (headless()) return DefaultAnswer(text, defaultAnswer);
+    struct Choice {
+        MessageAnswer answer;
+        const char* label;
+    };
+    std::vector<Choice> choices;
+    switch (buttons) {
+        case MessageButtons::Ok:
+            choices = {{MessageAnswer::Ok, "OK"}};
+            break;
+        case MessageButtons::OkCancel:
+            choices = {{MessageAnswer::Ok, "OK"}, {MessageAnswer::Cancel, "Cancel"}};
+            break;
+        case MessageButtons::YesNo:
+            choices = {{MessageAnswer::Yes, "Yes"}, {MessageAnswer::No, "No"}};
+            break;
+        case MessageButtons::YesNoCancel:
+            choices = {
+                {MessageAnswer::Yes, "Yes"}, {MessageAnswer::No, "No"}, {MessageAnswer::Cancel, "Cancel"}};
+            break;
+    }
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        Uint32 flags = 0;
+        if (choices[i].answer == defaultAnswer) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (choices[i].answer == MessageAnswer::Cancel || choices[i].answer == MessageAnswer::No)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, static_cast<int>(i), choices[i].label});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window =
+        backend_->mainWindow && backend_->mainWindow->Visible() ? backend_->mainWindow->handle() : nullptr;
+    box.title = title_.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer);
+    if (pressed < 0 || pressed >= static_cast<int>(choices.size())) {
+        // Closed without a button: the escape choice, as a dialog's close box would.
+        return buttons == MessageButtons::Ok      ? MessageAnswer::Ok
+               : buttons == MessageButtons::YesNo ? MessageAnswer::No
+                                                  : MessageAnswer::Cancel;
+    }
+    return choices[static_cast<size_t>(pressed)].answer;
+}
+
+void Platform::SetScreenSaverAllowed(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+void Platform::RaisePriority(int level) {
+    if (level <= 0) return;
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    // A higher process priority needs privileges most players lack; a refusal changes nothing.
+    if (level >= 2) setpriority(PRIO_PROCESS, 0, -5);
+}
+
+}  // namespace brindle::platform

@@ -1,0 +1,72 @@
+#pragma once
+// SDL implementations of the window interfaces; included by the SDL backend files only.
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brindle::platform {
+
+class SdlWindow : public Window {
+  public:
+    SdlWindow(SDL_Window* window, bool gl) : window_(window), gl_(gl) {}
+    ~SdlWindow() override;
+    SDL_Window* handle() const { return window_; }
+
+    void Show() override { SDL_ShowWindow(window_); }
+    void Hide() override { SDL_HideWindow(window_); }
+    bool Visible() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+    void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
+    void SetBounds(Rect client) override;
+    Rect Bounds() const override;
+    void SetBorder(bool border) override { SDL_SetWindowBordered(window_, border ? SDL_TRUE : SDL_FALSE); }
+    void SetResizable(bool r) override { SDL_SetWindowResizable(window_, r ? SDL_TRUE : SDL_FALSE); }
+    void SetStayOnTop(bool onTop) override {
+        SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
+    }
+    void SetFullscreen(bool fullscreen) override;
+    bool Fullscreen() const override;
+    void SetCursor(Cursor cursor) override;
+    void SetMousePosition(int32_t x, int32_t y) override { SDL_WarpMouseInWindow(window_, x, y); }
+
+    bool CreateGLContext(std::string* error) override;
+    bool HasGLContext() const override { return context_ != nullptr; }
+    void MakeCurrent() override;
+    Size DrawableSize() const override;
+    void SetSwapInterval(int interval) override;
+    void Present() override;
+
+  private:
+    SDL_Window* window_;
+    bool gl_;
+    SDL_GLContext context_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+};
+
+class SdlPanel : public Panel {
+  public:
+    SdlPanel(SDL_Window* window, SDL_Renderer* renderer, SDL_Cursor* cursor)
+        : window_(window), renderer_(renderer), cursor_(cursor) {}
+    ~SdlPanel() override;
+    int AddImage(const ImageView& image) override;
+    void Clear(uint32_t rgb) override;
+    void FillRect(Rect r, uint32_t rgb) override;
+    void DrawImage(int image, Rect dst, bool stretch) override;
+    void SetOpacity(double alpha) override;
+    void Show() override;
+    void Present() override { SDL_RenderPresent(renderer_); }
+
+  private:
+    struct Image {
+        SDL_Texture* texture;
+        int32_t w, h;
+    };
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Cursor* cursor_;
+    std::vector<Image> images_;
+};
+
+}  // namespace brindle::platform

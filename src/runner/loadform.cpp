@@ -1,0 +1,127 @@
+#include "runner/loadform.h"
+
+#include "runner/trace.h"
+
+namespace brindle {
+
+namespace {
+
+// The bar and the label keep these offsets from the form's left edge; the bar's margins are
+// equal on both sides and it sits this far above the bottom.
+constexpr int32_t kBarLeft = 24;
+constexpr int32_t kBarHeight = 16;
+constexpr int32_t kBarFromBottom = 32;
+constexpr int32_t kLabelLeft = 32;
+constexpr int32_t kLabelW = 273;
+constexpr int32_t kLabelH = 17;
+
+// Colours of the form when the game gives no pictures.
+constexpr uint32_t kFormColour = 0x202020;
+constexpr uint32_t kEmptyColour = 0x505050;
+constexpr uint32_t kFullColour = 0x3C78D8;
+
+}  // namespace
+
+LoadFormLayout LoadForm_Layout(const LoadFormSetup& setup, platform::Size screen) {
+    LoadFormLayout l;
+    const bool hasImage = setup.imageW > 0 && setup.imageH > 0;
+    const int32_t w = hasImage ? setup.imageW : kLoadFormDefaultW;
+    const int32_t h = hasImage ? setup.imageH : kLoadFormDefaultH;
+    // Centred like the original form: integer halves, rounded towards zero.
+    l.form = {(screen.w - w) / 2, (screen.h - h) / 2, w, h};
+    const int32_t top = h - kBarFromBottom;
+    l.empty = {kBarLeft, top, w - 2 * kBarLeft, kBarHeight};
+    l.full = {kBarLeft, top, 0, kBarHeight};
+    l.label = {kLabelLeft, top, kLabelW, kLabelH};
+    l.barVisible = setup.showProgress;
+    l.labelVisible = setup.showProgress && setup.showText;
+    l.stretchFull = setup.scaleProgress;
+    return l;
+}
+
+int32_t LoadForm_FullWidth(int32_t percent, int32_t emptyWidth) {
+    const int64_t n = int64_t{percent} * emptyWidth;
+    // Floor division, then ties to even, so that negative inputs round the same way.
+    int64_t q = n / 100;
+    int64_t r = n % 100;
+    if (r < 0) {
+        r += 100;
+        q -= 1;
+    }
+    if (r > 50 || (r == 50 && (q & 1) != 0)) q += 1;
+    return static_cast<int32_t>(q);
+}
+
+LoadForm::~LoadForm() = default;
+
+void LoadForm::Init(const GameSettings&, bool showtext) {
+    LoadFormSetup setup;
+    setup.showText = showtext;
+    Open(setup, {});
+}
+
+void LoadForm::Open(const LoadFormSetup& setup, const LoadFormPictures& pictures) {
+    const platform::Size screen = platform_ ? platform_->ScreenSize() : platform::Size{1024, 768};
+    LoadFormSetup s = setup;
+    if (pictures.load.rgba && pictures.load.width > 0 && pictures.load.height > 0) {
+        s.imageW = pictures.load.width;
+        s.imageH = pictures.load.height;
+    } else {
+        s.imageW = s.imageH = 0;
+    }
+    layout_ = LoadForm_Layout(s, screen);
+    panel_.reset();
+    if (platform_ && !platform_->headless()) {
+        // A form that cannot be shown is no reason to stop loading: the game goes on without it.
+        panel_ = platform_->CreatePanel(layout_.form, platform::Cursor::Wait, nullptr);
+    }
+    if (panel_) {
+        loadImage_ = panel_->AddImage(pictures.load);
+        if (setup.showProgress) {
+            backImage_ = panel_->AddImage(pictures.back);
+            frontImage_ = panel_->AddImage(pictures.front);
+        }
+        // Colour-keyed transparency needs a shaped window; only the alpha is applied.
+        if (pictures.alpha < 255) panel_->SetOpacity(pictures.alpha / 255.0);
+    }
+    Progress(0, "Loading");
+    if (panel_) {
+        panel_->Show();
+        Paint();
+    }
+}
+
+void LoadForm::Progress(int percent, std::string_view text) {
+    fullWidth_ = LoadForm_FullWidth(percent, layout_.empty.w);
+    layout_.full.w = fullWidth_;
+    text_ = std::string(text);
+    Trace_Write(text);
+    if (panel_) Paint();
+    if (platform_) platform_->PumpMessages();
+}
+
+void LoadForm::Done() {
+    panel_.reset();
+    loadImage_ = backImage_ = frontImage_ = -1;
+}
+
+void LoadForm::Paint() {
+    const platform::Rect client{0, 0, layout_.form.w, layout_.form.h};
+    panel_->Clear(kFormColour);
+    if (loadImage_ >= 0) panel_->DrawImage(loadImage_, client, false);
+    if (layout_.barVisible) {
+        if (backImage_ >= 0) {
+            panel_->DrawImage(backImage_, layout_.empty, true);
+        } else {
+            panel_->FillRect(layout_.empty, kEmptyColour);
+        }
+        if (frontImage_ >= 0) {
+            panel_->DrawImage(frontImage_, layout_.full, layout_.stretchFull);
+        } else {
+            panel_->FillRect(layout_.full, kFullColour);
+        }
+    }
+    panel_->Present();
+}
+
+}  // namespace brindle

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "runner/game.h"
+#include "runner/standard_keys.h"
+
+using namespace brindle;
+
+namespace {
+
+// Records which hook ran and with what file name.
+struct Recorder {
+    std::vector<std::string> calls;
+    RunHooks Hooks() {
+        RunHooks h;
+        h.showGameInfo = [this] { calls.push_back("info"); };
+        h.clearInput = [this] { calls.push_back("clear"); };
+        h.toggleFullscreen = [this] { calls.push_back("fullscreen"); };
+        h.saveGame = [this](const std::string& f) { calls.push_back("save " + f); };
+        h.loadGame = [this](const std::string& f) { calls.push_back("load " + f); };
+        h.saveScreenshot = [this](const std::string& f) { calls.push_back("shot " + f.substr(0, 10)); };
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST(StandardKeys, EachKeyActsOnceWhenItsSettingIsOn) {
+    const StandardKeyOptions all;
+    StandardKeyOptions none;
+    none.opt_keyinfo = none.opt_keyend = none.opt_keyfullscreen = none.opt_keysaveload =
+        none.opt_keyscreenshot = false;
+    const struct {
+        int32_t key;
+        bool on;
+        std::vector<std::string> calls;
+        int32_t newRoom;
+    } cases[] = {
+        {112, true, {"info", "clear"}, -1},
+        {27, true, {}, -100},
+        {115, true, {"fullscreen"}, -1},
+        {116, true, {"save _save42.sav"}, -1},
+        {117, true, {"load _save42.sav"}, -1},
+        {120, true, {"shot screenshot"}, -1},
+        {65, true, {}, -1},
+        {27, false, {}, -1},
+        {112, false, {}, -1},
+        {120, false, {}, -1},
+    };
+    for (const auto& c : cases) {
+        Recorder rec;
+        int32_t newRoom = -1;
+        int32_t lastkey = c.key;
+        EXPECT_FALSE(Run_StandardKeys(newRoom, rec.Hooks(), c.on ? all : none, lastkey, 42));
+        EXPECT_EQ(rec.calls, c.calls) << c.key;
+        EXPECT_EQ(newRoom, c.newRoom) << c.key;
+        const bool acted = !c.calls.empty() || c.newRoom != -1;
+        EXPECT_EQ(lastkey, acted ? 0 : c.key) << c.key;
+        // Cleared, so the same press does nothing in the next step.
+        Run_StandardKeys(newRoom, rec.Hooks(), c.on ? all : none, lastkey, 42);
+        EXPECT_EQ(rec.calls, c.calls) << c.key;
+    }
+}
+
+TEST(StandardKeys, ScreenshotTakesTheFirstFreeNumberFrom100) {
+    auto exists = [](const std::string& f) { return f == "screenshot100.png" || f == "screenshot101.png"; };
+    EXPECT_EQ(Run_ScreenshotFileName(exists), "screenshot102.png");
+    EXPECT_EQ(Run_ScreenshotFileName(nullptr), "screenshot100.png");
+}
+
+TEST(CloseButton, RulesInOrderOfPrecedence) {
+    const struct {
+        bool info, splash, asEsc;
+        int32_t newRoom;
+        CloseAction action;
+    } cases[] = {
+        {true, true, true, -1, CloseAction::CloseGameInfo},
+        {false, true, true, -1, CloseAction::CloseSplash},
+        {false, false, true, -1, CloseAction::SimulateEscape},
+        {false, false, true, 3, CloseAction::SimulateEscape},
+        {false, false, false, -1, CloseAction::CloseEvent},
+        {false, false, false, -100, CloseAction::None},
+        {false, false, false, 0, CloseAction::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run_CloseAction(c.info, c.splash, c.asEsc, c.newRoom), c.action)
+            << c.info << c.splash << c.asEsc << " " << c.newRoom;
+    }
+}
+
+TEST(CloseButton, ActsAsEscOnlyWhenEscEndsTheGame) {
+    for (const bool keyend : {true, false}) {
+        Game game;
+        StandardKeyOptions opts;
+        opts.opt_keyend = keyend;
+        EXPECT_EQ(Run_CloseButton(game, true), CloseAction::SimulateEscape);
+        // Esc reads as held down but not as pressed.
+        EXPECT_TRUE(game.world.input.key_down[27]);
+        EXPECT_FALSE(game.world.input.key_pressed[27]);
+        EXPECT_EQ(game.world.input.keyboard_key, 27);
+        Run_StandardKeys(game, opts, 1);
+        EXPECT_EQ(game.Run_NewRoom, keyend ? kRequestEnd : kRequestNone) << keyend;
+    }
+}
+
+TEST(CloseButton, WithoutCloseAsEscRunsTheCloseEventUnlessARequestIsPending) {
+    Game game;
+    int events = 0;
+    game.run_hooks.performCloseEvent = [&] { ++events; };
+    Run_CloseButton(game, false);
+    EXPECT_EQ(events, 1);
+    game.Run_NewRoom = 2;
+    Run_CloseButton(game, false);
+    EXPECT_EQ(events, 1);
+    EXPECT_FALSE(game.world.input.key_down[27]);
+}

@@ -9,6 +9,7 @@ void Functions_RegisterEvents(FunctionRegistry& registry);
 void Functions_RegisterInstances(FunctionRegistry& registry);
 void Functions_RegisterRooms(FunctionRegistry& registry);
 void Functions_RegisterIncludeFiles(FunctionRegistry& registry);
+void Functions_RegisterTimeLines(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -20,6 +21,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterInstances(registry);
     Functions_RegisterRooms(registry);
     Functions_RegisterIncludeFiles(registry);
+    Functions_RegisterTimeLines(registry);
 }
 
 }  // namespace brindle

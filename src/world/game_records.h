@@ -1,6 +1,7 @@
 #pragma once
 // The resources that carry game code outside objects and scripts: triggers, time lines and the
 // library initialisation code, as one member of the Game.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,17 @@
 
 namespace brindle {
 
+struct Game;
+struct CInstance;
+
 struct GameRecords {
     TriggerTable triggers;
     TimeLineTable timelines;
     std::vector<std::string> libInitCode;
+    // Compiles one action added while the game runs (timeline_moment_add); set by the compiler.
+    std::function<bool(Game&, CAction&)> compileAction;
+    // Runs compiled code quietly (trigger conditions): false with the message when it failed.
+    std::function<bool(Game&, CInstance*, const CCode&, RValue&, std::string&)> runQuiet;
 };
 
 }  // namespace brindle

@@ -109,6 +109,12 @@ bool Trigger_PrepareAll(TriggerTable& table, const ProgramCompiler& compile,
 }
 
 void Trigger_Check(const TriggerTable& table, TriggerHost& host, int32_t moment) {
+    Trigger_CheckConditions(table, host, moment);
+    for (int32_t obj : host.ObjectsWithEvent(kEventStep, moment))
+        host.ForEachInstanceOf(obj, [&](CInstance* inst) { host.PerformEvent(inst, kEventStep, moment); });
+}
+
+void Trigger_CheckConditions(const TriggerTable& table, TriggerHost& host, int32_t moment) {
     for (int32_t n = 0; n < table.Count(); ++n) {
         const CTrigger* t = table.Get(n);
         if (!t || t->i_moment != moment) continue;
@@ -123,8 +129,6 @@ void Trigger_Check(const TriggerTable& table, TriggerHost& host, int32_t moment)
             });
         }
     }
-    for (int32_t obj : host.ObjectsWithEvent(kEventStep, moment))
-        host.ForEachInstanceOf(obj, [&](CInstance* inst) { host.PerformEvent(inst, kEventStep, moment); });
 }
 
 bool LibInit_Load(CStream& str, std::vector<std::string>& code) {

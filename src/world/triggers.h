@@ -80,6 +80,8 @@ class TriggerHost {
 // Checks the triggers of one moment (0 step, 1 begin step, 2 end step), performing the trigger
 // event where a condition holds, then performs that step event for every instance that has it.
 void Trigger_Check(const TriggerTable& table, TriggerHost& host, int32_t moment);
+// Only the trigger events, for a main loop that performs the step event itself.
+void Trigger_CheckConditions(const TriggerTable& table, TriggerHost& host, int32_t moment);
 
 // Library initialisation code: pieces of code run once at every game start.
 bool LibInit_Load(CStream& str, std::vector<std::string>& code);

@@ -61,7 +61,7 @@ class Stage : public SaveGameStage {
 class GameSaveWorld : public SaveGameWorld {
   public:
     explicit GameSaveWorld(Game& game) : game_(game) {}
-    int32_t GameId() override { return game_.gameId; }
+    int32_t GameId() override { return game_.data.gameId; }
     bool SecureMode() override { return game_.secureMode; }
     void ReportError(const std::string& message) override {
         CallContext ctx{&game_, nullptr, nullptr};
@@ -109,10 +109,10 @@ void Game_Load(Game& game, const std::string& fname) {
 }
 
 void Game_SaveKey(Game& game) {
-    Game_Save(game, SaveGame_KeyFileName(game.gameId));
+    Game_Save(game, SaveGame_KeyFileName(game.data.gameId));
 }
 void Game_LoadKey(Game& game) {
-    Game_Load(game, SaveGame_KeyFileName(game.gameId));
+    Game_Load(game, SaveGame_KeyFileName(game.data.gameId));
 }
 
 }  // namespace brindle

@@ -24,7 +24,7 @@ class SaveWorldTest : public ::testing::Test {
     void TearDown() override { fs::remove(file); }
 
     static void Build(Game& g) {
-        g.gameId = 4242;
+        g.data.gameId = 4242;
         g.world.objects.Set(0, std::make_unique<CObject>(), "obj_a");
         auto a = std::make_unique<CRoomRecord>();
         a->r_persistent = true;

@@ -327,6 +327,7 @@ struct LoopTiming {
 
 bool LoopRound(Game& game, LoopTiming& t) {
     World& w = game.world;
+    if (w.hooks.before_step) w.hooks.before_step(game);
     w.steps_run += 1;
     Run_Step(game);
     const int64_t now = Now(game);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "functions/random.h"
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/value.h"
@@ -69,6 +70,7 @@ void Run_GameStart(Game& game) {
     w.cursor_sprite = -1;
     w.Run_StepCount = 0;
     w.transition_kind = 0;
+    Random_GameStart(game);
     if (w.hooks.library_init) w.hooks.library_init(game);
     if (game.Run_NewRoom == kRequestAbort) return;
     w.live_rooms.clear();

@@ -1,0 +1,43 @@
+#pragma once
+// Running a loaded game from the command line: a bounded, deterministic headless run (virtual
+// clock, fixed seed, scripted input) or an open-ended one, with an exit status that tells how it
+// ended.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindle {
+
+struct Game;
+
+struct RunOptions {
+    bool headless = false;
+    int64_t frames = -1;          // at most this many steps; -1: until the game ends
+    std::optional<int64_t> seed;  // fixed random seed
+    std::string inputFile;        // scripted input (docs/input-format.md)
+};
+
+// Exit statuses of `brindle run`.
+constexpr int kExitClean = 0;
+constexpr int kExitUsage = 1;        // bad arguments or a bad input file
+constexpr int kExitLoadFailure = 2;  // the game data could not be read or prepared
+constexpr int kExitFatal = 3;        // the game ended through a fatal error
+
+// One scripted input event, applied just before the step with that index (0 = the first step).
+struct InputEvent {
+    enum Kind { kKeyDown, kKeyUp, kMouseDown, kMouseUp, kMouseMove, kWheel };
+    Kind kind = kKeyDown;
+    int32_t code = 0;  // key code, mouse button (1 left, 2 right, 3 middle) or wheel direction
+    double x = 0, y = 0;
+};
+using InputScript = std::map<int64_t, std::vector<InputEvent>>;
+
+// Parses the input format; on failure error receives "line N: what is wrong".
+std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error);
+
+// Game start, the loop and game end with the options applied. Returns the exit status.
+int Run_Game(Game& game, const RunOptions& options);
+
+}  // namespace brindle

@@ -1,0 +1,39 @@
+#pragma once
+// Text forms of the records that carry game logic: objects with their events and actions, rooms
+// with their layers, views, instances and tiles, time lines and triggers. Each record turns into
+// a JSON value holding only what differs from the defaults, and back; writing the record again
+// gives the same bytes.
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "world/object_records.h"
+#include "world/room_records.h"
+#include "world/timelines.h"
+#include "world/triggers.h"
+
+namespace brindle::tools {
+
+// A project file that does not describe a valid record; the message names the field.
+class KindError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+nlohmann::json Action_ToJson(const CAction& a);
+CAction Action_FromJson(const nlohmann::json& j);
+nlohmann::json Event_ToJson(const CEvent& e);  // an array of actions
+CEvent Event_FromJson(const nlohmann::json& j);
+
+nlohmann::json Object_ToJson(const CObject& o);
+CObject Object_FromJson(const nlohmann::json& j);
+
+nlohmann::json Room_ToJson(const CRoomRecord& r);
+CRoomRecord Room_FromJson(const nlohmann::json& j);
+
+nlohmann::json TimeLine_ToJson(const CTimeLine& t);
+CTimeLine TimeLine_FromJson(const nlohmann::json& j);
+
+nlohmann::json Trigger_ToJson(const CTrigger& t);
+CTrigger Trigger_FromJson(const nlohmann::json& j);
+
+}  // namespace brindle::tools

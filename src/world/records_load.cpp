@@ -29,8 +29,6 @@ bool ReadList(Game& game, ResourceKind kind, std::string* error, F&& read) {
 bool Records_ReadResources(Game& game, std::string* error) {
     World& w = game.world;
     GameRecords& rec = game.records;
-    w.objects.Clear();
-    w.rooms.Clear();
     rec.triggers.Clear();
     rec.timelines.Clear();
     bool ok = ReadList(game, ResourceKind::kTrigger, error, [&](int32_t i, ResourceEntry& e) {
@@ -45,35 +43,14 @@ bool Records_ReadResources(Game& game, std::string* error) {
              rec.timelines.Set(i, e.name, std::move(tl));
              return true;
          });
-    ok = ok && ReadList(game, ResourceKind::kObject, error, [&](int32_t i, ResourceEntry& e) {
-             auto obj = std::make_unique<CObject>();
-             if (!obj->LoadFromStream(e.record)) return false;
-             w.objects.Set(i, std::move(obj), e.name);
-             return true;
-         });
-    ok = ok && ReadList(game, ResourceKind::kRoom, error, [&](int32_t i, ResourceEntry& e) {
-             auto room = std::make_unique<CRoomRecord>();
-             if (!room->LoadFromStream(e.record)) return false;
-             w.rooms.Set(i, std::move(room), e.name);
-             return true;
-         });
     if (!ok) return false;
     // Holes keep their place: a list whose last entries are empty still has that many indices.
-    const auto grow = [](auto& list, size_t n) {
-        if (n > 0 && list.Count() < static_cast<int32_t>(n))
-            list.Set(static_cast<int32_t>(n) - 1, nullptr, "");
-    };
-    grow(w.objects, game.data.List(ResourceKind::kObject).entries.size());
-    grow(w.rooms, game.data.List(ResourceKind::kRoom).entries.size());
     const size_t nt = game.data.List(ResourceKind::kTimeline).entries.size();
     if (nt > 0 && rec.timelines.Count() < static_cast<int32_t>(nt))
         rec.timelines.Set(static_cast<int32_t>(nt) - 1, "", nullptr);
     const size_t ng = game.data.List(ResourceKind::kTrigger).entries.size();
     if (ng > 0 && rec.triggers.Count() < static_cast<int32_t>(ng))
         rec.triggers.Set(static_cast<int32_t>(ng) - 1, std::nullopt);
-    w.room_order = game.data.roomOrder;
-    w.last_instance_id = game.data.lastInstanceId;
-    w.last_tile_id = game.data.lastTileId;
     w.trigger_count = rec.triggers.Count();
     return true;
 }

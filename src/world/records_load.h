@@ -1,6 +1,6 @@
 #pragma once
-// Hands the loaded game data's records to their owners: objects, rooms (with the room order and
-// the id counters), time lines and triggers.
+// Reads the loaded game data's time lines and triggers (objects and rooms: world_load.h). Runs
+// before the world's lists are read, which size the trigger event lists from the triggers.
 #include <string>
 
 namespace brindle {

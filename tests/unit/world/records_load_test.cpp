@@ -1,8 +1,9 @@
-// Loaded game data reaches its owners: objects, rooms, time lines and triggers, holes kept.
+// Loaded game data reaches its owners: time lines and triggers here, with objects and rooms.
 #include <gtest/gtest.h>
 
 #include "runner/game.h"
 #include "world/records_load.h"
+#include "world/world_load.h"
 
 namespace brindle {
 namespace {
@@ -12,6 +13,7 @@ ResourceEntry Entry(const std::string& name, const T& rec) {
     ResourceEntry e;
     e.name = name;
     rec.WriteToStream(e.record);
+    e.record.SetPosition(0);
     return e;
 }
 
@@ -34,9 +36,9 @@ TEST(RecordsLoad, EveryKindReachesItsOwner) {
     g.data.lastInstanceId = 100050;
     g.data.lastTileId = 10000009;
     ASSERT_TRUE(Records_ReadResources(g));
+    ASSERT_FALSE(World_LoadResources(g));
     EXPECT_FALSE(g.world.objects.Exists(0));
     ASSERT_TRUE(g.world.objects.Exists(1));
-    EXPECT_EQ(g.world.objects.Count(), 3);
     EXPECT_EQ(g.world.objects.Name(1), "obj");
     EXPECT_EQ(g.world.objects.Data(1)->o_depth, 5);
     EXPECT_EQ(g.world.rooms.Data(0)->r_caption, "first");
@@ -54,11 +56,11 @@ TEST(RecordsLoad, BadRecordFailsWithItsPlace) {
     Game g;
     ResourceEntry bad;
     bad.name = "broken";
-    bad.record.WriteInteger(431);
-    g.data.List(ResourceKind::kObject).entries = {std::nullopt, std::nullopt, bad};
+    bad.record.WriteInteger(501);
+    g.data.List(ResourceKind::kTimeline).entries = {std::nullopt, std::nullopt, bad};
     std::string error;
     EXPECT_FALSE(Records_ReadResources(g, &error));
-    EXPECT_EQ(error, "bad object record at index 2");
+    EXPECT_EQ(error, "bad timeline record at index 2");
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ int Run_Game(Game& game, const RunOptions& options) {
         }
         *script = std::move(*parsed);
     }
+    w.options.opt_createfirst = game.settings.opt_createfirst;
+    w.options.opt_freeze = game.settings.opt_freeze;
     if (options.seed) Random_FixSeed(game, *options.seed);
     if (options.frames >= 0) w.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     auto previous = w.hooks.before_step;

@@ -139,7 +139,7 @@ std::optional<InputScript> InputScript_Parse(const std::string& text, std::strin
     return script;
 }
 
-int Run_Game(Game& game, const RunOptions& options) {
+int Run_Game(Game& game, const WorldRunOptions& options) {
     World& w = game.world;
     auto script = std::make_shared<InputScript>();
     if (!options.inputFile.empty()) {

@@ -12,7 +12,7 @@ namespace brindle {
 
 struct Game;
 
-struct RunOptions {
+struct WorldRunOptions {
     bool headless = false;
     int64_t frames = -1;          // at most this many steps; -1: until the game ends
     std::optional<int64_t> seed;  // fixed random seed
@@ -38,6 +38,6 @@ using InputScript = std::map<int64_t, std::vector<InputEvent>>;
 std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error);
 
 // Game start, the loop and game end with the options applied. Returns the exit status.
-int Run_Game(Game& game, const RunOptions& options);
+int Run_Game(Game& game, const WorldRunOptions& options);
 
 }  // namespace brindle

@@ -54,7 +54,7 @@ TEST(Harness, BoundedRunFeedsScriptedInputAndEndsTheGame) {
     t.AddRoom("r", rec);
     const std::string path = testing::TempDir() + "/harness_input.txt";
     std::ofstream(path) << "1 key tap a\n";
-    RunOptions opts;
+    WorldRunOptions opts;
     opts.headless = true;
     opts.frames = 4;
     opts.seed = 7;
@@ -76,7 +76,7 @@ TEST(Harness, FatalErrorGivesItsOwnExitStatusAfterTheEndEvents) {
     CRoomRecord rec;
     rec.r_instances = {TestWorld::Placed(a, 100001)};
     t.AddRoom("r", rec);
-    RunOptions opts;
+    WorldRunOptions opts;
     opts.frames = 10;
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run_Game(t.game, opts), kExitFatal);

@@ -1,7 +1,5 @@
 #include "functions/random.h"
 
-#include <chrono>
-
 #include "runner/game.h"
 
 namespace brindle {
@@ -10,10 +8,12 @@ namespace {
 
 constexpr uint32_t kMultiplier = 134775813;  // 0x08088405
 
-uint32_t ClockSeed(const RandomGenerator& gen) {
-    if (gen.clock) return gen.clock();
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(ticks).count());
+// The lower 32 bits of the game's microsecond clock: real time in a window, virtual time in a
+// headless run (which makes its seeds reproducible too).
+uint32_t ClockSeed(Game& game) {
+    if (game.random.clock) return game.random.clock();
+    const WorldClock& c = game.world.clock;
+    return static_cast<uint32_t>(c.now ? c.now() : c.virtual_now);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void Random_Randomize(Game& game) {
         gen.seed = *gen.fixedSeed + gen.reseeds * 0x9E3779B9u;
         return;
     }
-    gen.seed = ClockSeed(gen);
+    gen.seed = ClockSeed(game);
 }
 
 void Random_GameStart(Game& game) {
@@ -64,7 +64,7 @@ void Random_GameStart(Game& game) {
         gen.seed = *gen.fixedSeed;
         return;
     }
-    gen.seed = ClockSeed(gen);
+    gen.seed = ClockSeed(game);
 }
 
 }  // namespace brindle

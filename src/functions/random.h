@@ -16,8 +16,8 @@ struct RandomGenerator {
     // clock, and randomize() stays reproducible.
     std::optional<uint32_t> fixedSeed;
     uint32_t reseeds = 0;
-    // The lower 32 bits of the high-resolution counter; the headless platform plugs in its virtual
-    // clock. Empty: the process's steady clock.
+    // Replaces the game's clock as the source of seeds (tests). Empty: the lower 32 bits of the
+    // world clock's microseconds.
     std::function<uint32_t()> clock;
 };
 

@@ -192,8 +192,11 @@ TEST_F(Math, FixedSeedRepeatsGameStartsAndRandomize) {
     Random_FixSeed(game, 99);
     EXPECT_EQ(draws(), first);
     game.random.fixedSeed.reset();
-    game.random.clock = [] { return 5u; };
+    game.world.clock.virtual_now = 0x100000007;  // seeds take the clock's lower 32 bits
     Call("randomize", {});
+    EXPECT_EQ(Real("random_get_seed", {}), 7);
+    game.random.clock = [] { return 5u; };
+    Random_GameStart(game);
     EXPECT_EQ(Real("random_get_seed", {}), 5);
 }
 

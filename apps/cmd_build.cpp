@@ -1,14 +1,112 @@
+// `brindle build PROJECT -o GAME [--runner FILE]` and `brindle dump GAME OUTDIR`.
+#include <fmt/core.h>
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "commands.h"
+#include "container.h"
+#include "project.h"
+#include "runner/load_ui.h"
 
 namespace brindle::app {
 
+namespace {
+
+struct BuildArgs {
+    std::string project;
+    std::string output;
+    std::string runner;
+};
+
+struct DumpArgs {
+    std::string game;
+    std::string outdir;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw tools::BuildError(path + ": cannot read");
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reports a failure on standard error and ends the command with status 1.
+[[noreturn]] void Fail(const std::string& message) {
+    fmt::print(stderr, "brindle: {}\n", message);
+    throw CLI::RuntimeError(1);
+}
+
+void RunBuild(const BuildArgs& a) {
+    try {
+        GameFileContents contents = tools::Project_Load(a.project);
+        std::vector<uint8_t> image;
+        if (!a.runner.empty()) image = ReadAll(a.runner);
+        tools::ContainerOptions options;
+        options.runnerImage = image;
+        std::vector<uint8_t> file = tools::Container_Write(contents, options);
+        std::ofstream out(a.output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        if (!out) Fail(a.output + ": cannot write");
+        out.close();
+        if (!a.runner.empty()) {
+            std::error_code ec;
+            std::filesystem::permissions(a.output,
+                                         std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::add, ec);
+        }
+    } catch (const CLI::RuntimeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+}
+
+void RunDump(const DumpArgs& a) {
+    try {
+        GameFileContents contents;
+        NullLoadUI ui;
+        auto failure = GameFile_Read(ReadAll(a.game), contents, ui);
+        if (failure) {
+            Fail(a.game + ": " +
+                 (failure->silent
+                      ? std::string("the game data fails its check (damaged or altered)")
+                      : (failure->preceding.empty() ? "" : failure->preceding + " ") + failure->message));
+        }
+        tools::Project_Save(contents, a.outdir);
+    } catch (const CLI::RuntimeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+}
+
+}  // namespace
+
 void AddBuildCommands(CLI::App& app) {
-    auto* build = app.add_subcommand("build", "not available yet");
-    build->callback([] { throw CLI::RuntimeError("not available yet", 1); });
-    auto* dump = app.add_subcommand("dump", "not available yet");
-    dump->callback([] { throw CLI::RuntimeError("not available yet", 1); });
+    auto buildArgs = std::make_shared<BuildArgs>();
+    auto* build = app.add_subcommand("build", "Build game data from a text project folder");
+    build->add_option("PROJECT", buildArgs->project, "project folder (see docs/project-format.md)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    build->add_option("-o,--output", buildArgs->output, "game file to write")->required();
+    build
+        ->add_option("--runner", buildArgs->runner,
+                     "executable to put before the game data (a standalone game); at most 3800004 bytes")
+        ->check(CLI::ExistingFile);
+    build->callback([buildArgs] { RunBuild(*buildArgs); });
+
+    auto dumpArgs = std::make_shared<DumpArgs>();
+    auto* dump = app.add_subcommand("dump", "Write the text project of a game file");
+    dump->add_option("GAME", dumpArgs->game, "game file (or executable carrying game data)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    dump->add_option("OUTDIR", dumpArgs->outdir, "project folder to write (created when missing)")
+        ->required();
+    dump->callback([dumpArgs] { RunDump(*dumpArgs); });
 }
 
 }  // namespace brindle::app

@@ -1,1 +1,310 @@
 #include "project.h"
+
+#include <toml.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "project_internal.h"
+#include "runner/sections.h"
+#include "toml_out.h"
+
+namespace brindle::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kKindFolders[kResourceKindCount] = {
+    "triggers", "sounds", "sprites",   "backgrounds", "paths",
+    "scripts",  "fonts",  "timelines", "objects",     "rooms",
+};
+
+std::map<ResourceKind, std::unique_ptr<ResourceCodec>>& Codecs() {
+    static std::map<ResourceKind, std::unique_ptr<ResourceCodec>> codecs;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Kinds_RegisterAll();
+    }
+    return codecs;
+}
+
+std::span<const uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+std::string_view AsText(std::span<const uint8_t> b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// File stems chosen by the dumper: the name itself when it is a plain, unused file name, else
+// "_" and the index, so that a hostile name can never leave the folder or clash.
+bool PlainStem(std::string_view s) {
+    if (s.empty() || s.size() > 100 || s[0] == '.') return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+}
+
+std::string ChooseStem(std::string_view name, int32_t index, std::set<std::string>& used) {
+    std::string stem = PlainStem(name) ? std::string(name) : "_" + std::to_string(index);
+    if (used.count(Lower(stem))) stem = "_" + std::to_string(index);
+    for (int n = 2; used.count(Lower(stem)); n++)
+        stem = "_" + std::to_string(index) + "_" + std::to_string(n);
+    used.insert(Lower(stem));
+    return stem;
+}
+
+// --- resource lists ------------------------------------------------------------------------------
+
+void LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
+    const fs::path dir = root / Project_KindFolder(kind);
+    const fs::path indexFile = dir / "index.toml";
+    list.entries.clear();
+    if (!fs::exists(indexFile)) return;
+    const toml::value index = toml::parse(indexFile.string());
+    const int64_t count = toml::find<int64_t>(index, "count");
+    if (count < 0 || count > 1000000) throw BuildError(indexFile.string() + ": count out of range");
+    list.entries.resize(static_cast<size_t>(count));
+    if (!index.contains("resource")) return;
+    const ResourceCodec* codec = Project_Codec(kind);
+    for (const toml::value& r : toml::find<std::vector<toml::value>>(index, "resource")) {
+        ResourceFiles files;
+        files.dir = dir;
+        files.index = static_cast<int32_t>(toml::find<int64_t>(r, "index"));
+        files.name = r.contains("name") ? toml::find<std::string>(r, "name") : std::string();
+        files.stem = toml::find<std::string>(r, "file");
+        const std::string where = indexFile.string() + ": resource " + std::to_string(files.index);
+        if (files.index < 0 || files.index >= count) throw BuildError(where + ": index outside 0..count-1");
+        if (list.entries[static_cast<size_t>(files.index)]) throw BuildError(where + ": index given twice");
+        if (!PlainStem(files.stem)) throw BuildError(where + ": file must be a plain file name");
+        ResourceEntry entry;
+        entry.name = files.name;
+        if (fs::exists(files.Path(".bin"))) {
+            entry.record = CStream(AsBytes(Project_ReadText(files.Path(".bin"))));
+        } else if (codec) {
+            entry.record = codec->Build(files);
+        } else {
+            throw BuildError(where + ": " + files.Path(".bin").string() + " is missing");
+        }
+        entry.record.SetPosition(0);
+        list.entries[static_cast<size_t>(files.index)] = std::move(entry);
+    }
+}
+
+void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list) {
+    if (list.entries.empty()) return;
+    const fs::path dir = root / Project_KindFolder(kind);
+    fs::create_directories(dir);
+    const ResourceCodec* codec = Project_Codec(kind);
+    TomlOut t;
+    t.Comment("Order of the resources: index, name and the file stem of each; missing indices are holes.");
+    t.Key("count", static_cast<int64_t>(list.entries.size()));
+    std::set<std::string> used{"index"};
+    for (size_t i = 0; i < list.entries.size(); i++) {
+        if (!list.entries[i]) continue;
+        const ResourceEntry& e = *list.entries[i];
+        ResourceFiles files{dir, ChooseStem(e.name, static_cast<int32_t>(i), used), e.name,
+                            static_cast<int32_t>(i)};
+        t.ArrayTable("resource");
+        t.Key("index", static_cast<int64_t>(i));
+        if (kind != ResourceKind::kTrigger) t.Key("name", e.name);
+        t.Key("file", files.stem);
+        CStream record = e.record;
+        record.SetPosition(0);
+        bool understood = false;
+        if (codec) {
+            try {
+                understood = codec->Dump(files, record);
+            } catch (const StreamError&) {
+                understood = false;
+            }
+        }
+        if (!understood) Project_WriteText(files.Path(".bin"), AsText(e.record.Bytes()));
+    }
+    Project_WriteText(dir / "index.toml", t.Text());
+}
+
+// --- constants, included files, library init code, extension packages ----------------------------
+
+void LoadConstants(const fs::path& root, std::vector<GameConstant>& out) {
+    const fs::path file = root / "constants.toml";
+    if (!fs::exists(file)) return;
+    const toml::value v = toml::parse(file.string());
+    if (!v.contains("constant")) return;
+    for (const toml::value& c : toml::find<std::vector<toml::value>>(v, "constant"))
+        out.push_back({toml::find<std::string>(c, "name"), toml::find<std::string>(c, "value")});
+}
+
+void SaveConstants(const fs::path& root, const std::vector<GameConstant>& constants) {
+    if (constants.empty()) return;
+    TomlOut t;
+    t.Comment("Game constants in definition order; each value is an expression of the language.");
+    for (const GameConstant& c : constants) {
+        t.ArrayTable("constant");
+        t.Key("name", c.name);
+        t.Key("value", c.value);
+    }
+    Project_WriteText(root / "constants.toml", t.Text());
+}
+
+void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
+    const fs::path file = root / "included" / "included.toml";
+    if (!fs::exists(file)) return;
+    const toml::value v = toml::parse(file.string());
+    if (!v.contains("file")) return;
+    for (const toml::value& e : toml::find<std::vector<toml::value>>(v, "file")) {
+        CDataFile f;
+        f.s_filename = toml::find<std::string>(e, "name");
+        f.s_origname = toml::find_or<std::string>(e, "original_name", "");
+        f.s_exists = toml::find_or<bool>(e, "exists", true);
+        f.s_store = toml::find_or<bool>(e, "store", true);
+        if (e.contains("data")) {
+            std::string stem = toml::find<std::string>(e, "data");
+            if (!PlainStem(stem))
+                throw BuildError(file.string() + ": data must be a plain file name in included/data");
+            std::string bytes = Project_ReadText(root / "included" / "data" / stem);
+            f.s_data.assign(bytes.begin(), bytes.end());
+        } else if (f.s_exists && f.s_store) {
+            throw BuildError(file.string() + ": " + f.s_filename + " is stored but has no data file");
+        }
+        f.s_size =
+            static_cast<int32_t>(toml::find_or<int64_t>(e, "size", static_cast<int64_t>(f.s_data.size())));
+        f.s_exportaction = static_cast<int32_t>(toml::find_or<int64_t>(e, "export_action", 2));
+        f.s_exportdir = toml::find_or<std::string>(e, "export_dir", "");
+        f.s_overwrite = toml::find_or<bool>(e, "overwrite", false);
+        f.s_freedata = toml::find_or<bool>(e, "free_data", true);
+        f.s_removeend = toml::find_or<bool>(e, "remove_end", true);
+        out.push_back(std::move(f));
+    }
+}
+
+void SaveIncluded(const fs::path& root, const std::vector<CDataFile>& files) {
+    if (files.empty()) return;
+    fs::create_directories(root / "included" / "data");
+    TomlOut t;
+    t.Comment("Included files in order; data names a file in included/data.");
+    std::set<std::string> used;
+    for (size_t i = 0; i < files.size(); i++) {
+        const CDataFile& f = files[i];
+        t.ArrayTable("file");
+        t.Key("name", f.s_filename);
+        t.Key("original_name", f.s_origname);
+        t.Key("exists", f.s_exists);
+        t.Key("store", f.s_store);
+        if (f.s_exists && f.s_store) {
+            std::string base = DataFile_NormalisePath(f.s_filename);
+            base = base.substr(base.find_last_of('/') + 1);
+            std::string stem = ChooseStem(base, static_cast<int32_t>(i), used);
+            t.Key("data", stem);
+            Project_WriteText(root / "included" / "data" / stem, AsText(f.s_data));
+        }
+        t.Key("size", int64_t{f.s_size});
+        t.Key("export_action", int64_t{f.s_exportaction});
+        t.Key("export_dir", f.s_exportdir);
+        t.Key("overwrite", f.s_overwrite);
+        t.Key("free_data", f.s_freedata);
+        t.Key("remove_end", f.s_removeend);
+    }
+    Project_WriteText(root / "included" / "included.toml", t.Text());
+}
+
+std::vector<fs::path> SortedFiles(const fs::path& dir, std::string_view ext) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(dir)) return files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Numbered(size_t i, std::string_view ext) {
+    std::string n = std::to_string(i);
+    return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n + std::string(ext);
+}
+
+void LoadExtensions(const fs::path& root, std::vector<CStream>& out) {
+    for (const fs::path& p : SortedFiles(root / "extensions", ".bin")) {
+        CStream pkg(AsBytes(Project_ReadText(p)));
+        bool ok = false;
+        try {
+            ok = Sections_WalkExtensionPackage(pkg) && pkg.Remaining() == 0;
+        } catch (const StreamError&) {
+        }
+        if (!ok) throw BuildError(p.string() + ": not one whole extension package record");
+        pkg.SetPosition(0);
+        out.push_back(std::move(pkg));
+    }
+}
+
+}  // namespace
+
+void Project_RegisterCodec(ResourceKind kind, std::unique_ptr<ResourceCodec> codec) {
+    Codecs()[kind] = std::move(codec);
+}
+
+const ResourceCodec* Project_Codec(ResourceKind kind) {
+    auto& codecs = Codecs();
+    auto it = codecs.find(kind);
+    return it == codecs.end() ? nullptr : it->second.get();
+}
+
+std::string_view Project_KindFolder(ResourceKind kind) {
+    return kKindFolders[static_cast<int>(kind)];
+}
+
+std::string Project_ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw BuildError(path.string() + ": cannot read");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Project_WriteText(const fs::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) throw BuildError(path.string() + ": cannot write");
+}
+
+GameFileContents Project_Load(const fs::path& dir) {
+    if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
+    GameFileContents c;
+    Project_LoadGame(dir, c);
+    LoadExtensions(dir, c.data.extensionPackages);
+    for (int k = 0; k < kResourceKindCount; k++)
+        LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
+    LoadConstants(dir, c.constants);
+    LoadIncluded(dir, c.dataFiles);
+    for (const fs::path& p : SortedFiles(dir / "library_init", ".gml"))
+        c.data.libraryInit.push_back(Project_ReadText(p));
+    if (c.data.roomOrder.empty()) throw BuildError("game.toml: room_order needs at least one room");
+    return c;
+}
+
+void Project_Save(const GameFileContents& c, const fs::path& dir) {
+    fs::create_directories(dir);
+    Project_SaveGame(c, dir);
+    for (size_t i = 0; i < c.data.extensionPackages.size(); i++) {
+        fs::create_directories(dir / "extensions");
+        Project_WriteText(dir / "extensions" / Numbered(i, ".bin"),
+                          AsText(c.data.extensionPackages[i].Bytes()));
+    }
+    for (int k = 0; k < kResourceKindCount; k++)
+        SaveKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
+    SaveConstants(dir, c.constants);
+    SaveIncluded(dir, c.dataFiles);
+    for (size_t i = 0; i < c.data.libraryInit.size(); i++) {
+        fs::create_directories(dir / "library_init");
+        Project_WriteText(dir / "library_init" / Numbered(i, ".gml"), c.data.libraryInit[i]);
+    }
+}
+
+}  // namespace brindle::tools

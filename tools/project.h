@@ -1,2 +1,67 @@
 #pragma once
 // Text projects: `brindle build` turns a project folder into game data, `brindle dump` the reverse.
+// The folder layout is documented in docs/project-format.md.
+//
+// ADDING A RESOURCE KIND
+// ----------------------
+// The framework handles everything common to the resource lists (sections 2 and 4-12): the
+// kind's folder (Project_KindFolder: "sprites", "scripts", ...), its "index.toml" with the order,
+// the names, the holes and the file stem of every resource, and the raw fallback. A kind only
+// says how ONE resource's record turns into files and back:
+//
+//   1. Write tools/kinds/NAME.cpp with a class derived from ResourceCodec:
+//        - Build(files) returns the record bytes (everything after the exists flag and name)
+//          from the files files.Path(".ext") of that resource; throw BuildError with a clear
+//          message for bad input.
+//        - Dump(files, record) writes those files from the record and returns true; return false
+//          when the record is not understood (the framework then keeps it as "STEM.bin").
+//      and a function `void Kinds_RegisterNAME()` that calls
+//        Project_RegisterCodec(ResourceKind::kXxx, std::make_unique<YourCodec>());
+//   2. Add one line calling it to Kinds_RegisterAll in tools/kinds/registry.cpp.
+//   3. Document the files in docs/project-format.md and add a round-trip case to
+//      tests/unit/tools/project_test.cpp.
+//
+// A resource whose "STEM.bin" exists is always built from that raw record, so a project dumped
+// before a kind existed keeps building unchanged. Kinds without a codec are raw only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "container.h"
+#include "runner/gamedata.h"
+
+namespace brindle::tools {
+
+// The files of one resource inside its kind's folder.
+struct ResourceFiles {
+    std::filesystem::path dir;  // the kind's folder
+    std::string stem;           // file stem of this resource (safe, unique in the folder)
+    std::string name;           // resource name (empty for triggers)
+    int32_t index = 0;
+    std::filesystem::path Path(std::string_view ext) const { return dir / (stem + std::string(ext)); }
+};
+
+class ResourceCodec {
+  public:
+    virtual ~ResourceCodec() = default;
+    virtual CStream Build(const ResourceFiles& files) const = 0;
+    virtual bool Dump(const ResourceFiles& files, CStream& record) const = 0;
+};
+
+void Project_RegisterCodec(ResourceKind kind, std::unique_ptr<ResourceCodec> codec);
+// The kind's codec, or null when records of that kind are kept raw.
+const ResourceCodec* Project_Codec(ResourceKind kind);
+std::string_view Project_KindFolder(ResourceKind kind);
+
+// Reads a project folder. Throws BuildError (or a TOML error) naming the file at fault.
+GameFileContents Project_Load(const std::filesystem::path& dir);
+// Writes a project folder (created when missing) from the contents of a game.
+void Project_Save(const GameFileContents& contents, const std::filesystem::path& dir);
+
+// Small file helpers for kinds.
+std::string Project_ReadText(const std::filesystem::path& path);
+void Project_WriteText(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace brindle::tools

@@ -1,0 +1,146 @@
+#include "project.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "container.h"
+#include "runner/load_ui.h"
+
+namespace brindle::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+CStream Script(std::string text) {
+    CStream s;
+    s.WriteInteger(800);
+    s.WriteString(text);
+    return s;
+}
+
+GameFileContents RichGame() {
+    GameFileContents c;
+    c.data.gameId = 99;
+    c.data.debug = true;
+    c.data.guid[5] = 0xAB;
+    c.data.libraryName = "lib.dll";
+    c.data.settingsInfo.version = 810;
+    c.settings.opt_scale = -1;
+    c.settings.opt_showprogress = false;
+    c.settings.opt_loadimage = Bitmap(2, 2);
+    c.settings.opt_loadimage->rgba.assign(16, 200);
+    c.constants = {{"A", "1"}, {"B", "\"two\\n\""}};
+    auto& scripts = c.data.List(ResourceKind::kScript).entries;
+    scripts.emplace_back(ResourceEntry{"scr_move", Script("x += 1;\r\n")});
+    scripts.emplace_back();
+    scripts.emplace_back(ResourceEntry{"../../evil", Script("// hostile name")});
+    scripts.emplace_back(
+        ResourceEntry{"odd", CStream(std::vector<uint8_t>{1, 2, 3})});  // not a script record
+    scripts.emplace_back(ResourceEntry{"SCR_MOVE", Script("")});        // clashes by case
+    c.data.List(ResourceKind::kSprite)
+        .entries.emplace_back(ResourceEntry{"spr", CStream(std::vector<uint8_t>{5, 6})});
+    c.data.List(ResourceKind::kTrigger)
+        .entries.emplace_back(ResourceEntry{"", CStream(std::vector<uint8_t>{7})});
+    c.data.lastInstanceId = 100123;
+    CDataFile f;
+    f.s_filename = "music\\theme.ogg";
+    f.s_exists = f.s_store = true;
+    f.s_data = {0, 1, 2, 255};
+    f.s_size = 4;
+    f.s_exportaction = 1;
+    c.dataFiles.push_back(f);
+    CDataFile g;
+    g.s_filename = "notstored.txt";
+    g.s_size = 10;
+    c.dataFiles.push_back(g);
+    c.data.info.caption = "About";
+    c.data.info.text = "{\\rtf1 x}";
+    c.data.libraryInit = {"a = 1", "", "b = 2"};
+    c.data.roomOrder = {2, 0, 1};
+    CStream pkg;
+    pkg.WriteInteger(700);
+    pkg.WriteString("pkg");
+    pkg.WriteString("temp1");
+    pkg.WriteInteger(0);
+    pkg.WriteStream(CStream(std::vector<uint8_t>{4, 4}));
+    c.data.extensionPackages.push_back(pkg);
+    return c;
+}
+
+// Everything a container carries, as bytes: the settings record and the plain section block.
+std::vector<uint8_t> Fingerprint(const GameFileContents& c) {
+    std::mt19937 rng(1);
+    CStream s;
+    Settings_Save(s, c.settings, c.data.settingsInfo.version);
+    s.WriteBytes(Container_WriteBody(c, rng).Bytes().first(12));
+    std::mt19937 rng2(1);
+    s.WriteBytes(Container_WriteSections(c, rng2).Bytes());
+    s.WriteString(c.data.libraryName);
+    return s.Data();
+}
+
+class ProjectTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("brindle_pj_" + std::to_string(::getpid()) +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_;
+};
+
+TEST_F(ProjectTest, BuildDumpBuildKeepsEverySection) {
+    GameFileContents original = RichGame();
+    std::vector<uint8_t> file = Container_Write(original);
+    GameFileContents read;
+    NullLoadUI ui;
+    ASSERT_FALSE(GameFile_Read(file, read, ui).has_value());
+    Project_Save(read, root_ / "p1");
+    GameFileContents rebuilt = Project_Load(root_ / "p1");
+    EXPECT_EQ(Fingerprint(rebuilt), Fingerprint(original));
+    // Dumping the rebuilt game gives the same project again.
+    Project_Save(rebuilt, root_ / "p2");
+    EXPECT_EQ(Fingerprint(Project_Load(root_ / "p2")), Fingerprint(original));
+
+    EXPECT_EQ(Project_ReadText(root_ / "p1" / "scripts" / "scr_move.gml"), "x += 1;\r\n");
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "odd.bin"));  // kept raw
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_2.gml"));   // hostile name, safe file
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_4.gml"));   // case clash
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "included" / "data" / "theme.ogg"));
+    EXPECT_FALSE(fs::exists(root_ / "evil"));
+}
+
+TEST_F(ProjectTest, BadProjectsGiveClearErrors) {
+    Project_Save(RichGame(), root_ / "p");
+    const fs::path index = root_ / "p" / "scripts" / "index.toml";
+    std::string good = Project_ReadText(index);
+    struct Case {
+        std::string from, to, expect;
+    } cases[] = {
+        {"file = \"odd\"", "file = \"../odd\"", "plain file name"},
+        {"index = 3", "index = 9", "index outside"},
+        {"index = 3", "index = 0", "given twice"},
+        {"count = 5", "count = [", ""},  // TOML syntax error
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        Project_WriteText(index, text);
+        try {
+            Project_Load(root_ / "p");
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+    Project_WriteText(index, good);
+    fs::remove(root_ / "p" / "scripts" / "scr_move.gml");
+    EXPECT_THROW(Project_Load(root_ / "p"), BuildError);
+    EXPECT_THROW(Project_Load(root_ / "missing"), BuildError);
+}
+
+}  // namespace
+}  // namespace brindle::tools

@@ -1,0 +1,13 @@
+// The resource kinds the project tools understand beyond raw records. One line per kind; see
+// "ADDING A RESOURCE KIND" in tools/project.h.
+#include "project_internal.h"
+
+namespace brindle::tools {
+
+void Kinds_RegisterScripts();
+
+void Kinds_RegisterAll() {
+    Kinds_RegisterScripts();
+}
+
+}  // namespace brindle::tools

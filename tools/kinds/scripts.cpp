@@ -1,0 +1,34 @@
+// Scripts: "scripts/STEM.gml" holds the source text of one script.
+#include "project.h"
+
+namespace brindle::tools {
+
+namespace {
+
+constexpr int32_t kScriptVersion = 800;
+
+class ScriptCodec : public ResourceCodec {
+  public:
+    CStream Build(const ResourceFiles& files) const override {
+        CStream record;
+        record.WriteInteger(kScriptVersion);
+        record.WriteString(Project_ReadText(files.Path(".gml")));
+        return record;
+    }
+
+    bool Dump(const ResourceFiles& files, CStream& record) const override {
+        if (record.ReadInteger() != kScriptVersion) return false;
+        std::string text = record.ReadString();
+        if (record.Remaining() != 0) return false;  // more than a script: keep it raw
+        Project_WriteText(files.Path(".gml"), text);
+        return true;
+    }
+};
+
+}  // namespace
+
+void Kinds_RegisterScripts() {
+    Project_RegisterCodec(ResourceKind::kScript, std::make_unique<ScriptCodec>());
+}
+
+}  // namespace brindle::tools

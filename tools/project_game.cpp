@@ -1,0 +1,219 @@
+// game.toml: header fields, settings, game information, room order and id counters.
+#include <toml.hpp>
+
+#include <variant>
+
+#include "project.h"
+#include "project_internal.h"
+#include "toml_out.h"
+
+namespace brindle::tools {
+
+namespace {
+
+using SettingField = std::variant<bool GameSettings::*, int32_t GameSettings::*>;
+
+struct SettingKey {
+    const char* key;
+    SettingField field;
+};
+
+// Every plain field of the settings record under its name without the "opt_" prefix, in record
+// order. The three pictures are files (settings/*.bmp); the error flags are their two booleans.
+const SettingKey kSettingKeys[] = {
+    {"fullscreen", &GameSettings::opt_fullscreen},
+    {"interpolate", &GameSettings::opt_interpolate},
+    {"noborder", &GameSettings::opt_noborder},
+    {"showcursor", &GameSettings::opt_showcursor},
+    {"scale", &GameSettings::opt_scale},
+    {"sizeable", &GameSettings::opt_sizeable},
+    {"stayontop", &GameSettings::opt_stayontop},
+    {"windowcolor", &GameSettings::opt_windowcolor},
+    {"setresolution", &GameSettings::opt_setresolution},
+    {"colordepth", &GameSettings::opt_colordepth},
+    {"resolution", &GameSettings::opt_resolution},
+    {"frequency", &GameSettings::opt_frequency},
+    {"nobuttons", &GameSettings::opt_nobuttons},
+    {"graphicsflags", &GameSettings::opt_graphicsflags},
+    {"noscreensaver", &GameSettings::opt_noscreensaver},
+    {"keyfullscreen", &GameSettings::opt_keyfullscreen},
+    {"keyinfo", &GameSettings::opt_keyinfo},
+    {"keyend", &GameSettings::opt_keyend},
+    {"keysaveload", &GameSettings::opt_keysaveload},
+    {"keyscreenshot", &GameSettings::opt_keyscreenshot},
+    {"closeasesc", &GameSettings::opt_closeasesc},
+    {"priority", &GameSettings::opt_priority},
+    {"freeze", &GameSettings::opt_freeze},
+    {"showprogress", &GameSettings::opt_showprogress},
+    {"loadtransparent", &GameSettings::opt_loadtransparent},
+    {"loadalpha", &GameSettings::opt_loadalpha},
+    {"scaleprogress", &GameSettings::opt_scaleprogress},
+    {"showerrors", &GameSettings::opt_showerrors},
+    {"logerrors", &GameSettings::opt_logerrors},
+    {"aborterrors", &GameSettings::opt_aborterrors},
+    {"uninitzero", &GameSettings::opt_uninitzero},
+    {"argerrors", &GameSettings::opt_argerrors},
+    {"reserved820", &GameSettings::opt_reserved820},
+    {"createfirst", &GameSettings::opt_createfirst},
+};
+
+struct ImageKey {
+    const char* file;
+    std::optional<Bitmap> GameSettings::*field;
+};
+const ImageKey kImages[] = {
+    {"backimage.bmp", &GameSettings::opt_backimage},
+    {"frontimage.bmp", &GameSettings::opt_frontimage},
+    {"loadimage.bmp", &GameSettings::opt_loadimage},
+};
+
+template <typename T>
+T Get(const toml::value& table, const char* key, T fallback) {
+    if (!table.is_table() || !table.contains(key)) return fallback;
+    return toml::find<T>(table, key);
+}
+
+const toml::value& Sub(const toml::value& root, const char* key) {
+    static const toml::value kEmpty = toml::table{};
+    if (!root.contains(key)) return kEmpty;
+    return toml::find(root, key);
+}
+
+std::string HexGuid(const std::array<uint8_t, 16>& guid) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : guid) {
+        s.push_back(kHex[b >> 4]);
+        s.push_back(kHex[b & 15]);
+    }
+    return s;
+}
+
+std::array<uint8_t, 16> ParseGuid(const std::string& text) {
+    std::array<uint8_t, 16> guid{};
+    CStream s;
+    s.ConvertFromString(text);
+    if (text.size() != 32 || s.ConvertToString() != Upper(text))
+        throw BuildError("game.toml: guid must be 32 hex digits");
+    std::copy(s.Data().begin(), s.Data().end(), guid.begin());
+    return guid;
+}
+
+void LoadSettings(const toml::value& t, GameSettings& s) {
+    for (const SettingKey& k : kSettingKeys) {
+        if (auto b = std::get_if<bool GameSettings::*>(&k.field)) {
+            s.** b = Get<bool>(t, k.key, s.**b);
+        } else {
+            auto i = std::get<int32_t GameSettings::*>(k.field);
+            s.*i = static_cast<int32_t>(Get<int64_t>(t, k.key, s.*i));
+        }
+    }
+}
+
+}  // namespace
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
+    const std::filesystem::path file = dir / "game.toml";
+    if (!std::filesystem::exists(file)) throw BuildError(file.string() + ": missing");
+    const toml::value root = toml::parse(file.string());
+    GameData& d = c.data;
+    const toml::value& g = Sub(root, "game");
+    d.gameId = static_cast<int32_t>(Get<int64_t>(g, "id", 0));
+    if (g.contains("guid")) d.guid = ParseGuid(toml::find<std::string>(g, "guid"));
+    d.debug = Get<bool>(g, "debug", false);
+    d.flags = static_cast<int32_t>(Get<int64_t>(g, "flags", 0));
+    d.dateWord = static_cast<int32_t>(Get<int64_t>(g, "date_word", 0));
+    d.timeWord = static_cast<int32_t>(Get<int64_t>(g, "time_word", 0));
+    d.libraryName = Get<std::string>(g, "library_name", "");
+    d.settingsInfo.version = static_cast<int32_t>(Get<int64_t>(g, "settings_version", kSettingsVersion));
+    if (d.settingsInfo.version < kSettingsMinVersion)
+        throw BuildError("game.toml: settings_version must be at least 800");
+    d.lastInstanceId = static_cast<int32_t>(Get<int64_t>(g, "last_instance_id", 100000));
+    d.lastTileId = static_cast<int32_t>(Get<int64_t>(g, "last_tile_id", 10000000));
+    d.roomOrder.clear();
+    for (int64_t r : Get<std::vector<int64_t>>(g, "room_order", {0}))
+        d.roomOrder.push_back(static_cast<int32_t>(r));
+
+    LoadSettings(Sub(root, "settings"), c.settings);
+    for (const ImageKey& img : kImages) {
+        std::filesystem::path p = dir / "settings" / img.file;
+        if (!std::filesystem::exists(p)) continue;
+        std::string bytes = Project_ReadText(p);
+        auto bmp = Bitmap_DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        if (!bmp) throw BuildError(p.string() + ": not a BMP picture this tool can read");
+        c.settings.*img.field = std::move(bmp);
+    }
+
+    const toml::value& i = Sub(root, "info");
+    GameInfo& info = d.info;
+    info.colour = static_cast<int32_t>(Get<int64_t>(i, "colour", info.colour));
+    info.inGameWindow = Get<bool>(i, "in_game_window", info.inGameWindow);
+    info.caption = Get<std::string>(i, "caption", info.caption);
+    info.left = static_cast<int32_t>(Get<int64_t>(i, "left", info.left));
+    info.top = static_cast<int32_t>(Get<int64_t>(i, "top", info.top));
+    info.width = static_cast<int32_t>(Get<int64_t>(i, "width", info.width));
+    info.height = static_cast<int32_t>(Get<int64_t>(i, "height", info.height));
+    info.border = Get<bool>(i, "border", info.border);
+    info.sizeable = Get<bool>(i, "sizeable", info.sizeable);
+    info.stayOnTop = Get<bool>(i, "stay_on_top", info.stayOnTop);
+    info.freeze = Get<bool>(i, "freeze", info.freeze);
+    if (std::filesystem::exists(dir / "info.rtf")) info.text = Project_ReadText(dir / "info.rtf");
+}
+
+void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir) {
+    const GameData& d = c.data;
+    TomlOut t;
+    t.Comment("Brindle game project: header, settings and game information.");
+    t.Table("game");
+    t.Key("id", int64_t{d.gameId});
+    t.Key("guid", HexGuid(d.guid));
+    t.Key("debug", d.debug);
+    t.Key("flags", int64_t{d.flags});
+    t.Key("date_word", int64_t{d.dateWord});
+    t.Key("time_word", int64_t{d.timeWord});
+    t.Key("library_name", d.libraryName);
+    t.Key("settings_version",
+          int64_t{d.settingsInfo.version >= kSettingsMinVersion ? d.settingsInfo.version : kSettingsVersion});
+    t.Key("last_instance_id", int64_t{d.lastInstanceId});
+    t.Key("last_tile_id", int64_t{d.lastTileId});
+    t.Key("room_order", d.roomOrder);
+    t.Table("settings");
+    for (const SettingKey& k : kSettingKeys) {
+        if (auto b = std::get_if<bool GameSettings::*>(&k.field)) {
+            t.Key(k.key, c.settings.**b);
+        } else {
+            t.Key(k.key, int64_t{c.settings.*std::get<int32_t GameSettings::*>(k.field)});
+        }
+    }
+    for (const ImageKey& img : kImages) {
+        const auto& bmp = c.settings.*img.field;
+        if (!bmp) continue;
+        std::vector<uint8_t> bytes = Bitmap_EncodeBmp(*bmp);
+        std::filesystem::create_directories(dir / "settings");
+        Project_WriteText(dir / "settings" / img.file,
+                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    const GameInfo& i = d.info;
+    t.Table("info");
+    t.Key("colour", int64_t{i.colour});
+    t.Key("in_game_window", i.inGameWindow);
+    t.Key("caption", i.caption);
+    t.Key("left", int64_t{i.left});
+    t.Key("top", int64_t{i.top});
+    t.Key("width", int64_t{i.width});
+    t.Key("height", int64_t{i.height});
+    t.Key("border", i.border);
+    t.Key("sizeable", i.sizeable);
+    t.Key("stay_on_top", i.stayOnTop);
+    t.Key("freeze", i.freeze);
+    Project_WriteText(dir / "game.toml", t.Text());
+    if (!i.text.empty()) Project_WriteText(dir / "info.rtf", i.text);
+}
+
+}  // namespace brindle::tools

@@ -1,0 +1,31 @@
+#pragma once
+// A tiny TOML writer that keeps keys in the order they are written (the parser's tables are
+// unordered), so dumped projects read naturally and diff well.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle::tools {
+
+class TomlOut {
+  public:
+    void Comment(std::string_view text);
+    void Table(std::string_view name);       // [name]
+    void ArrayTable(std::string_view name);  // [[name]]
+    void Key(std::string_view key, int64_t v);
+    void Key(std::string_view key, bool v);
+    void Key(std::string_view key, std::string_view v);
+    void Key(std::string_view key, const char* v) { Key(key, std::string_view(v)); }
+    void Key(std::string_view key, const std::vector<int32_t>& v);
+    std::string Text() const { return out_.str(); }
+
+  private:
+    std::ostringstream out_;
+};
+
+// A TOML basic string literal with every needed escape.
+std::string Toml_Quote(std::string_view s);
+
+}  // namespace brindle::tools

@@ -7,10 +7,17 @@ namespace CLI {
 class App;
 }
 
+namespace brindle {
+struct Runner;
+}
+
 namespace brindle::app {
 
 void AddRunCommand(CLI::App& app);
 void AddBuildCommands(CLI::App& app);  // build and dump
 void AddExecCommand(CLI::App& app);
+
+// Called before a game runs, by `brindle run` and by standalone games alike.
+void SetUpGame(Runner& runner);
 
 }  // namespace brindle::app

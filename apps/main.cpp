@@ -1,19 +1,88 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "platform/files.h"
+#include "runner/gamedata.h"
+#include "runner/runner.h"
+#include "runner/trace.h"
+
+namespace {
+
+constexpr const char* kFooter = R"(Commands:
+  run GAME      Run a game. GAME is a game-data file written by `brindle build`, or any file
+                that carries game data at its end. Opens a window; with --headless it runs
+                without a display (offscreen GL, a virtual clock, silent audio, message boxes
+                printed to standard error and answered with their default). --frames N ends
+                the game after N steps, --seed S fixes the random generator, --input FILE feeds
+                scripted input, --capture DIR writes frames as PNG files (not supported yet).
+                Exit status: 0 when the game ran, 1 when it could not be loaded or started
+                (the reason is printed on standard error and, in a window, shown in a box).
+  build PROJECT -o GAME
+                Build a game-data file from a text project (folders of TOML/JSON, PNG, WAV
+                and plain-text scripts).
+  dump GAME OUTDIR
+                Write the game data of GAME back as a text project.
+  exec FILE | -e CODE
+                Run a piece of game code without a game and print what it shows.
+
+Standalone games: a copy of this executable with game data appended runs that game when
+started, and passes every argument to the game instead of reading it as a command.
+
+Tracing: with VXLOG_TRACE=1 in the environment, or --VXTrace among the arguments (not as the
+last one), start-up writes its stages to "Trace.log" beside the executable.
+
+Run `brindle COMMAND --help` for the options of one command.)";
+
+// A file carries a game when the first marker the loader would find lies past the end of the
+// executable's own image, so that bytes of the program itself are never taken for a game.
+bool CarriesGame(const std::string& exe) {
+    const uint64_t imageEnd = brindle::platform::ExecutableImageEnd(exe);
+    const uint64_t size = brindle::platform::FileSize(exe);
+    if (size < brindle::kGameDataSearchStart + 8 || size <= imageEnd) return false;
+    auto bytes = brindle::platform::ReadWholeFile(exe);
+    if (!bytes) return false;
+    auto marker = brindle::GameFile_FindMarker(*bytes);
+    return marker && *marker >= imageEnd;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Brindle: runs games made with a classic 2D game-creation tool, and builds them from text "
-                 "projects."};
+    brindle::Trace_InstallTerminateHandler();
+    brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
+                         brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));
+    brindle::Trace_Banner();
+
+    const std::string exe = brindle::platform::ExecutablePath();
+    if (!exe.empty() && CarriesGame(exe)) {
+        brindle::RunOptions options;
+        options.game = exe;
+        return brindle::Runner_Main(options, brindle::app::SetUpGame);
+    }
+
+    // The trace switch is read above; it is no option of any command.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i == 0 || std::strcmp(argv[i], "--VXTrace") != 0) args.push_back(argv[i]);
+    }
+
+    CLI::App app{
+        "Brindle: runs games made with a classic 2D game-creation tool, and builds them from text "
+        "projects."};
     app.set_version_flag("--version", std::string("brindle ") + BRINDLE_VERSION);
+    app.footer(kFooter);
     app.require_subcommand(1);
     brindle::app::AddRunCommand(app);
     brindle::app::AddBuildCommands(app);
     brindle::app::AddExecCommand(app);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }

@@ -19,6 +19,10 @@ bool DirExists(const std::string& path);
 // The whole file, or nothing when it cannot be read. Files larger than maxBytes are refused.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   uint64_t maxBytes = uint64_t{1} << 31);
+// Where the executable image of an ELF file ends (its section header table comes last); data
+// appended to the file lies beyond it. 0 when the file is no ELF file or cannot be read.
+uint64_t ExecutableImageEnd(const std::string& path);
+uint64_t FileSize(const std::string& path);
 // Appends one line (a newline is added) to a text file, creating it when missing.
 bool AppendLine(const std::string& path, const std::string& line);
 

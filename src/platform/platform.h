@@ -122,9 +122,10 @@ class Platform {
     void Wait(int64_t us);
 
     // A modal message box. Headless: the text goes to standard error and the answer is the next
-    // scripted one, else defaultAnswer. Windowed: when no box can be shown, likewise.
+    // scripted one, else defaultAnswer. Windowed: when no box can be shown, likewise (echo false:
+    // the caller has printed the text already).
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons,
-                              MessageAnswer defaultAnswer = MessageAnswer::Ok);
+                              MessageAnswer defaultAnswer = MessageAnswer::Ok, bool echo = true);
     void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
 
     void SetScreenSaverAllowed(bool allowed);
@@ -135,7 +136,7 @@ class Platform {
 
   private:
     Platform(Mode mode, std::unique_ptr<Clock> clock);
-    MessageAnswer DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer);
+    MessageAnswer DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer, bool echo);
 
     Mode mode_;
     std::unique_ptr<Clock> clock_;

@@ -166,6 +166,15 @@ std::unique_ptr<Platform> Platform::Create(Mode mode, std::string* error) {
         }
         return nullptr;
     }
+    // With no display SDL falls back to its offscreen driver; a windowed run must not pretend.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (mode == Mode::Windowed && driver && !asked &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        SDL_Quit();
+        if (error) *error = "Cannot open a window: no display found (--headless runs without one)";
+        return nullptr;
+    }
     std::unique_ptr<Clock> clock;
     if (mode == Mode::Headless) {
         clock = std::make_unique<VirtualClock>();
@@ -249,9 +258,11 @@ void Platform::Wait(int64_t us) {
     Run_Wait(*clock_, us, [this] { PumpMessages(); });
 }
 
-MessageAnswer Platform::DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+MessageAnswer Platform::DefaultAnswer(const std::string& text, MessageAnswer defaultAnswer, bool echo) {
+    if (echo) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
     if (answers_.empty()) return defaultAnswer;
     MessageAnswer a = answers_.front();
     answers_.pop_front();
@@ -259,8 +270,8 @@ MessageAnswer Platform::DefaultAnswer(const std::string& text, MessageAnswer def
 }
 
 MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons buttons,
-                                    MessageAnswer defaultAnswer) {
-    if (headless()) return DefaultAnswer(text, defaultAnswer);
+                                    MessageAnswer defaultAnswer, bool echo) {
+    if (headless()) return DefaultAnswer(text, defaultAnswer, true);
     struct Choice {
         MessageAnswer answer;
         const char* label;
@@ -298,7 +309,7 @@ MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons butt
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer);
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer, echo);
     if (pressed < 0 || pressed >= static_cast<int>(choices.size())) {
         // Closed without a button: the escape choice, as a dialog's close box would.
         return buttons == MessageButtons::Ok      ? MessageAnswer::Ok

@@ -1,5 +1,6 @@
 #include "runner/loadform.h"
 
+#include "runner/settings.h"
 #include "runner/trace.h"
 
 namespace brindle {
@@ -19,6 +20,14 @@ constexpr int32_t kLabelH = 17;
 constexpr uint32_t kFormColour = 0x202020;
 constexpr uint32_t kEmptyColour = 0x505050;
 constexpr uint32_t kFullColour = 0x3C78D8;
+
+platform::ImageView View(const std::optional<Bitmap>& bmp) {
+    if (!bmp || bmp->width <= 0 || bmp->height <= 0 ||
+        bmp->rgba.size() < static_cast<size_t>(bmp->width) * bmp->height * 4) {
+        return {};
+    }
+    return {bmp->width, bmp->height, bmp->rgba.data()};
+}
 
 }  // namespace
 
@@ -54,10 +63,18 @@ int32_t LoadForm_FullWidth(int32_t percent, int32_t emptyWidth) {
 
 LoadForm::~LoadForm() = default;
 
-void LoadForm::Init(const GameSettings&, bool showtext) {
+void LoadForm::Init(const GameSettings& settings, bool showtext) {
     LoadFormSetup setup;
+    setup.showProgress = settings.opt_showprogress;
+    setup.scaleProgress = settings.opt_scaleprogress;
     setup.showText = showtext;
-    Open(setup, {});
+    LoadFormPictures pictures;
+    pictures.load = View(settings.opt_loadimage);
+    pictures.back = View(settings.opt_backimage);
+    pictures.front = View(settings.opt_frontimage);
+    pictures.transparent = settings.opt_loadtransparent;
+    pictures.alpha = settings.opt_loadalpha;
+    Open(setup, pictures);
 }
 
 void LoadForm::Open(const LoadFormSetup& setup, const LoadFormPictures& pictures) {

@@ -1,0 +1,189 @@
+#include "runner/runner.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "runner/game.h"
+#include "runner/gamedata.h"
+#include "runner/loadform.h"
+#include "runner/prepare.h"
+#include "runner/standard_keys.h"
+#include "runner/trace.h"
+#include "world/run.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr int64_t kTimerInterval = 100000;  // the main form's timers, in microseconds
+
+StandardKeyOptions KeyOptions(const GameSettings& s) {
+    return {s.opt_keyinfo, s.opt_keyend, s.opt_keyfullscreen, s.opt_keysaveload, s.opt_keyscreenshot};
+}
+
+void HandleEvent(Game& game, const platform::Event& e) {
+    using platform::EventKind;
+    InputState& in = game.world.input;
+    switch (e.kind) {
+        case EventKind::KeyDown:
+            Input_KeyDown(in, e.key);
+            break;
+        case EventKind::KeyUp:
+            Input_KeyUp(in, e.key);
+            break;
+        case EventKind::MouseDown:
+            Input_MouseDown(in, e.button);
+            break;
+        case EventKind::MouseUp:
+            Input_MouseUp(in, e.button);
+            break;
+        case EventKind::MouseMove:
+            Input_MouseMove(in, e.x, e.y);
+            break;
+        case EventKind::MouseWheel:
+            Input_Wheel(in, e.wheel);
+            break;
+        case EventKind::CloseRequest:
+            Run_CloseButton(game, game.settings.opt_closeasesc);
+            break;
+        case EventKind::FocusGained:
+            game.world.options.window_active = true;
+            break;
+        case EventKind::FocusLost:
+            game.world.options.window_active = false;
+            Input_ClearAll(in);
+            break;
+        case EventKind::Char:
+        case EventKind::Resized:
+        case EventKind::Exposed:
+            break;
+    }
+}
+
+void ShowFailure(Runner& runner, const LoadFailure& failure) {
+    if (failure.silent) return;
+    if (!failure.preceding.empty()) Runner_ShowMessage(runner, failure.preceding);
+    if (!failure.message.empty()) Runner_ShowMessage(runner, failure.message);
+}
+
+}  // namespace
+
+void Runner_ShowMessage(Runner& runner, std::string_view text) {
+    if (!runner.platform.headless()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(stderr);
+    }
+    runner.platform.ShowMessage(std::string(text), platform::MessageButtons::Ok, platform::MessageAnswer::Ok,
+                                false);
+}
+
+void Runner_HandleException(Runner& runner, std::string_view what) {
+    Trace_Exception(what);
+    Runner_ShowMessage(runner, std::string("Exception: ") + std::string(what));
+}
+
+void Runner_AttachClock(Runner& runner) {
+    platform::Platform& p = runner.platform;
+    WorldClock& clock = runner.game.world.clock;
+    clock.now = [&p] { return p.clock().Now(); };
+    clock.wait = [&p](Game&, int64_t us) { p.Wait(us); };
+    WorldHooks& hooks = runner.game.world.hooks;
+    hooks.pump_messages = [&p](Game&) { p.PumpMessages(); };
+    hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
+}
+
+void Runner_AttachInput(Runner& runner) {
+    Game& game = runner.game;
+    runner.platform.SetEventSink([&game](const platform::Event& e) { HandleEvent(game, e); });
+}
+
+bool Runner_Execute(Runner& runner) {
+    Game& game = runner.game;
+    runner.platform.SetTitle(platform::FileStem(runner.options.game));
+    try {
+        std::optional<std::vector<uint8_t>> file = platform::ReadWholeFile(runner.options.game);
+        if (!file) {
+            Runner_ShowMessage(runner, kMsgCannotRead);
+            return false;
+        }
+        std::optional<LoadFailure> failure = Runner_ReadGameFile(game, std::move(*file), runner.load);
+        if (failure) {
+            ShowFailure(runner, *failure);
+            return false;
+        }
+    } catch (const std::exception&) {
+        Runner_ShowMessage(runner, kMsgCorrupted);
+        return false;
+    }
+    try {
+        if (!Runner_Prepare(runner)) return false;
+        // The debug window is not built yet: a debug game runs like any other.
+        Trace_Write("Starting the game");
+        if (runner.runGame) runner.runGame(runner);
+        return true;
+    } catch (const std::exception& e) {
+        Runner_HandleException(runner, e.what());
+        Runner_ShowMessage(runner, kMsgUnexpectedError);
+        return false;
+    }
+}
+
+bool Runner_Prepare(Runner& runner) {
+    Game& game = runner.game;
+    runner.platform.RaisePriority(game.settings.opt_priority);
+    runner.platform.SetScreenSaverAllowed(!game.settings.opt_noscreensaver);
+    std::optional<std::string> failure = Prepare_Run(game, runner.load, Prepare_Stages());
+    if (failure) {
+        // A stage with no failure text (graphics) has reported its own problem.
+        if (!failure->empty()) Runner_ShowMessage(runner, *failure);
+        return false;
+    }
+    Runner_AttachInput(runner);
+    runner.load.Done();
+    return true;
+}
+
+void Runner_Finish(Runner& runner) {
+    Trace_Write("Finishing");
+    DataFile_RemoveAll(runner.game.dataFiles, DataFile_EnvFor(runner.game));
+    runner.platform.SetEventSink({});
+}
+
+int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup) {
+    // Modules initialise: the temporary directory exists before anything else of the game.
+    Game game;
+    std::string error;
+    const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
+    Trace_Write("Creating forms");
+    std::unique_ptr<platform::Platform> p = platform::Platform::Create(mode, &error);
+    if (!p) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return 1;
+    }
+    TempDirOptions tempOptions;
+    tempOptions.exeDir = platform::ExecutableDir();
+    tempOptions.error = [&p](std::string_view text) {
+        p->ShowMessage(std::string(text), platform::MessageButtons::Ok);
+    };
+    game.tempDir.Create(tempOptions);
+
+    LoadForm form(p.get());
+    Runner runner{game, *p, form, options, {}};
+    Runner_AttachClock(runner);
+    if (options.frames >= 0)
+        game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
+    if (setup) setup(runner);
+
+    // The start timer fires once, 100 ms after the main form exists.
+    p->Wait(kTimerInterval);
+    if (!Runner_Execute(runner)) return 1;
+    // In debug mode the debug window may keep a paused game alive; wait until it stops.
+    while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
+    Runner_Finish(runner);
+    if (p->MainWindow()) p->MainWindow()->Hide();
+    return 0;
+}
+
+}  // namespace brindle

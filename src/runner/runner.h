@@ -1,0 +1,63 @@
+#pragma once
+// Start-up and shutdown: the program entry after argument parsing, reading and preparing the game
+// (Runner_Execute, Runner_Prepare), running it, and the release of game-wide resources
+// (Runner_Finish).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+struct Game;
+class LoadUI;
+namespace platform {
+class Platform;
+}
+
+inline constexpr std::string_view kMsgUnexpectedError = "Unexpected error occured when running the game.";
+
+// How `brindle run` (or a standalone game) was asked to run.
+struct RunOptions {
+    std::string game;  // path of the file that carries the game data
+    bool headless = false;
+    int64_t frames = -1;  // steps to run before the game ends; -1: until the game ends itself
+    std::optional<uint32_t> seed;
+    std::string input;    // scripted input for headless runs
+    std::string capture;  // folder for captured frames
+};
+
+// Everything start-up works with besides the game itself.
+struct Runner {
+    Game& game;
+    platform::Platform& platform;
+    LoadUI& load;
+    RunOptions options;
+    // Run_Game: game start, the main loop until the game ends, game end. Without one the program
+    // ends once the game is loaded and prepared.
+    std::function<void(Runner&)> runGame;
+};
+
+// Shows a message of start-up in a message box (headless: on standard error). Windowed runs
+// also print it on standard error so that scripts see it.
+void Runner_ShowMessage(Runner& runner, std::string_view text);
+// The exception handler's part for exceptions caught by start-up: the trace log's lines and the
+// exception's own message.
+void Runner_HandleException(Runner& runner, std::string_view what);
+
+bool Runner_Execute(Runner& runner);
+bool Runner_Prepare(Runner& runner);
+void Runner_Finish(Runner& runner);
+
+// Connects the window's events to the game: input state, the close button, focus.
+void Runner_AttachInput(Runner& runner);
+// Connects the world's clock, waits and message pumps to the platform.
+void Runner_AttachClock(Runner& runner);
+
+// The program from the main form's creation to its end: the start timer's work, the wait for a
+// game the debug window keeps alive, and shutdown. The exit status: 0 when the game ran.
+// setup may add hooks (the main loop, graphics) before anything runs.
+int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup = {});
+
+}  // namespace brindle

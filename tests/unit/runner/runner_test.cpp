@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "container.h"
+#include "platform/platform.h"
+#include "runner/game.h"
+#include "runner/runner.h"
+#include "runner/trace.h"
+
+using namespace brindle;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A minimal valid game written to a private folder, with the trace log beside it.
+class RunnerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brindle-runner-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        GameFileContents contents;
+        contents.data.roomOrder = {0};
+        const std::vector<uint8_t> file = tools::Container_Write(contents, {.seed = 7});
+        std::ofstream(game(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        Trace_Setup(true, (dir_ / "Trace.log").string());
+    }
+    void TearDown() override {
+        Trace_Setup(false, "Trace.log");
+        fs::remove_all(dir_);
+    }
+    std::string game() const { return (dir_ / "game.bin").string(); }
+    std::vector<std::string> TraceLines() const {
+        std::ifstream in(dir_ / "Trace.log");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(RunnerTest, LoadsPreparesRunsAndFinishesInOrder) {
+    std::vector<std::string> order;
+    const int status = Runner_Main({.game = game(), .headless = true, .frames = 5}, [&](Runner& r) {
+        EXPECT_EQ(r.game.world.max_steps, 5);
+        r.runGame = [&](Runner& run) {
+            order.push_back("run");
+            // The input is attached once the game is ready: a scripted close acts as Esc.
+            run.platform.QueueEvent({.kind = platform::EventKind::CloseRequest});
+            run.platform.PumpMessages();
+            EXPECT_EQ(run.game.world.input.keyboard_lastkey, 27);
+            EXPECT_FALSE(run.game.tempDir.Path().empty());
+        };
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(order, std::vector<std::string>{"run"});
+    const auto lines = TraceLines();
+    for (const char* stage : {"Creating forms", "Loading", "Loading sprites", "Loading room order",
+                              "Extracting included files", "Preparing graphics", "Ready", "Finishing"}) {
+        EXPECT_TRUE(Has(lines, stage)) << stage;
+    }
+    auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
+    EXPECT_LT(at("Loading room order"), at("Extracting included files"));
+    EXPECT_LT(at("Ready"), at("Starting the game"));
+    EXPECT_LT(at("Starting the game"), at("Finishing"));
+}
+
+TEST_F(RunnerTest, AnExceptionWhileRunningIsReportedAndFailsTheRun) {
+    testing::internal::CaptureStderr();
+    const int status = Runner_Main({.game = game(), .headless = true}, [](Runner& r) {
+        r.runGame = [](Runner&) { throw std::runtime_error("boom"); };
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("Unexpected error occured when running the game.\n"), std::string::npos) << err;
+    const auto lines = TraceLines();
+    EXPECT_TRUE(Has(lines, "Unhandled Exception - boom"));
+    EXPECT_TRUE(Has(lines, "Stack Trace"));
+    EXPECT_FALSE(Has(lines, "Finishing"));
+}
+
+TEST_F(RunnerTest, ReadingFailuresShowTheirMessage) {
+    std::ofstream(game(), std::ios::binary | std::ios::trunc) << "short";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Not a valid game file.\n");
+}

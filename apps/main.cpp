@@ -21,8 +21,9 @@ constexpr const char* kFooter = R"(Commands:
                 printed to standard error and answered with their default). --frames N ends
                 the game after N steps, --seed S fixes the random generator, --input FILE feeds
                 scripted input, --capture DIR writes frames as PNG files (not supported yet).
-                Exit status: 0 when the game ran, 1 when it could not be loaded or started
-                (the reason is printed on standard error and, in a window, shown in a box).
+                Exit status: 0 when the game ran and ended, 1 for bad arguments, 2 when the
+                game could not be loaded or started (the reason is printed on standard error
+                and, in a window, shown in a box), 3 when it ended through a fatal error.
   build PROJECT -o GAME
                 Build a game-data file from a text project (folders of TOML/JSON, PNG, WAV
                 and plain-text scripts).

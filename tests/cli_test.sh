@@ -18,10 +18,10 @@ check() {  # description, expected status ("nonzero" or a number), stderr line t
 }
 
 head -c 5000 /dev/urandom >"$work/noise.bin"
-check "not a game" nonzero "Error: Not a valid game file." "$brindle" run "$work/noise.bin" --headless
-check "trace switch is no option" nonzero "Error: Not a valid game file." \
+check "not a game" 2 "Error: Not a valid game file." "$brindle" run "$work/noise.bin" --headless
+check "trace switch is no option" 2 "Error: Not a valid game file." \
     "$brindle" run --VXTrace "$work/noise.bin" --headless
-check "missing file" nonzero "Error: Cannot read the game file." "$brindle" run "$work/missing.bin" --headless
+check "missing file" 2 "Error: Cannot read the game file." "$brindle" run "$work/missing.bin" --headless
 check "help" 0 "" "$brindle" --help
 for cmd in run build dump exec; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }

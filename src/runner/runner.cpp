@@ -11,6 +11,7 @@
 #include "runner/prepare.h"
 #include "runner/standard_keys.h"
 #include "runner/trace.h"
+#include "world/harness.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -121,7 +122,7 @@ bool Runner_Execute(Runner& runner) {
         if (!Runner_Prepare(runner)) return false;
         // The debug window is not built yet: a debug game runs like any other.
         Trace_Write("Starting the game");
-        if (runner.runGame) runner.runGame(runner);
+        if (runner.runGame) runner.exitStatus = runner.runGame(runner);
         return true;
     } catch (const std::exception& e) {
         Runner_HandleException(runner, e.what());
@@ -160,7 +161,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     std::unique_ptr<platform::Platform> p = platform::Platform::Create(mode, &error);
     if (!p) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return 1;
+        return kExitLoadFailure;
     }
     TempDirOptions tempOptions;
     tempOptions.exeDir = platform::ExecutableDir();
@@ -178,12 +179,12 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
 
     // The start timer fires once, 100 ms after the main form exists.
     p->Wait(kTimerInterval);
-    if (!Runner_Execute(runner)) return 1;
+    if (!Runner_Execute(runner)) return kExitLoadFailure;
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
     while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
     Runner_Finish(runner);
     if (p->MainWindow()) p->MainWindow()->Hide();
-    return 0;
+    return runner.exitStatus;
 }
 
 }  // namespace brindle

@@ -34,9 +34,11 @@ struct Runner {
     platform::Platform& platform;
     LoadUI& load;
     RunOptions options;
-    // Run_Game: game start, the main loop until the game ends, game end. Without one the program
-    // ends once the game is loaded and prepared.
-    std::function<void(Runner&)> runGame;
+    // Run_Game: game start, the main loop until the game ends, game end; gives the exit status.
+    // Without one the program ends once the game is loaded and prepared.
+    std::function<int(Runner&)> runGame;
+    // The exit status of the program: 0, or why the game could not be loaded or did not end well.
+    int exitStatus = 0;
 };
 
 // Shows a message of start-up in a message box (headless: on standard error). Windowed runs
@@ -56,7 +58,8 @@ void Runner_AttachInput(Runner& runner);
 void Runner_AttachClock(Runner& runner);
 
 // The program from the main form's creation to its end: the start timer's work, the wait for a
-// game the debug window keeps alive, and shutdown. The exit status: 0 when the game ran.
+// game the debug window keeps alive, and shutdown. The exit status: 0 when the game ran, 2 when
+// it could not be loaded or prepared (kExitLoadFailure), else what the game's run gave.
 // setup may add hooks (the main loop, graphics) before anything runs.
 int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup = {});
 

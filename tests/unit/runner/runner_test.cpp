@@ -10,6 +10,7 @@
 #include "runner/game.h"
 #include "runner/runner.h"
 #include "runner/trace.h"
+#include "world/harness.h"
 
 using namespace brindle;
 namespace fs = std::filesystem;
@@ -60,9 +61,10 @@ TEST_F(RunnerTest, LoadsPreparesRunsAndFinishesInOrder) {
             run.platform.PumpMessages();
             EXPECT_EQ(run.game.world.input.keyboard_lastkey, 27);
             EXPECT_FALSE(run.game.tempDir.Path().empty());
+            return 3;
         };
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 3) << "the run's own exit status";
     EXPECT_EQ(order, std::vector<std::string>{"run"});
     const auto lines = TraceLines();
     for (const char* stage : {"Creating forms", "Loading", "Loading sprites", "Loading room order",
@@ -78,10 +80,10 @@ TEST_F(RunnerTest, LoadsPreparesRunsAndFinishesInOrder) {
 TEST_F(RunnerTest, AnExceptionWhileRunningIsReportedAndFailsTheRun) {
     testing::internal::CaptureStderr();
     const int status = Runner_Main({.game = game(), .headless = true}, [](Runner& r) {
-        r.runGame = [](Runner&) { throw std::runtime_error("boom"); };
+        r.runGame = [](Runner&) -> int { throw std::runtime_error("boom"); };
     });
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, kExitLoadFailure);
     EXPECT_NE(err.find("Unexpected error occured when running the game.\n"), std::string::npos) << err;
     const auto lines = TraceLines();
     EXPECT_TRUE(Has(lines, "Unhandled Exception - boom"));
@@ -92,6 +94,6 @@ TEST_F(RunnerTest, AnExceptionWhileRunningIsReportedAndFailsTheRun) {
 TEST_F(RunnerTest, ReadingFailuresShowTheirMessage) {
     std::ofstream(game(), std::ios::binary | std::ios::trunc) << "short";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), 1);
+    EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), kExitLoadFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Not a valid game file.\n");
 }

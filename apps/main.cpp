@@ -8,7 +8,6 @@
 
 #include "commands.h"
 #include "platform/files.h"
-#include "runner/gamedata.h"
 #include "runner/runner.h"
 #include "runner/trace.h"
 
@@ -40,18 +39,6 @@ last one), start-up writes its stages to "Trace.log" beside the executable.
 
 Run `brindle COMMAND --help` for the options of one command.)";
 
-// A file carries a game when the first marker the loader would find lies past the end of the
-// executable's own image, so that bytes of the program itself are never taken for a game.
-bool CarriesGame(const std::string& exe) {
-    const uint64_t imageEnd = brindle::platform::ExecutableImageEnd(exe);
-    const uint64_t size = brindle::platform::FileSize(exe);
-    if (size < brindle::kGameDataSearchStart + 8 || size <= imageEnd) return false;
-    auto bytes = brindle::platform::ReadWholeFile(exe);
-    if (!bytes) return false;
-    auto marker = brindle::GameFile_FindMarker(*bytes);
-    return marker && *marker >= imageEnd;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +48,7 @@ int main(int argc, char** argv) {
     brindle::Trace_Banner();
 
     const std::string exe = brindle::platform::ExecutablePath();
-    if (!exe.empty() && CarriesGame(exe)) {
+    if (!exe.empty() && brindle::Runner_CarriesGame(exe)) {
         brindle::RunOptions options;
         options.game = exe;
         return brindle::Runner_Main(options, brindle::app::SetUpGame);

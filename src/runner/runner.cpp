@@ -85,6 +85,16 @@ void Runner_HandleException(Runner& runner, std::string_view what) {
     Runner_ShowMessage(runner, std::string("Exception: ") + std::string(what));
 }
 
+bool Runner_CarriesGame(const std::string& path) {
+    const uint64_t imageEnd = platform::ExecutableImageEnd(path);
+    const uint64_t size = platform::FileSize(path);
+    if (size < kGameDataSearchStart + 8 || size <= imageEnd) return false;
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
+    if (!bytes) return false;
+    std::optional<size_t> marker = GameFile_FindMarker(*bytes);
+    return marker && *marker >= imageEnd;
+}
+
 void Runner_AttachClock(Runner& runner) {
     platform::Platform& p = runner.platform;
     WorldClock& clock = runner.game.world.clock;

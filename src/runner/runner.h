@@ -52,6 +52,11 @@ bool Runner_Execute(Runner& runner);
 bool Runner_Prepare(Runner& runner);
 void Runner_Finish(Runner& runner);
 
+// True when the file carries game data after its own executable image (a standalone game): the
+// first marker the loader would use lies past the image, so the program's own bytes are never
+// taken for a game.
+bool Runner_CarriesGame(const std::string& path);
+
 // Connects the window's events to the game: input state, the close button, focus.
 void Runner_AttachInput(Runner& runner);
 // Connects the world's clock, waits and message pumps to the platform.

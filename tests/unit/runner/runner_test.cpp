@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "container.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "runner/game.h"
 #include "runner/runner.h"
@@ -96,4 +97,30 @@ TEST_F(RunnerTest, ReadingFailuresShowTheirMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), kExitLoadFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Not a valid game file.\n");
+}
+
+TEST_F(RunnerTest, StandaloneGamesAreFoundOnlyPastTheExecutableImage) {
+    // A tiny 64-bit ELF header whose section table ends at byte 4096: the image.
+    std::vector<uint8_t> elf(4096, 0);
+    const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1};
+    std::copy(std::begin(ident), std::end(ident), elf.begin());
+    elf[0x28] = 0x40;  // e_shoff = 64
+    elf[0x3A] = 64;    // e_shentsize
+    elf[0x3C] = 63;    // e_shnum: 64 + 63 * 64 = 4096
+    GameFileContents contents;
+    contents.data.roomOrder = {0};
+    const std::vector<uint8_t> file = tools::Container_Write(contents, {.runnerImage = elf, .seed = 3});
+    const std::string exe = (dir_ / "standalone").string();
+    std::ofstream(exe, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    EXPECT_TRUE(Runner_CarriesGame(exe));
+    EXPECT_TRUE(Runner_CarriesGame(game())) << "a bare game file has no image at all";
+    // The image claims to reach past the marker: its bytes are not taken for a game.
+    elf[0x3C] = 0xFF;
+    elf[0x3D] = 0xFF;
+    const std::vector<uint8_t> tall = tools::Container_Write(contents, {.runnerImage = elf, .seed = 3});
+    std::ofstream(exe, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(tall.data()), static_cast<std::streamsize>(tall.size()));
+    EXPECT_FALSE(Runner_CarriesGame(exe));
+    EXPECT_FALSE(Runner_CarriesGame(platform::ExecutablePath())) << "the test program itself";
 }

@@ -14,6 +14,7 @@
 #include "runner/run_hooks.h"
 #include "script/constants.h"
 #include "world/game_records.h"
+#include "script/runtime.h"
 #include "world/world.h"
 
 namespace brindle {
@@ -55,6 +56,8 @@ struct Game {
     TempDir tempDir;
     // Where the standard keys and the close button reach the parts that carry out their effects.
     RunHooks run_hooks;
+    // The scripting language: registries, globals, scripts, argument slots and error state.
+    ScriptRuntime script;
 };
 
 }  // namespace brindle

@@ -43,7 +43,7 @@ struct RFunction {
 };
 
 class FunctionRegistry {
-public:
+  public:
     void Add(std::string_view name, TRoutine routine, int32_t argnumb);
     void AddTable(std::span<const FunctionDef> table);
     // Built-in functions only; scripts and extension functions are looked up before this by the
@@ -52,7 +52,7 @@ public:
     const RFunction& At(int32_t index) const { return functions_[static_cast<size_t>(index)]; }
     int32_t Count() const { return static_cast<int32_t>(functions_.size()); }
 
-private:
+  private:
     std::vector<RFunction> functions_;
 };
 

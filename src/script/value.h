@@ -1,26 +1,57 @@
 #pragma once
 // The scripting language's one value type: a real or a string.
 //
-// Reals carry no heap state, so copying a real value is a few plain stores. Strings are immutable
-// and shared: copying a string value bumps a reference count instead of copying the text. Always
-// go through the helpers below so that the representation can change without touching handlers.
+// Reals carry no heap state, so copying a real value is three plain stores. Strings are immutable
+// and shared: copying a string value bumps a reference count instead of copying the text. The
+// count is not atomic because all game code runs on one thread. Always go through the helpers
+// below so that the representation can change without touching handlers.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brindle {
+
+struct RString {
+    uint32_t refs = 1;
+    std::string s;
+    explicit RString(std::string t) : s(std::move(t)) {}
+};
 
 struct RValue {
     enum Kind : int32_t { kReal = 0, kString = 1 };
 
     int32_t kind = kReal;
     double val = 0.0;
-    std::shared_ptr<const std::string> text;  // only meaningful when kind == kString
+    RString* text = nullptr;  // only set when kind == kString
 
     RValue() = default;
     explicit RValue(double v) : val(v) {}
-    explicit RValue(std::string s) : kind(kString), text(std::make_shared<const std::string>(std::move(s))) {}
+    explicit RValue(std::string s) : kind(kString), text(new RString(std::move(s))) {}
+    explicit RValue(const char* s) : RValue(std::string(s)) {}
+    RValue(const RValue& o) : kind(o.kind), val(o.val), text(o.text) {
+        if (text) ++text->refs;
+    }
+    RValue(RValue&& o) noexcept : kind(o.kind), val(o.val), text(o.text) { o.text = nullptr; }
+    RValue& operator=(const RValue& o) {
+        if (o.text) ++o.text->refs;
+        Release();
+        kind = o.kind;
+        val = o.val;
+        text = o.text;
+        return *this;
+    }
+    RValue& operator=(RValue&& o) noexcept {
+        if (this != &o) {
+            Release();
+            kind = o.kind;
+            val = o.val;
+            text = o.text;
+            o.text = nullptr;
+        }
+        return *this;
+    }
+    ~RValue() { Release(); }
 
     static RValue Real(double v) { return RValue(v); }
     static RValue Str(std::string s) { return RValue(std::move(s)); }
@@ -29,26 +60,46 @@ struct RValue {
     bool isString() const { return kind == kString; }
 
     // The text of a string value; the empty string for a real.
-    const std::string& str() const;
+    const std::string& str() const {
+        static const std::string empty;
+        return text ? text->s : empty;
+    }
 
     void setReal(double v) {
+        Release();
         kind = kReal;
         val = v;
-        text.reset();
     }
     void setString(std::string s) {
+        Release();
         kind = kString;
-        text = std::make_shared<const std::string>(std::move(s));
+        val = 0.0;
+        text = new RString(std::move(s));
     }
     void clear() { setReal(0.0); }
+
+  private:
+    void Release() {
+        if (text) {
+            if (--text->refs == 0) delete text;
+            text = nullptr;
+        }
+    }
 };
 
 // A real is true when it is 0.5 or more; a string is never true.
-inline bool RValue_IsTrue(const RValue& v) { return v.kind == RValue::kReal && v.val >= 0.5; }
+inline bool RValue_IsTrue(const RValue& v) {
+    return v.kind == RValue::kReal && v.val >= 0.5;
+}
 
 // Rounds to the nearest integer, ties to even, into 64 bits. NaN and out-of-range values give 0
 // or the nearest representable bound instead of undefined behaviour.
 int64_t Real_Round(double v);
-inline int32_t Real_RoundInt(double v) { return static_cast<int32_t>(Real_Round(v)); }
+inline int32_t Real_RoundInt(double v) {
+    return static_cast<int32_t>(Real_Round(v));
+}
+
+// Ordinal comparison of two UTF-8 texts by their UTF-16 code units: <0, 0 or >0.
+int String_CompareUtf16(std::string_view a, std::string_view b);
 
 }  // namespace brindle

@@ -63,6 +63,7 @@ void CInstance::Create(Game* game, double x, double y, int32_t id, int32_t objec
     i_timelinespeed = 1;
     i_timelinerunning = i_timelineloop = false;
     i_initcode.clear();
+    i_vars.Clear();
     ComputeBBox();
 }
 
@@ -117,6 +118,7 @@ void CInstance::Assign(const CInstance& inst) {
     i_timelinerunning = inst.i_timelinerunning;
     i_timelineloop = inst.i_timelineloop;
     i_initcode = inst.i_initcode;
+    i_vars.Assign(inst.i_vars);
 }
 
 void CInstance::SetPosition(double nx, double ny) {

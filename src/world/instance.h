@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/variables.h"
+
 namespace brindle {
 
 struct Game;
@@ -124,6 +126,7 @@ struct CInstance {
     bool i_timelinerunning = false;
     bool i_timelineloop = false;
     std::string i_initcode;
+    CVariableList i_vars;  // the instance's own variables
 
     void DeriveDirectionAndSpeed();
     void DeriveSpeeds();

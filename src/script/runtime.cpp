@@ -1,0 +1,36 @@
+#include "script/runtime.h"
+
+namespace brindle {
+
+int32_t ScriptRuntime::Script_Find(std::string_view name) const {
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i].exists && scripts[i].name == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+std::string ScriptRuntime::Script_Name(int32_t index) const {
+    return Script_Exists(index) ? scripts[static_cast<size_t>(index)].name : std::string("<undefined>");
+}
+
+int32_t ScriptRuntime::Function_Find(std::string_view name) const {
+    int32_t s = Script_Find(name);
+    if (s >= 0) return kScriptIndexBase + s;
+    // Extension functions would be looked up here; none are loaded yet.
+    return functions.FindBuiltIn(name);
+}
+
+int32_t ScriptRuntime::Function_ArgCount(int32_t index) const {
+    if (index >= kExtensionIndexBase) return -100;
+    if (index >= kScriptIndexBase) return -1;
+    if (index < 0 || index >= functions.Count()) return -100;
+    return functions.At(index).f_argnumb;
+}
+
+std::string ScriptRuntime::VarName_Name(int32_t index) const {
+    if (index < kUserVarBase) return builtins.Name(index);
+    const std::string* n = varnames.Name(index);
+    return n ? *n : std::string("<unknown variable>");
+}
+
+}  // namespace brindle

@@ -1,0 +1,90 @@
+#pragma once
+// The scripting language's run-time state: registries, the global store, scripts, the argument
+// slots, the last-error slot and the runtime-error state. One per game, so tests make fresh ones.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/code.h"
+#include "script/errors.h"
+#include "script/functions.h"
+#include "script/value.h"
+#include "script/variables.h"
+
+namespace brindle {
+
+// The game settings the language reads. Whoever applies the game's settings copies them here.
+struct ScriptOptions {
+    bool uninitzero = false;   // reading a never-assigned variable gives real 0
+    bool argerrors = true;     // script argument counts are checked
+    bool showerrors = true;    // runtime errors go to the error dialog
+    bool logerrors = false;    // runtime errors are appended to game_errors.log
+    bool aborterrors = false;  // every runtime error ends the game
+};
+
+struct CScript {
+    bool exists = false;
+    std::string name;
+    std::string s_text;
+    CCode s_code;
+};
+
+struct ScriptRuntime {
+    FunctionRegistry functions;
+    BuiltInVariableRegistry builtins;
+    VarNameRegistry varnames;
+    GlobalStore globals;
+    std::vector<CScript> scripts;  // resource order; empty slots have exists false
+    ScriptOptions opts;
+
+    ErrorHost* error_host = &stderr_host;
+    // Names of time lines and triggers for error headers; set by whoever holds those tables.
+    std::function<std::string(int32_t)> timeline_name;
+    std::function<std::string(int32_t)> trigger_name;
+
+    // The last compile or run error: set by the first error, ignored afterwards until reset.
+    bool errflag = false;
+    std::string errmsg;
+
+    // Runtime errors shown to the player.
+    std::string error_last;
+    bool error_occurred = false;
+    bool ending_on_error = false;
+    bool first_log_write = true;
+    std::string memo;  // every message shown in the error dialog during the run
+
+    // Script arguments: the slots of the running call (16 values), its count and name.
+    RValue root_args[16];
+    RValue* args = root_args;
+    int32_t argcount = 0;
+    const std::string* scriptname = &kUnknownScript;
+    int32_t relative = 0;
+
+    // Built-in indices the compiler needs: argument0 (argument1.. follow it) and argument.
+    int32_t argument0_index = -1;
+    int32_t argument_array_index = -1;
+
+    static inline const std::string kUnknownScript = "<unknown>";
+
+    StderrErrorHost stderr_host;
+
+    // Script table lookups (exact names, existing scripts only).
+    int32_t Script_Find(std::string_view name) const;
+    bool Script_Exists(int32_t index) const {
+        return index >= 0 && index < static_cast<int32_t>(scripts.size()) &&
+               scripts[static_cast<size_t>(index)].exists;
+    }
+    std::string Script_Name(int32_t index) const;
+
+    // Function_Find: scripts, then extension functions, then built-ins; -1 when none.
+    int32_t Function_Find(std::string_view name) const;
+    int32_t Function_ArgCount(int32_t index) const;
+
+    // VarName_Name: built-in names below 100000, user names above.
+    std::string VarName_Name(int32_t index) const;
+};
+
+}  // namespace brindle

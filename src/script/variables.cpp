@@ -1,0 +1,149 @@
+#include "script/variables.h"
+
+#include <cstdio>
+
+namespace brindle {
+
+namespace {
+
+bool SplitIndex(int64_t arr_ind, size_t& row, size_t& col) {
+    if (arr_ind < 0) return false;
+    row = static_cast<size_t>(arr_ind / kArrayDim);
+    col = static_cast<size_t>(arr_ind % kArrayDim);
+    return true;
+}
+
+}  // namespace
+
+void CVariableList::Clear() {
+    v_vars.clear();
+    slot_.clear();
+}
+
+int32_t CVariableList::Find(int32_t var_ind) const {
+    int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
+    if (k >= 0) {
+        if (k >= static_cast<int64_t>(slot_.size())) return -1;
+        return slot_[static_cast<size_t>(k)] - 1;
+    }
+    for (size_t i = v_vars.size(); i-- > 0;) {
+        if (v_vars[i].ind == var_ind) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t CVariableList::Add(int32_t var_ind) {
+    int32_t pos = static_cast<int32_t>(v_vars.size());
+    v_vars.push_back(RVariable{var_ind, RValue(), {}});
+    int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
+    if (k >= 0) {
+        if (k >= static_cast<int64_t>(slot_.size())) slot_.resize(static_cast<size_t>(k) + 1, 0);
+        slot_[static_cast<size_t>(k)] = pos + 1;
+    }
+    return pos;
+}
+
+void CVariableList::Reindex() {
+    slot_.clear();
+    for (size_t i = 0; i < v_vars.size(); ++i) {
+        int64_t k = static_cast<int64_t>(v_vars[i].ind) - kUserVarBase;
+        if (k < 0) continue;
+        if (k >= static_cast<int64_t>(slot_.size())) slot_.resize(static_cast<size_t>(k) + 1, 0);
+        slot_[static_cast<size_t>(k)] = static_cast<int32_t>(i) + 1;
+    }
+}
+
+RValue& CVariableList::Ref(int32_t var_ind, int64_t arr_ind) {
+    int32_t pos = Find(var_ind);
+    if (pos < 0) pos = Add(var_ind);
+    RVariable& v = v_vars[static_cast<size_t>(pos)];
+    size_t row = 0, col = 0;
+    if (arr_ind == 0 || !SplitIndex(arr_ind, row, col)) return v.simplevalue;
+    if (v.value.size() < row + 1) v.value.resize(row + 1);
+    std::vector<RValue>& r = v.value[row];
+    if (r.size() < col + 1) r.resize(col + 1);
+    return r[col];
+}
+
+void CVariableList::SetVar(int32_t var_ind, int64_t arr_ind, const RValue& val) {
+    Ref(var_ind, arr_ind) = val;
+}
+
+const RValue* CVariableList::Lookup(int32_t var_ind, int64_t arr_ind) const {
+    int32_t pos = Find(var_ind);
+    if (pos < 0) return nullptr;
+    const RVariable& v = v_vars[static_cast<size_t>(pos)];
+    if (arr_ind == 0) return &v.simplevalue;
+    size_t row = 0, col = 0;
+    if (!SplitIndex(arr_ind, row, col) || row >= v.value.size() || col >= v.value[row].size()) return nullptr;
+    return &v.value[row][col];
+}
+
+bool CVariableList::GetVar(int32_t var_ind, int64_t arr_ind, RValue& val) const {
+    const RValue* p = Lookup(var_ind, arr_ind);
+    if (!p) return false;
+    val = *p;
+    return true;
+}
+
+void CVariableList::Init(int32_t var_ind) {
+    if (Find(var_ind) < 0) Add(var_ind);
+}
+
+void GlobalStore::Clear() {
+    vars_.Clear();
+    flags_.assign(10000, false);
+}
+
+void GlobalStore::Declare(int32_t var_ind) {
+    if (var_ind < kUserVarBase) return;
+    size_t k = static_cast<size_t>(var_ind - kUserVarBase);
+    if (k >= flags_.size()) flags_.resize(static_cast<size_t>(var_ind) - 99000, false);
+    flags_[k] = true;
+    vars_.Init(var_ind);
+}
+
+int32_t VarNameRegistry::FindOrAdd(std::string_view name) {
+    auto it = index_.find(std::string(name));
+    if (it != index_.end()) return it->second;
+    int32_t ind = kUserVarBase + static_cast<int32_t>(names_.size());
+    names_.emplace_back(name);
+    index_.emplace(names_.back(), ind);
+    return ind;
+}
+
+int32_t VarNameRegistry::Find(std::string_view name) const {
+    auto it = index_.find(std::string(name));
+    return it == index_.end() ? -1 : it->second;
+}
+
+const std::string* VarNameRegistry::Name(int32_t index) const {
+    int64_t k = static_cast<int64_t>(index) - kUserVarBase;
+    if (k < 0 || k >= static_cast<int64_t>(names_.size())) return nullptr;
+    return &names_[static_cast<size_t>(k)];
+}
+
+int32_t BuiltInVariableRegistry::Add(std::string_view name, TVarGetter getter, TVarSetter setter,
+                                     bool canset) {
+    if (Count() >= kMaxBuiltInVariables) {
+        // A programming error of the registration tables, not of a game.
+        std::fprintf(stderr, "INTERNAL ERROR: Adding too many variables\n");
+        return -1;
+    }
+    vars_.push_back(RBuiltInVariable{std::string(name.substr(0, 64)), getter, setter, canset});
+    return Count() - 1;
+}
+
+int32_t BuiltInVariableRegistry::Find(std::string_view name) const {
+    for (size_t i = 0; i < vars_.size(); ++i) {
+        if (vars_[i].name == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+std::string BuiltInVariableRegistry::Name(int32_t index) const {
+    const RBuiltInVariable* v = At(index);
+    return v ? v->name : std::string("<unknown built-in variable>");
+}
+
+}  // namespace brindle

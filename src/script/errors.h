@@ -28,10 +28,11 @@ class ErrorHost {
 };
 
 // Prints each message to standard error as the dialog would show it and answers with a fixed
-// choice (the dialog's default button is Abort).
+// choice: Ignore by default, so tests and tools see every error; brindle exec answers Abort,
+// the dialog's default button.
 class StderrErrorHost : public ErrorHost {
   public:
-    bool ignore = false;
+    bool ignore = true;
     bool ended = false;
     bool ShowErrorDialog(std::string_view memo, std::string_view message, bool can_ignore) override;
     void EndGameOnError() override { ended = true; }

@@ -13,8 +13,8 @@
 #include "runner/tempdir.h"
 #include "runner/run_hooks.h"
 #include "script/constants.h"
-#include "world/game_records.h"
 #include "script/runtime.h"
+#include "world/game_records.h"
 #include "world/world.h"
 
 namespace brindle {

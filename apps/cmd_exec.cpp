@@ -1,12 +1,79 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "commands.h"
+#include "runner/game.h"
+#include "script/scripts.h"
 
 namespace brindle::app {
 
+namespace {
+
+// Errors print as the dialog shows them and answer Abort, its default button; a fatal error ends
+// the program at once, as it ends a game.
+class ExecErrorHost : public StderrErrorHost {
+  public:
+    ExecErrorHost() { ignore = false; }
+    void EndGameOnError() override {
+        std::fflush(stdout);
+        std::exit(1);
+    }
+};
+
+struct ExecOptions {
+    std::string file;
+    std::string code;
+    std::vector<std::string> args;
+};
+
+int RunExec(const ExecOptions& o) {
+    std::string text;
+    bool from_file = o.code.empty();
+    if (from_file) {
+        std::ifstream in(o.file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "brindle exec: cannot read %s\n", o.file.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    } else {
+        text = o.code;
+    }
+    auto game = std::make_unique<Game>();
+    ExecErrorHost host;
+    game->script.error_host = &host;
+    int status = Script_RunProgram(*game, text, from_file, o.args);
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace
+
 void AddExecCommand(CLI::App& app) {
-    auto* cmd = app.add_subcommand("exec", "not available yet");
-    cmd->callback([] { throw CLI::RuntimeError("not available yet", 1); });
+    auto opts = std::make_shared<ExecOptions>();
+    auto* cmd = app.add_subcommand(
+        "exec", "Run a piece of game code without a game: FILE [ARGS...] or -e CODE [ARGS...]");
+    cmd->add_option("-e,--eval", opts->code, "the code to run instead of a file");
+    cmd->add_option("file_and_args", opts->args, "the file to run, then the arguments (argument0, ...)");
+    cmd->footer(
+        "Only debug messages (show_debug_message) go to standard output; errors go to standard error.\n"
+        "Exit status: 0, 1 after an error, 2 when the file cannot be read.");
+    cmd->callback([opts] {
+        ExecOptions o = *opts;
+        if (o.code.empty()) {
+            if (o.args.empty()) throw CLI::ValidationError("exec", "give a FILE or -e CODE");
+            o.file = o.args.front();
+            o.args.erase(o.args.begin());
+        }
+        int status = RunExec(o);
+        if (status != 0) throw CLI::RuntimeError(status);
+    });
 }
 
 }  // namespace brindle::app

@@ -10,6 +10,7 @@ void Functions_RegisterInstances(FunctionRegistry& registry);
 void Functions_RegisterRooms(FunctionRegistry& registry);
 void Functions_RegisterIncludeFiles(FunctionRegistry& registry);
 void Functions_RegisterTimeLines(FunctionRegistry& registry);
+void Functions_RegisterCode(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -22,6 +23,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterRooms(registry);
     Functions_RegisterIncludeFiles(registry);
     Functions_RegisterTimeLines(registry);
+    Functions_RegisterCode(registry);
 }
 
 }  // namespace brindle

@@ -3,6 +3,7 @@
 #include "runner/datafile.h"
 #include "runner/game.h"
 #include "runner/load_ui.h"
+#include "script/scripts.h"
 
 namespace brindle {
 
@@ -25,7 +26,7 @@ std::vector<PrepareStage> Prepare_Stages() {
         {55, "Preparing extension packages", Nothing, "Failed to prepare extension packages."},
         {60, "Preparing constants", Nothing, "Failed to define the constants."},
         {61, "Preparing triggers", Nothing, "Failed to prepare triggers."},
-        {62, "Compiling scripts", Nothing, "Failed to compile the scripts."},
+        {62, "Compiling scripts", Script_PrepareAll, "Failed to compile the scripts."},
         {70, "Compiling time line actions", Nothing, "Failed to compile the actions in the time lines."},
         {72, "Compiling object actions", Nothing, "Failed to compile the actions in the objects."},
         {80, "Preparing sounds", Nothing, "Failed to prepare the sounds."},

@@ -71,9 +71,8 @@ TEST(RecordsWorld, TriggersFireAtTheirMoment) {
     // The begin-step trigger fires for the instance with x > 3 before the begin step events.
     EXPECT_EQ(w.log.str(), "trig0(100002 0 11 0) begin(100001 0 3 1) begin(100002 0 3 1) ");
     // The failing end-step trigger reports for each instance of the object that has it.
-    EXPECT_EQ(
-        err,
-        "ERROR: ERROR in trigger bad\r\nunknown variable\nERROR: ERROR in trigger bad\r\nunknown variable\n");
+    // Standard error shows each message as the error dialog would: one line per CR, LF dropped.
+    EXPECT_EQ(err, "ERROR in trigger bad\nunknown variable\nERROR in trigger bad\nunknown variable\n");
 }
 
 TEST(RecordsWorld, TimeLineMomentsRunAsEventsOfTheInstance) {

@@ -1,0 +1,728 @@
+// The compiler: lexer, name resolution, recursive-descent parser and the final tree pass that
+// marks locals, makes simple variables and folds constants.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/game.h"
+#include "script/code.h"
+#include "script/interpreter.h"
+
+namespace brindle {
+
+namespace {
+
+struct Tok {
+    int32_t sym = 0;
+    int32_t ind = 0;
+    RValue val;
+    int32_t pos = 0;  // 1-based byte offset
+    std::string text;
+};
+
+struct Keyword {
+    const char* word;
+    int32_t sym;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"begin", kSymBegin},
+    {"end", kSymEndBlock},
+    {"if", kSymIf},
+    {"then", kSymThen},
+    {"else", kSymElse},
+    {"while", kSymWhile},
+    {"do", kSymDo},
+    {"for", kSymFor},
+    {"until", kSymUntil},
+    {"repeat", kSymRepeat},
+    {"exit", kSymExit},
+    {"break", kSymBreak},
+    {"continue", kSymContinue},
+    {"with", kSymWith},
+    {"return", kSymReturn},
+    {"switch", kSymSwitch},
+    {"case", kSymCase},
+    {"default", kSymDefault},
+    {"var", kSymVar},
+    {"globalvar", kSymGlobalVar},
+    {"and", kOpAnd},
+    {"or", kOpOr},
+    {"not", kOpNot},
+    {"div", kOpIntDiv},
+    {"mod", kOpMod},
+    {"xor", kOpXor},
+};
+
+constexpr Keyword kTwoChar[] = {
+    {":=", kSymAssign},    {"+=", kSymPlusAssign}, {"-=", kSymMinusAssign}, {"*=", kSymMulAssign},
+    {"/=", kSymDivAssign}, {"&&", kOpAnd},         {"||", kOpOr},           {"<=", kOpLessEqual},
+    {"==", kOpEqual},      {"!=", kOpNotEqual},    {"<>", kOpNotEqual},     {">=", kOpGreaterEqual},
+    {"|=", kSymOrAssign},  {"&=", kSymAndAssign},  {"^=", kSymXorAssign},   {"<<", kOpShl},
+    {">>", kOpShr},        {"^^", kOpXor},
+};
+
+int32_t OneChar(char c) {
+    switch (c) {
+        case '!':
+            return kOpNot;
+        case '&':
+            return kOpBitAnd;
+        case '(':
+            return kSymOpen;
+        case ')':
+            return kSymClose;
+        case '*':
+            return kOpMul;
+        case '+':
+            return kOpPlus;
+        case ',':
+            return kSymComma;
+        case '-':
+            return kOpMinus;
+        case '.':
+            return kSymDot;
+        case '/':
+            return kOpDiv;
+        case ':':
+            return kSymColon;
+        case ';':
+            return kSymSemicolon;
+        case '<':
+            return kOpLess;
+        case '=':
+            return kSymAssign;
+        case '>':
+            return kOpGreater;
+        case '[':
+            return kSymOpenBracket;
+        case ']':
+            return kSymCloseBracket;
+        case '^':
+            return kOpBitXor;
+        case '{':
+            return kSymBegin;
+        case '|':
+            return kOpBitOr;
+        case '}':
+            return kSymEndBlock;
+        case '~':
+            return kOpBitNot;
+        default:
+            return kSymUnknown;
+    }
+}
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+double NumberValue(std::string_view t) {
+    double v = 0;
+    if (!t.empty() && t[0] == '$') {
+        for (char c : t.substr(1)) {
+            int d = IsDigit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
+            v = v * 16 + d;
+        }
+        return v;
+    }
+    bool frac = false;
+    double f = 1;
+    for (char c : t) {
+        if (c == '.') {
+            frac = true;
+            continue;
+        }
+        if (!frac) {
+            v = v * 10 + (c - '0');
+        } else {
+            f /= 10;
+            v += (c - '0') * f;
+        }
+    }
+    return v;
+}
+
+class Compiler {
+  public:
+    Compiler(Game& game, CCode& code) : game_(game), rt_(game.script), code_(code) {}
+
+    bool Run(RToken& root) {
+        if (!Lex() || !Resolve()) return false;
+        size_t i = 0;
+        bool ok = code_.i_kind == CCode::kProgram ? ParseProgram(i, root) : ParseExpressionText(i, root);
+        if (!ok) return false;
+        return Finish(root);
+    }
+
+    int32_t max_arg = -1;
+    bool arg_array = false;
+
+  private:
+    bool Fail(int32_t pos, std::string_view msg) {
+        Code_Error(rt_, code_, pos, msg);
+        return false;
+    }
+
+    // Phase 1.
+    bool Lex() {
+        const std::string text = code_.i_str + "   ";
+        const size_t n = text.size();
+        size_t p = 0;
+        for (;;) {
+            while (p < n && static_cast<unsigned char>(text[p]) <= 32) ++p;
+            Tok t;
+            t.pos = static_cast<int32_t>(p) + 1;
+            if (p >= n) {
+                t.sym = kSymEnd;
+                toks_.push_back(std::move(t));
+                return true;
+            }
+            char c = text[p];
+            if (c == '/' && p + 1 < n && text[p + 1] == '/') {
+                while (p < n && text[p] != '\r' && text[p] != '\n') ++p;
+                continue;
+            }
+            if (c == '/' && p + 1 < n && text[p + 1] == '*') {
+                size_t e = text.find("*/", p + 2);
+                p = e == std::string::npos ? n : e + 2;
+                continue;
+            }
+            size_t start = p;
+            if (IsLetter(c)) {
+                while (p < n && (IsLetter(text[p]) || IsDigit(text[p]))) ++p;
+                t.text = text.substr(start, p - start);
+                t.sym = kSymIdent;
+                for (const Keyword& k : kKeywords) {
+                    if (t.text == k.word) t.sym = k.sym;
+                }
+            } else if (IsDigit(c) || c == '$' || (c == '.' && p + 1 < n && IsDigit(text[p + 1]))) {
+                if (c == '$') {
+                    ++p;
+                    while (p < n && IsHex(text[p])) ++p;
+                } else {
+                    while (p < n && (IsDigit(text[p]) || text[p] == '.')) ++p;
+                }
+                t.text = text.substr(start, p - start);
+                t.sym = kSymNumber;
+            } else if (c == '\'' || c == '"') {
+                size_t e = text.find(c, p + 1);
+                if (e == std::string::npos) {
+                    t.text = text.substr(p + 1);
+                    p = n;
+                } else {
+                    t.text = text.substr(p + 1, e - p - 1);
+                    p = e + 1;
+                }
+                t.sym = kSymString;
+            } else {
+                t.sym = kSymUnknown;
+                if (p + 1 < n) {
+                    for (const Keyword& k : kTwoChar) {
+                        if (text[p] == k.word[0] && text[p + 1] == k.word[1]) {
+                            t.sym = k.sym;
+                            p += 2;
+                            break;
+                        }
+                    }
+                    if (t.sym == kSymUnknown) {
+                        t.sym = OneChar(c);
+                        if (t.sym != kSymUnknown) ++p;
+                    }
+                }
+                if (t.sym == kSymUnknown) {
+                    toks_.push_back(std::move(t));
+                    return Fail(static_cast<int32_t>(start) + 1, "Unexpected symbol.");
+                }
+            }
+            toks_.push_back(std::move(t));
+        }
+    }
+
+    // Phase 2.
+    bool Resolve() {
+        for (size_t i = 0; i < toks_.size(); ++i) {
+            Tok& t = toks_[i];
+            if (t.sym == kSymNumber) {
+                t.sym = kSymConstant;
+                t.val = RValue(NumberValue(t.text));
+            } else if (t.sym == kSymString) {
+                t.sym = kSymConstant;
+                t.val = RValue(std::move(t.text));
+            } else if (t.sym == kSymIdent) {
+                if (i + 1 < toks_.size() && toks_[i + 1].sym == kSymOpen) {
+                    int32_t f = rt_.Function_Find(t.text);
+                    if (f < 0) return Fail(t.pos, "Unknown function or script: " + t.text);
+                    t.sym = kSymFunction;
+                    t.ind = f;
+                } else if (Constant_Find(game_, t.text, t.val)) {
+                    t.sym = kSymConstant;
+                } else {
+                    t.sym = kSymVariable;
+                    int32_t b = rt_.builtins.Find(t.text);
+                    if (b >= 0) {
+                        t.ind = b;
+                        if (rt_.argument0_index >= 0 && b >= rt_.argument0_index &&
+                            b < rt_.argument0_index + 16) {
+                            max_arg = std::max(max_arg, b - rt_.argument0_index);
+                        }
+                        if (b == rt_.argument_array_index) arg_array = true;
+                    } else {
+                        t.ind = rt_.varnames.FindOrAdd(t.text);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // Phase 3.
+    const Tok& At(size_t i) const { return toks_[std::min(i, toks_.size() - 1)]; }
+    int32_t Sym(size_t i) const { return At(i).sym; }
+
+    static RToken Node(int32_t kind, int32_t ind, int32_t pos) {
+        RToken n;
+        n.kind = kind;
+        n.ind = ind;
+        n.position = pos;
+        return n;
+    }
+
+    bool ParseProgram(size_t& i, RToken& root) {
+        if (Sym(i) == kSymEnd) {
+            root = Node(kNodeEmptyProgram, 0, At(i).pos);
+            return true;
+        }
+        if (Sym(i) == kSymBegin) {
+            if (!Statement(i, root)) return false;
+            if (Sym(i) != kSymEnd) return Fail(At(i).pos, "Program ends before end of the code.");
+            return true;
+        }
+        root = Node(kNodeBlock, 0, At(i).pos);
+        while (Sym(i) != kSymEnd) {
+            RToken s;
+            if (!Statement(i, s)) return false;
+            root.items.push_back(std::move(s));
+        }
+        return true;
+    }
+
+    bool ParseExpressionText(size_t& i, RToken& root) {
+        if (Sym(i) == kSymEnd) {
+            root = Node(kNodeConstant, 0, At(i).pos);
+            return true;
+        }
+        return Expression(i, root);
+    }
+
+    bool Statement(size_t& i, RToken& out) {
+        if (!StatementBody(i, out)) return false;
+        while (Sym(i) == kSymSemicolon) ++i;
+        return true;
+    }
+
+    bool Expect(size_t& i, int32_t sym, std::string_view msg) {
+        if (Sym(i) != sym) return Fail(At(i).pos, msg);
+        ++i;
+        return true;
+    }
+
+    bool Child(RToken& parent, bool ok, RToken&& child) {
+        if (ok) parent.items.push_back(std::move(child));
+        return ok;
+    }
+
+    bool Sub(size_t& i, RToken& parent, bool expression) {
+        RToken c;
+        bool ok = expression ? Expression(i, c) : Statement(i, c);
+        return Child(parent, ok, std::move(c));
+    }
+
+    bool StatementBody(size_t& i, RToken& out) {
+        const Tok& t = At(i);
+        switch (t.sym) {
+            case kSymBegin: {
+                out = Node(kNodeBlock, 0, t.pos);
+                ++i;
+                while (Sym(i) != kSymEndBlock) {
+                    if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol } expected.");
+                    if (!Sub(i, out, false)) return false;
+                }
+                ++i;
+                return true;
+            }
+            case kSymIf: {
+                out = Node(kNodeIf, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, true)) return false;
+                if (Sym(i) == kSymThen) ++i;
+                if (!Sub(i, out, false)) return false;
+                if (Sym(i) == kSymElse) {
+                    ++i;
+                    if (!Sub(i, out, false)) return false;
+                }
+                return true;
+            }
+            case kSymWhile:
+            case kSymWith: {
+                out = Node(t.sym == kSymWhile ? kNodeWhile : kNodeWith, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, true)) return false;
+                if (Sym(i) == kSymDo) ++i;
+                return Sub(i, out, false);
+            }
+            case kSymDo: {
+                out = Node(kNodeDo, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, false)) return false;
+                if (!Expect(i, kSymUntil, "Keyword until expected.")) return false;
+                return Sub(i, out, true);
+            }
+            case kSymFor: {
+                out = Node(kNodeFor, 0, t.pos);
+                ++i;
+                if (!Expect(i, kSymOpen, "Symbol ( expected.")) return false;
+                if (!Sub(i, out, false)) return false;
+                if (Sym(i) == kSymSemicolon) ++i;
+                if (!Sub(i, out, true)) return false;
+                if (Sym(i) == kSymSemicolon) ++i;
+                if (!Sub(i, out, false)) return false;
+                if (!Expect(i, kSymClose, "Symbol ) expected.")) return false;
+                return Sub(i, out, false);
+            }
+            case kSymRepeat: {
+                out = Node(kNodeRepeat, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, true)) return false;
+                return Sub(i, out, false);
+            }
+            case kSymExit:
+            case kSymBreak:
+            case kSymContinue:
+                out = Node(t.sym, 0, t.pos);
+                ++i;
+                return true;
+            case kSymReturn:
+                out = Node(kNodeReturn, 0, t.pos);
+                ++i;
+                return Sub(i, out, true);
+            case kSymSwitch: {
+                out = Node(kNodeSwitch, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, true)) return false;
+                if (!Expect(i, kSymBegin, "Symbol { expected.")) return false;
+                while (Sym(i) != kSymEndBlock) {
+                    if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol } expected.");
+                    if (!Sub(i, out, false)) return false;
+                }
+                ++i;
+                return true;
+            }
+            case kSymCase: {
+                out = Node(kNodeCase, 0, t.pos);
+                ++i;
+                if (!Sub(i, out, true)) return false;
+                return Expect(i, kSymColon, "Symbol : expected.");
+            }
+            case kSymDefault:
+                out = Node(kNodeDefault, 0, t.pos);
+                ++i;
+                return Expect(i, kSymColon, "Symbol : expected.");
+            case kSymVar:
+            case kSymGlobalVar:
+                return Declaration(i, out);
+            case kSymFunction:
+                return Call(i, out);
+            case kSymSemicolon:
+                out = Node(kNodeEmpty, 0, t.pos);
+                ++i;
+                return true;
+            case kSymEnd:
+                return Fail(t.pos, "Unexpected end of code reached.");
+            default:
+                return Assignment(i, out);
+        }
+    }
+
+    bool Declaration(size_t& i, RToken& out) {
+        const Tok& t = At(i);
+        out = Node(t.sym == kSymVar ? kNodeVar : kNodeGlobalVar, 0, t.pos);
+        ++i;
+        for (;;) {
+            if (Sym(i) == kSymComma) {
+                ++i;
+                continue;
+            }
+            if (Sym(i) != kSymVariable) return true;
+            const Tok& v = At(i);
+            if (v.ind < kUserVarBase) return Fail(v.pos, "Cannot redeclare a builtin variable.");
+            out.items.push_back(Node(kNodeConstant, v.ind, v.pos));
+            ++i;
+        }
+    }
+
+    bool Assignment(size_t& i, RToken& out) {
+        int32_t pos = At(i).pos;
+        RToken target;
+        if (!Postfix(i, target)) return false;
+        if (target.kind != kNodeVariable) return Fail(pos, "Variable name expected.");
+        int32_t op = Sym(i);
+        switch (op) {
+            case kSymAssign:
+            case kSymPlusAssign:
+            case kSymMinusAssign:
+            case kSymMulAssign:
+            case kSymDivAssign:
+            case kSymOrAssign:
+            case kSymAndAssign:
+            case kSymXorAssign:
+                break;
+            default:
+                return Fail(At(i).pos, "Assignment operator expected.");
+        }
+        out = Node(kNodeAssign, op, At(i).pos);
+        ++i;
+        out.items.push_back(std::move(target));
+        return Sub(i, out, true);
+    }
+
+    bool Call(size_t& i, RToken& out) {
+        const Tok& name = At(i);
+        out = Node(kNodeCall, name.ind, name.pos);
+        ++i;
+        if (!Expect(i, kSymOpen, "Symbol ( expected.")) return false;
+        if (Sym(i) != kSymClose) {
+            for (;;) {
+                if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol ) expected.");
+                if (!Sub(i, out, true)) return false;
+                if (Sym(i) == kSymComma) {
+                    ++i;
+                    continue;
+                }
+                if (Sym(i) == kSymClose) break;
+                if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol ) expected.");
+                return Fail(At(i).pos, "Symbol , or ) expected.");
+            }
+        }
+        int32_t argc = out.itemnumb();
+        int32_t want = rt_.Function_ArgCount(out.ind);
+        if (argc > kMaxArguments || (want >= 0 && want != argc)) {
+            return Fail(At(i).pos, "Wrong number of arguments to function or script.");
+        }
+        ++i;
+        return true;
+    }
+
+    // A variable token with its optional index list; the owner child is "no owner" (-6).
+    bool Variable(size_t& i, RToken& out) {
+        const Tok& v = At(i);
+        out = Node(kNodeVariable, v.ind, v.pos);
+        RToken owner = Node(kNodeConstant, 0, v.pos);
+        owner.value = RValue(-6.0);
+        out.items.push_back(std::move(owner));
+        ++i;
+        if (Sym(i) != kSymOpenBracket) return true;
+        ++i;
+        if (Sym(i) == kSymCloseBracket) {
+            ++i;
+            return true;
+        }
+        if (!Sub(i, out, true)) return false;
+        if (Sym(i) == kSymCloseBracket) {
+            ++i;
+            return true;
+        }
+        if (Sym(i) != kSymComma) return Fail(At(i).pos, "Symbol , or ] expected.");
+        ++i;
+        if (!Sub(i, out, true)) return false;
+        if (Sym(i) == kSymComma) return Fail(At(i).pos, "Only 1- and 2-dimensional arrays are supported.");
+        return Expect(i, kSymCloseBracket, "Symbol ] expected.");
+    }
+
+    using Level = bool (Compiler::*)(size_t&, RToken&);
+
+    bool BinaryLevel(size_t& i, RToken& out, Level next, std::initializer_list<int32_t> ops) {
+        if (!(this->*next)(i, out)) return false;
+        for (;;) {
+            int32_t s = Sym(i);
+            bool match = false;
+            for (int32_t o : ops) match = match || o == s;
+            if (!match) return true;
+            RToken node = Node(kNodeBinary, s, At(i).pos);
+            ++i;
+            RToken right;
+            if (!(this->*next)(i, right)) return false;
+            node.items.push_back(std::move(out));
+            node.items.push_back(std::move(right));
+            out = std::move(node);
+        }
+    }
+
+    bool Expression(size_t& i, RToken& out) {
+        return BinaryLevel(i, out, &Compiler::Level2, {kOpAnd, kOpOr, kOpXor});
+    }
+    bool Level2(size_t& i, RToken& out) {
+        return BinaryLevel(
+            i, out, &Compiler::Level3,
+            {kSymAssign, kOpEqual, kOpNotEqual, kOpLess, kOpLessEqual, kOpGreater, kOpGreaterEqual});
+    }
+    bool Level3(size_t& i, RToken& out) {
+        return BinaryLevel(i, out, &Compiler::Level4, {kOpBitOr, kOpBitAnd, kOpBitXor});
+    }
+    bool Level4(size_t& i, RToken& out) { return BinaryLevel(i, out, &Compiler::Level5, {kOpShl, kOpShr}); }
+    bool Level5(size_t& i, RToken& out) {
+        return BinaryLevel(i, out, &Compiler::Level6, {kOpPlus, kOpMinus});
+    }
+    bool Level6(size_t& i, RToken& out) {
+        return BinaryLevel(i, out, &Compiler::Unary, {kOpMul, kOpDiv, kOpIntDiv, kOpMod});
+    }
+
+    static bool IsUnaryOp(int32_t s) {
+        return s == kOpNot || s == kOpMinus || s == kOpPlus || s == kOpBitNot;
+    }
+
+    bool Unary(size_t& i, RToken& out) {
+        if (!IsUnaryOp(Sym(i))) return Postfix(i, out);
+        out = Node(kNodeUnary, Sym(i), At(i).pos);
+        ++i;
+        RToken operand;
+        if (!Postfix(i, operand)) return false;
+        out.items.push_back(std::move(operand));
+        return true;
+    }
+
+    bool Postfix(size_t& i, RToken& out) {
+        if (!Primary(i, out)) return false;
+        while (Sym(i) == kSymDot) {
+            ++i;
+            if (Sym(i) != kSymVariable) return Fail(At(i).pos, "Variable name expected.");
+            RToken var;
+            if (!Variable(i, var)) return false;
+            var.items[0] = std::move(out);
+            out = std::move(var);
+        }
+        return true;
+    }
+
+    bool Primary(size_t& i, RToken& out) {
+        const Tok& t = At(i);
+        switch (t.sym) {
+            case kSymConstant:
+                out = Node(kNodeConstant, 0, t.pos);
+                out.value = t.val;
+                ++i;
+                return true;
+            case kSymFunction:
+                return Call(i, out);
+            case kSymVariable:
+                return Variable(i, out);
+            case kSymOpen:
+                ++i;
+                if (!Expression(i, out)) return false;
+                return Expect(i, kSymClose, "Symbol ) expected.");
+            default:
+                if (IsUnaryOp(t.sym)) return Unary(i, out);
+                return Fail(t.pos, "Unexpected symbol in expression.");
+        }
+    }
+
+    // Phase 4.
+    bool Finish(RToken& n) {
+        for (RToken& c : n.items) {
+            if (!Finish(c)) return false;
+        }
+        switch (n.kind) {
+            case kNodeVar:
+                for (const RToken& c : n.items) locals_.push_back(c.ind);
+                return true;
+            case kNodeVariable: {
+                RToken& owner = n.items[0];
+                if (owner.kind != kNodeConstant) return true;
+                if (owner.value.isReal() && owner.value.val == -6.0 && IsLocal(n.ind))
+                    owner.value = RValue(-7.0);
+                if (n.itemnumb() != 1) return true;
+                if (owner.value.isString()) return Fail(n.position, "Left hand side must be a real value.");
+                n.kind = kNodeSimpleVariable;
+                n.ind2 = Real_RoundInt(owner.value.val);
+                n.items.clear();
+                return true;
+            }
+            case kNodeUnary: {
+                if (n.items[0].kind != kNodeConstant) return true;
+                RValue v = n.items[0].value;
+                if (!Operator_Unary(rt_, code_, n.items[0].position, n.ind, v)) return false;
+                return MakeConstant(n, std::move(v));
+            }
+            case kNodeBinary: {
+                if (n.items[0].kind != kNodeConstant || n.items[1].kind != kNodeConstant) return true;
+                RValue v = n.items[0].value;
+                if (!Operator_Binary(rt_, code_, n.items[1].position, n.ind, n.items[1].value, v))
+                    return false;
+                return MakeConstant(n, std::move(v));
+            }
+            default:
+                return true;
+        }
+    }
+
+    static bool MakeConstant(RToken& n, RValue v) {
+        n.kind = kNodeConstant;
+        n.value = std::move(v);
+        n.items.clear();
+        return true;
+    }
+
+    bool IsLocal(int32_t ind) const {
+        for (int32_t l : locals_) {
+            if (l == ind) return true;
+        }
+        return false;
+    }
+
+    Game& game_;
+    ScriptRuntime& rt_;
+    CCode& code_;
+    std::vector<Tok> toks_;
+    std::vector<int32_t> locals_;
+};
+
+}  // namespace
+
+void CCode::Create(std::string str, bool isexp) {
+    i_str = std::move(str);
+    i_kind = isexp ? kExpression : kProgram;
+    i_compiled = false;
+    i_token = RToken();
+    i_value = RValue();
+    i_Args = 0;
+    i_ArgArray = false;
+}
+
+bool CCode::Compile(Game& game) {
+    ScriptRuntime& rt = game.script;
+    rt.errflag = false;
+    if (i_compiled) {
+        Code_Error(rt, *this, 0, "Internal Error: Recompiling compiled code.");
+        return false;
+    }
+    Compiler c(game, *this);
+    RToken root;
+    if (!c.Run(root)) return false;
+    i_token = std::move(root);
+    if (i_kind == kExpression && i_token.kind == kNodeConstant) {
+        i_value = i_token.value;
+        i_kind = kConstantExpression;
+    }
+    i_compiled = true;
+    i_Args = c.max_arg + 1;
+    i_ArgArray = c.arg_array;
+    return true;
+}
+
+}  // namespace brindle

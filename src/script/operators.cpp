@@ -1,0 +1,216 @@
+// Unary and binary operators of game code, shared by the interpreter and constant folding.
+#include <cmath>
+#include <string>
+
+#include "runner/game.h"
+#include "script/interpreter.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr double kEpsilon = 1e-13;
+
+// The low 32 bits of the truncated quotient, as div and mod use it.
+int32_t TruncQuotient(double left, double right) {
+    double q = left / right;
+    double t = q > 0 ? std::floor(q) : std::ceil(q);
+    if (!std::isfinite(t)) return 0;
+    double m = std::fmod(t, 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m));
+}
+
+bool Compare(int32_t op, double d) {
+    switch (op) {
+        case kSymAssign:
+        case kOpEqual:
+            return d > -kEpsilon && d < kEpsilon;
+        case kOpNotEqual:
+            return d < -kEpsilon || d > kEpsilon;
+        case kOpLess:
+            return d < -kEpsilon;
+        case kOpLessEqual:
+            return d <= kEpsilon;
+        case kOpGreater:
+            return d > kEpsilon;
+        default:
+            return d >= -kEpsilon;  // >=
+    }
+}
+
+const char* TypeError(int32_t op) {
+    switch (op) {
+        case kOpPlus:
+            return "Wrong type of arguments to +.";
+        case kOpMinus:
+            return "Wrong type of arguments to -.";
+        case kOpMul:
+            return "Wrong type of arguments to *.";
+        case kOpDiv:
+            return "Wrong type of arguments to /.";
+        case kOpIntDiv:
+            return "Wrong type of arguments to div.";
+        case kOpMod:
+            return "Wrong type of arguments to mod.";
+        case kOpAnd:
+            return "Wrong type of arguments for &&.";
+        case kOpOr:
+            return "Wrong type of arguments for ||.";
+        case kOpXor:
+            return "Wrong type of arguments for ^^.";
+        case kOpBitOr:
+            return "Wrong type of arguments for |.";
+        case kOpBitAnd:
+            return "Wrong type of arguments for &.";
+        case kOpBitXor:
+            return "Wrong type of arguments for ^.";
+        case kOpShl:
+            return "Wrong type of arguments for <<.";
+        case kOpShr:
+            return "Wrong type of arguments for >>.";
+        default:
+            return nullptr;
+    }
+}
+
+std::string Repeat(const std::string& s, int64_t n) {
+    std::string out;
+    if (n <= 0 || s.empty()) return out;
+    out.reserve(s.size() * static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) out += s;
+    return out;
+}
+
+}  // namespace
+
+bool Operator_Unary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t op, RValue& value) {
+    if (op != kOpNot && op != kOpMinus && op != kOpPlus && op != kOpBitNot) {
+        Code_Error(rt, code, pos, "Internal error: unknown unary operator.");
+        return false;
+    }
+    if (!value.isReal()) {
+        Code_Error(rt, code, pos, "Wrong type of arguments to unary operator.");
+        return false;
+    }
+    switch (op) {
+        case kOpNot:
+            value.val = value.val < 0.5 ? 1.0 : 0.0;
+            break;
+        case kOpMinus:
+            value.val = -value.val;
+            break;
+        case kOpBitNot:
+            value.val = static_cast<double>(~Real_Round(value.val));
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool Operator_Binary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t op, const RValue& right,
+                     RValue& left) {
+    auto fail = [&](const char* msg) {
+        Code_Error(rt, code, pos, msg);
+        return false;
+    };
+    const bool reals = left.isReal() && right.isReal();
+    switch (op) {
+        case kSymAssign:
+        case kOpEqual:
+        case kOpNotEqual:
+        case kOpLess:
+        case kOpLessEqual:
+        case kOpGreater:
+        case kOpGreaterEqual: {
+            double d;
+            if (reals) {
+                d = left.val - right.val;
+            } else if (left.isString() && right.isString()) {
+                d = String_CompareUtf16(left.str(), right.str());
+            } else {
+                return fail("Cannot compare arguments.");
+            }
+            left.setReal(Compare(op, d) ? 1.0 : 0.0);
+            return true;
+        }
+        case kOpPlus:
+            if (reals) {
+                left.val += right.val;
+            } else if (left.isString() && right.isString()) {
+                left.setString(left.str() + right.str());
+            } else {
+                return fail(TypeError(op));
+            }
+            return true;
+        case kOpMul:
+            if (reals) {
+                left.val *= right.val;
+            } else if (left.isReal() && right.isString()) {
+                left.setString(Repeat(right.str(), Real_Round(left.val)));
+            } else {
+                return fail(TypeError(op));
+            }
+            return true;
+        default:
+            break;
+    }
+    const char* type_error = TypeError(op);
+    if (!type_error) return fail("Internal error: unknown binary operator.");
+    if (!reals) return fail(type_error);
+    double& l = left.val;
+    const double r = right.val;
+    switch (op) {
+        case kOpMinus:
+            l -= r;
+            break;
+        case kOpDiv:
+            if (r == 0) return fail("Division by 0.");
+            l /= r;
+            break;
+        case kOpIntDiv:
+            if (r == 0) return fail("Division by 0.");
+            l = TruncQuotient(l, r);
+            break;
+        case kOpMod:
+            if (r == 0) return fail("Modulo by 0.");
+            l = l - TruncQuotient(l, r) * r;
+            break;
+        case kOpAnd:
+            l = (l >= 0.5 && r >= 0.5) ? 1 : 0;
+            break;
+        case kOpOr:
+            l = (l >= 0.5 || r >= 0.5) ? 1 : 0;
+            break;
+        case kOpXor:
+            l = ((l >= 0.5) != (r >= 0.5)) ? 1 : 0;
+            break;
+        case kOpBitOr:
+            l = static_cast<double>(Real_Round(l) | Real_Round(r));
+            break;
+        case kOpBitAnd:
+            l = static_cast<double>(Real_Round(l) & Real_Round(r));
+            break;
+        case kOpBitXor:
+            l = static_cast<double>(Real_Round(l) ^ Real_Round(r));
+            break;
+        case kOpShl:
+        case kOpShr: {
+            uint64_t s = static_cast<uint64_t>(Real_Round(r)) & 0xFF;
+            uint64_t bits = static_cast<uint64_t>(Real_Round(l));
+            if (s >= 64) {
+                bits = 0;
+            } else {
+                bits = op == kOpShl ? bits << s : bits >> s;
+            }
+            l = op == kOpShl ? static_cast<double>(static_cast<int64_t>(bits)) : static_cast<double>(bits);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace brindle

@@ -1,0 +1,281 @@
+// Game code run the way brindle exec runs it: a table of programs with what they print (debug
+// messages, joined by "|") or the exact error they end with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/game.h"
+#include "script/interpreter.h"
+#include "script/scripts.h"
+
+namespace brindle {
+namespace {
+
+class RecordingHost : public ErrorHost {
+  public:
+    std::vector<std::string> messages;
+    bool ShowErrorDialog(std::string_view, std::string_view message, bool) override {
+        messages.emplace_back(message);
+        return true;
+    }
+};
+
+struct Outcome {
+    std::string out;
+    std::vector<std::string> errors;
+    int status = 0;
+};
+
+class Language : public ::testing::Test {
+  protected:
+    Language() {
+        game.script.error_host = &host;
+        game.onDebugMessage = [this](std::string_view m) {
+            if (!out.empty()) out += "|";
+            out += m;
+        };
+        Script_Init(game);
+    }
+
+    void AddScript(const std::string& name, const std::string& text) {
+        CScript s;
+        s.exists = true;
+        s.name = name;
+        s.s_text = text;
+        game.script.scripts.push_back(std::move(s));
+    }
+
+    Outcome Exec(const std::string& code) {
+        out.clear();
+        host.messages.clear();
+        ::testing::internal::CaptureStdout();
+        Outcome r;
+        EXPECT_TRUE(Script_CompileAll(game)) << game.script.errmsg;
+        r.status = Script_RunProgram(game, code, false, {});
+        ::testing::internal::GetCapturedStdout();
+        r.out = out;
+        r.errors = host.messages;
+        game.script.error_occurred = false;
+        game.script.ending_on_error = false;
+        return r;
+    }
+
+    std::string Out(const std::string& code) {
+        Outcome r = Exec(code);
+        EXPECT_TRUE(r.errors.empty()) << code << "\n" << (r.errors.empty() ? "" : r.errors[0]);
+        return r.out;
+    }
+
+    // The message of the first error, without the header of the running action.
+    std::string Err(const std::string& code) {
+        Outcome r = Exec(code);
+        if (r.errors.empty()) return "<no error>";
+        std::string m = r.errors[0];
+        size_t p = m.find(":\r\n\r\n");
+        return p == std::string::npos ? m : m.substr(p + 5);
+    }
+
+    Game game;
+    RecordingHost host;
+    std::string out;
+};
+
+struct Case {
+    const char* code;
+    const char* expect;
+};
+
+TEST_F(Language, PrecedenceFoldingAndOperators) {
+    const Case cases[] = {
+        {"show_debug_message(1 + 2 * 3)", "7"},
+        {"show_debug_message(1 | 2 == 3)", "1"},
+        {"a = 1; b = 0; show_debug_message(a == 1 && b)", "0"},
+        {"a = 2; show_debug_message(!a == 0)", "1"},
+        {"b = 2; c = 2; a = b = c; show_debug_message(a)", "1"},
+        {"v := 3; show_debug_message(v)", "3"},
+        {"show_debug_message($1F); show_debug_message(.5); show_debug_message(1.2.3)", "31|0.50|1.23"},
+        {"show_debug_message('it\"s' + \"it's\")", "it\"sit's"},
+        {"show_debug_message(\"ab\" + \"cd\"); show_debug_message(3 * \"ab\"); show_debug_message(2.5 * "
+         "\"x\")",
+         "abcd|ababab|xx"},
+        {"show_debug_message(0 * \"x\" + \"|\" + -1 * \"x\")", "|"},
+        {"show_debug_message(0.1 + 0.2 == 0.3); show_debug_message(1 == 1 + 0.000000000001)", "1|0"},
+        {"show_debug_message(\"a\" < \"b\"); show_debug_message(\"B\" < \"a\")", "1|1"},
+        {"show_debug_message(7 div 2); show_debug_message(-7 div 2); show_debug_message(7 mod -3)", "3|-3|1"},
+        {"show_debug_message(-7 mod 3); show_debug_message(7.5 mod 2)", "-1|1.50"},
+        {"show_debug_message(1 << 3); show_debug_message(1 << 64); show_debug_message(-1 >> 60)", "8|0|15"},
+        {"show_debug_message(~0); show_debug_message(!0.5); show_debug_message(!0.4)", "-1|0|1"},
+        {"show_debug_message(2.5 | 0); show_debug_message(3.5 | 0)", "2|4"},
+        {"show_debug_message(1 xor 1); show_debug_message(1 ^^ 0); show_debug_message(5 & 3 ^ 1)", "0|1|0"},
+        {"a = 0; show_debug_message(- -a + +2)", "2"},
+        {"show_debug_message(-8 >> 1 == power(2, 63))", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Out(c.code), c.expect) << c.code;
+}
+
+TEST_F(Language, StatementsAndControlFlow) {
+    const Case cases[] = {
+        {"p=1;;;q=2; show_debug_message(p + q)", "3"},
+        {"{;p=1; show_debug_message(p)}", "1"},
+        {"a = 1; if a then b=1 else b=2; show_debug_message(b)", "1"},
+        {"a = 0; if (a) {b=1} else b = 2 show_debug_message(b)", "2"},
+        {"i = 0; s = 0; while (i < 5) { i += 1; if i == 2 continue; if i == 4 break; s += i } "
+         "show_debug_message(s)",
+         "4"},
+        {"i = 0; do i += 1 until i >= 3; show_debug_message(i)", "3"},
+        {"s = 0; for (i = 0; i < 4; i += 1) s += i; show_debug_message(s)", "6"},
+        {"s = 0; repeat 3.5 s += 1; repeat -1 s += 100; show_debug_message(s)", "4"},
+        {"switch (2) { case 1: a = 1; case 2: a = 2; case 3: a = 3; } show_debug_message(a)", "3"},
+        {"a = 0; switch (5) { default: a = 9; break; case 5: a = 5; } show_debug_message(a)", "9"},
+        {"a = 0; switch (\"\") { case 0: a = 1; } show_debug_message(a)", "0"},
+        {"a = 0; switch (\"x\") { case \"x\": a = 1; break; case \"y\": a = 2; } show_debug_message(a)", "1"},
+        {"var a; a = 1; show_debug_message(self.a + 0)", "<error>"},
+        {"globalvar g; g = 4; show_debug_message(global.g)", "4"},
+        {"global.h = 2; globalvar h; show_debug_message(h)", "2"},
+        {"a[3] = 1; show_debug_message(a[2]); a[0, 0] = 7; show_debug_message(a)", "0|7"},
+        {"with (self) { p = 4 } show_debug_message(p); with (noone) p = 9; show_debug_message(p)", "4|4"},
+        {"var v; v = 3; with (self) show_debug_message(v)", "3"},
+        {"show_debug_message(execute_string(\"return argument0 + 1\", 4))", "5"},
+        {"exit; show_debug_message(1)", "<no output>"},
+        {"variable_global_set(\"n\", 3); show_debug_message(global.n); "
+         "show_debug_message(variable_global_get(\"n\") + variable_global_exists(\"zz\"))",
+         "3|3"},
+        {"variable_local_array2_set(\"q\", 1, 2, 8); show_debug_message(q[1, 2]); "
+         "show_debug_message(variable_local_array_get(\"q\", -1))",
+         "8|0"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Exec(c.code);
+        std::string got = r.out.empty() ? "<no output>" : r.out;
+        if (!r.errors.empty()) got = "<error>";
+        EXPECT_EQ(got, c.expect) << c.code << (r.errors.empty() ? "" : "\n" + r.errors[0]);
+    }
+}
+
+TEST_F(Language, InterpreterErrors) {
+    const Case cases[] = {
+        {"x = y", "Unknown variable y"},
+        {"a[2] = 1; x = a[5]", "Unknown variable a or array index out of bounds"},
+        {"a[-1] = 0", "Negative array index"},
+        {"a[32000] = 0", "Array index >= 32000"},
+        {"a[\"1\"] = 0", "Wrong type of array index"},
+        {"o = \"o\"; o.p = 0", "Wrong type of variable index"},
+        {"s = \"a\"; s += 1", "Wrong type of arguments to +."},
+        {"a = \"x\"; b = -a", "Wrong type of arguments to unary operator."},
+        {"a = 1; b = a / 0", "Division by 0."},
+        {"a = 1; b = a mod 0", "Modulo by 0."},
+        {"a = 1; b = a div 0", "Division by 0."},
+        {"a = \"1\"; b = a == 1", "Cannot compare arguments."},
+        {"a = \"x\"; b = 1 && a", "Wrong type of arguments for &&."},
+        {"a = \"x\"; b = a * 3", "Wrong type of arguments to *."},
+        {"a = \"x\"; b = a - 3", "Wrong type of arguments to -."},
+        {"noone.x = 1", "Cannot assign to the variable"},
+        {"argument_count = 1", "Cannot assign to the variable"},
+        {"if \"a\" x = 1", "Expression expected"},
+        {"while \"a\" x = 1", "Boolean expression expected"},
+        {"do p = 1 until \"a\"", "Boolean expression expected"},
+        {"for (i = 0; \"a\"; i += 1) {}", "Expression expected"},
+        {"repeat \"a\" x = 1", "Repeat count must be a number"},
+        {"with (\"a\") x = 1", "Object id expected"},
+        {"with (local) x = 1", "Cannot use local in with statement."},
+        {"with (global) x = 1", "Cannot use global in with statement."},
+        {"case 1: x = 1", "Case statement only allowed inside switch statement."},
+        {"default: x = 1", "Default statement only allowed inside switch statement."},
+    };
+    for (const Case& c : cases) {
+        std::string e = Err(c.code);
+        size_t p = e.find(": ", e.find("at position"));
+        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
+    }
+}
+
+TEST_F(Language, CompileErrorsWithPositions) {
+    const Case cases[] = {
+        {"x = 1 # 2", "Unexpected symbol."},
+        {"{;x=1} y = 1", "Program ends before end of the code."},
+        {"x = foo(1)", "Unknown function or script: foo"},
+        {"x = abs(1", "Symbol ) expected."},
+        {"x = abs(1 2)", "Symbol , or ) expected."},
+        {"x = abs(1, 2)", "Wrong number of arguments to function or script."},
+        {"x = a[1 2]", "Symbol , or ] expected."},
+        {"x = a[1, 2 3]", "Symbol ] expected."},
+        {"x = a[1, 2, 3]", "Only 1- and 2-dimensional arrays are supported."},
+        {"x = )", "Unexpected symbol in expression."},
+        {"x 1", "Assignment operator expected."},
+        {"var x", "Cannot redeclare a builtin variable."},
+        {"switch (1) { case 1 x = 1 }", "Symbol : expected."},
+        {"switch (1) x = 1", "Symbol { expected."},
+        {"{ x = 1", "Symbol } expected."},
+        {"do x = 1", "Keyword until expected."},
+        {"for i = 0", "Symbol ( expected."},
+        {"if 1", "Unexpected end of code reached."},
+        {"{ x = 1 } y = 2", "Program ends before end of the code."},
+        {"c_red = 5", "Variable name expected."},
+        {"x = other.1", "Variable name expected."},
+        {"\"a\".x = 1", "Left hand side must be a real value."},
+        {"x = 1 / 0", "Division by 0."},
+        {"x = \"a\" + 1", "Wrong type of arguments to +."},
+    };
+    for (const Case& c : cases) {
+        std::string e = Err(c.code);
+        ASSERT_EQ(e.rfind("COMPILATION ERROR in string to be executed\r", 0), 0u) << c.code << "\n" << e;
+        size_t p = e.find(": ", e.find("at position"));
+        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
+    }
+}
+
+TEST_F(Language, ErrorLayoutCountsLineFeedAfterCarriageReturn) {
+    EXPECT_EQ(Code_FormatError("x = 1;\r\n#", true, 9, "Unexpected symbol."),
+              "Error in code at line 2:\r   \n#\r   ^\rat position 2: Unexpected symbol.");
+    EXPECT_EQ(Code_FormatError("1 +", false, 4, "Unexpected symbol in expression."),
+              "Error in expression:1 +\r position 3: Unexpected symbol in expression.");
+    Outcome r = Exec("p = 1\r\nq = 2\r\nz = w");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0],
+              "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\n"
+              "Error in code at line 3:\r   \nz = w\r       ^\rat position 6: Unknown variable w");
+}
+
+TEST_F(Language, ScriptsArgumentsAndChecks) {
+    AddScript("fib", "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)");
+    AddScript("two", "return argument1");
+    AddScript("arr", "argument[3] = 7; return argument3 + argument_count");
+    AddScript("last", "a = 5");
+    AddScript("bad", "return zz");
+    AddScript("abs", "return -argument0");
+    EXPECT_EQ(Out("show_debug_message(fib(10))"), "55");
+    EXPECT_EQ(Out("show_debug_message(arr(1, 2, 3, 4))"), "11");
+    EXPECT_EQ(Out("show_debug_message(last())"), "5");
+    EXPECT_EQ(Out("show_debug_message(abs(3))"), "-3");
+    EXPECT_EQ(Out("show_debug_message(script_execute(0, 7)); show_debug_message(argument_count)"), "13|0");
+    EXPECT_EQ(
+        Err("x = two(1)"),
+        "Illegal argument count calling script \"two\".\rScript requires 2 arguments, 1 have been supplied.");
+    EXPECT_EQ(Err("x = bad()"),
+              "In script bad:\rError in code at line 1:\r   return zz\r         ^\rat position 8: Unknown "
+              "variable zz");
+    EXPECT_EQ(
+        Err("x = arr(1)"),
+        "Illegal argument count calling script \"arr\".\rScript requires at least 4 arguments, 1 have been "
+        "supplied.");
+    EXPECT_EQ(Err("script_execute(99)"), "Trying to execute non-existing script.");
+    EXPECT_EQ(Err("execute_string(\"x = \")"),
+              "COMPILATION ERROR in string to be executed\rError in code at line 1:\r   x = \r     ^\rat "
+              "position 4: Unexpected symbol in expression.");
+}
+
+TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
+    game.script.opts.uninitzero = true;
+    EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),
+              "1|1");
+    game.script.opts.uninitzero = false;
+    Outcome r = Exec("x = y; show_debug_message(1)");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Out("show_debug_message(error_occurred); error_last = \"\"; show_debug_message(error_last)"),
+              "0|");
+}
+
+}  // namespace
+}  // namespace brindle

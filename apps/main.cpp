@@ -41,12 +41,9 @@ Run `brindle COMMAND --help` for the options of one command.)";
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    brindle::Trace_InstallTerminateHandler();
-    brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
-                         brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));
-    brindle::Trace_Banner();
+namespace {
 
+int Main(int argc, char** argv) {
     const std::string exe = brindle::platform::ExecutablePath();
     if (!exe.empty() && brindle::Runner_CarriesGame(exe)) {
         brindle::RunOptions options;
@@ -75,4 +72,22 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    brindle::Trace_InstallTerminateHandler();
+    brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
+                         brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));
+    brindle::Trace_Banner();
+    // The program's exception handler: what no part caught ends here, after the stack has
+    // unwound (so the temporary directory is gone), logged and reported.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        brindle::Trace_Exception(e.what());
+        std::fprintf(stderr, "Unhandled exception: %s\n", e.what());
+        return EXIT_FAILURE;
+    }
 }

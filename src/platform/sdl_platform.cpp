@@ -71,6 +71,12 @@ void Translate(const SDL_Event& e, uint32_t mainId, std::vector<Event>& out) {
             ev.kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
             ev.key = KeyCodeFromBackend(e.key.keysym.sym);
             if (ev.key != 0) out.push_back(ev);
+            // Text input carries printable characters only; the window system's character
+            // messages also carry these control keys, and the typed string relies on backspace.
+            if (e.type == SDL_KEYDOWN && (ev.key == vk::kBackspace || ev.key == vk::kTab ||
+                                          ev.key == vk::kEnter || ev.key == vk::kEscape)) {
+                out.push_back(Event{.kind = EventKind::Char, .ch = static_cast<char32_t>(ev.key)});
+            }
             return;
         case SDL_TEXTINPUT: {
             std::vector<char32_t> chars;

@@ -54,7 +54,6 @@ void HandleEvent(Game& game, const platform::Event& e) {
             break;
         case EventKind::FocusLost:
             game.world.options.window_active = false;
-            Input_ClearAll(in);
             break;
         case EventKind::Char:
         case EventKind::Resized:
@@ -107,6 +106,7 @@ void Runner_AttachClock(Runner& runner) {
 
 void Runner_AttachInput(Runner& runner) {
     Game& game = runner.game;
+    Input_ClearAll(game.world.input);
     runner.platform.SetEventSink([&game](const platform::Event& e) { HandleEvent(game, e); });
 }
 

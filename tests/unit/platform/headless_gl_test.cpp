@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,26 @@ TEST(HeadlessPlatform, GLContextClearsAndReadsBackAndScriptsFlow) {
     EXPECT_EQ(p->clock().Now(), 33333);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], key);
+
+    // Window-system events come out as records with the game's codes, before scripted ones.
+    seen.clear();
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&down);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = 5;
+    click.button.y = 7;
+    SDL_PushEvent(&click);
+    p->QueueEvent(key);
+    p->PumpMessages();
+    const std::vector<bp::Event> want = {{.kind = bp::EventKind::KeyDown, .key = 8},
+                                         {.kind = bp::EventKind::Char, .ch = 8},
+                                         {.kind = bp::EventKind::MouseDown, .button = 2, .x = 5, .y = 7},
+                                         key};
+    EXPECT_EQ(seen, want);
 
     p->QueueAnswer(bp::MessageAnswer::No);
     EXPECT_EQ(p->ShowMessage("Quit?", bp::MessageButtons::YesNo, bp::MessageAnswer::Yes),

@@ -1,6 +1,7 @@
 #include "runner/loadform.h"
 
 #include "runner/settings.h"
+#include "runner/tinyfont.h"
 #include "runner/trace.h"
 
 namespace brindle {
@@ -20,6 +21,8 @@ constexpr int32_t kLabelH = 17;
 constexpr uint32_t kFormColour = 0x202020;
 constexpr uint32_t kEmptyColour = 0x505050;
 constexpr uint32_t kFullColour = 0x3C78D8;
+constexpr uint32_t kLabelColour = 0xFFFFFF;
+constexpr int32_t kLabelScale = 2;
 
 platform::ImageView View(const std::optional<Bitmap>& bmp) {
     if (!bmp || bmp->width <= 0 || bmp->height <= 0 ||
@@ -136,6 +139,14 @@ void LoadForm::Paint() {
             panel_->DrawImage(frontImage_, layout_.full, layout_.stretchFull);
         } else {
             panel_->FillRect(layout_.full, kFullColour);
+        }
+    }
+    if (layout_.labelVisible) {
+        // The stage name, centred vertically in the label.
+        const platform::Rect& l = layout_.label;
+        const int32_t y = l.y + (l.h - kTinyFontH * kLabelScale) / 2;
+        for (const platform::Rect& r : TinyFont_Rects(text_, l.x, y, kLabelScale, l.w)) {
+            panel_->FillRect(r, kLabelColour);
         }
     }
     panel_->Present();

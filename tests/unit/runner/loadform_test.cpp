@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/loadform.h"
+#include "runner/tinyfont.h"
 
 using namespace brindle;
 using platform::Rect;
@@ -74,4 +75,21 @@ TEST(LoadForm, WithoutAWindowProgressStillMovesTheBar) {
     EXPECT_EQ(form.layout().full.w, 142);
     EXPECT_EQ(form.text(), "Compiling scripts");
     form.Done();
+}
+
+TEST(TinyFont, LitPixelsAdvanceAndClip) {
+    // "I": a full top and bottom row around a centre column.
+    const std::vector<Rect> i = TinyFont_Rects("I", 10, 20, 2, 100);
+    const std::vector<Rect> want = {{10, 20, 2, 2}, {12, 20, 2, 2}, {14, 20, 2, 2},
+                                    {12, 22, 2, 2}, {12, 24, 2, 2}, {12, 26, 2, 2},
+                                    {10, 28, 2, 2}, {12, 28, 2, 2}, {14, 28, 2, 2}};
+    EXPECT_EQ(i, want);
+    // Lower case reads as capitals; a space takes room but lights nothing.
+    EXPECT_EQ(TinyFont_Rects("i", 10, 20, 2, 100), want);
+    const auto spaced = TinyFont_Rects(" I", 0, 0, 1, 100);
+    ASSERT_EQ(spaced.size(), 9u);
+    EXPECT_EQ(spaced[0].x, 4);
+    // Characters that would cross the width are not drawn.
+    EXPECT_EQ(TinyFont_Rects("II", 0, 0, 1, 6).size(), 9u);
+    EXPECT_EQ(TinyFont_Rects("II", 0, 0, 1, 7).size(), 18u);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/game.h"
+#include "world/builtin_vars.h"
 #include "world/builtin_vars_table.h"
 
 namespace brindle {
@@ -105,7 +106,8 @@ const VarHandlerDef kScriptHandlers[] = {
 
 // Every family that provides variable handlers, joined by name.
 std::vector<std::span<const VarHandlerDef>> HandlerTables() {
-    return {Variables_ScriptHandlers()};
+    // The language's own handlers first; the world's cover the rest of the table.
+    return {Variables_ScriptHandlers(), Variables_WorldHandlers()};
 }
 
 const VarHandlerDef* FindHandlers(const std::vector<std::span<const VarHandlerDef>>& tables,

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "runner/game.h"
 #include "script/errors.h"
@@ -32,18 +33,18 @@ bool Flag(const RValue& v) {
     return Int(v) > 0.5;
 }
 // Array variables with a fixed number of entries read and write entry 0 outside the range.
-size_t Entry(int32_t arr, int32_t count) {
+size_t Entry(int64_t arr, int32_t count) {
     return arr >= 0 && arr < count ? static_cast<size_t>(arr) : 0;
 }
 
 #define GET(body)                                  \
-    [](G& g, I* i, int32_t a, RValue& o) -> bool { \
+    [](G& g, I* i, int64_t a, RValue& o) -> bool { \
         (void)g, (void)i, (void)a;                 \
         body;                                      \
         return true;                               \
     }
 #define SET(body)                                        \
-    [](G& g, I* i, int32_t a, const RValue& v) -> bool { \
+    [](G& g, I* i, int64_t a, const RValue& v) -> bool { \
         (void)g, (void)i, (void)a, (void)v;              \
         body;                                            \
         return true;                                     \
@@ -120,7 +121,7 @@ bool PlainSet(G& g, int32_t slot, const RValue& v) {
     return true;
 }
 
-bool SetRoomSpeed(G& g, I* i, int32_t, const RValue& v) {
+bool SetRoomSpeed(G& g, I* i, int64_t, const RValue& v) {
     if (!g.world.room) return false;
     if (Int(v) <= 0) {
         CallContext ctx{&g, i, nullptr};
@@ -231,7 +232,10 @@ const std::unordered_map<std::string_view, BuiltinVarHandlers>& Handlers() {
           nullptr}},
         {"instance_count", READ(g.world.room ? g.world.room->Number() : 0)},
         {"instance_id",
-         {GET(const I* inst = g.world.room ? g.world.room->Instance(a) : nullptr;
+         {GET(const I* inst =
+                  g.world.room
+                      ? (a >= 0 && a < INT32_MAX ? g.world.room->Instance(static_cast<int32_t>(a)) : nullptr)
+                      : nullptr;
               o.setReal(inst ? inst->i_id : kNoone)),
           nullptr}},
         {"room_width", ROOM_READ(g.world.room->r_width)},
@@ -331,8 +335,8 @@ const std::unordered_map<std::string_view, BuiltinVarHandlers>& Handlers() {
 // Plain values for the variables whose owners keep no state yet, one slot per global position.
 template <int32_t Slot>
 constexpr BuiltinVarHandlers Plain() {
-    return {[](G& g, I*, int32_t, RValue& o) { return PlainGet(g, Slot, o); },
-            [](G& g, I*, int32_t, const RValue& v) { return PlainSet(g, Slot, v); }};
+    return {[](G& g, I*, int64_t, RValue& o) { return PlainGet(g, Slot, o); },
+            [](G& g, I*, int64_t, const RValue& v) { return PlainSet(g, Slot, v); }};
 }
 
 template <int32_t... S>
@@ -364,6 +368,18 @@ const BuiltinVarHandlers* BuiltinVars_Find(std::string_view name) {
     }();
     const bool canset = BuiltinVars_GlobalTable()[static_cast<size_t>(slot)].canset;
     return canset ? &kPlain[static_cast<size_t>(slot)] : &readOnly[static_cast<size_t>(slot)];
+}
+
+std::span<const VarHandlerDef> Variables_WorldHandlers() {
+    static const std::vector<VarHandlerDef> defs = [] {
+        std::vector<VarHandlerDef> v;
+        for (auto table : {BuiltinVars_InstanceTable(), BuiltinVars_GlobalTable()})
+            for (const BuiltinVarSpec& spec : table)
+                if (const BuiltinVarHandlers* h = BuiltinVars_Find(spec.name))
+                    v.push_back({spec.name, h->get, h->set});
+        return v;
+    }();
+    return defs;
 }
 
 }  // namespace brindle

@@ -155,7 +155,7 @@ TEST_F(Language, StatementsAndControlFlow) {
 
 TEST_F(Language, InterpreterErrors) {
     const Case cases[] = {
-        {"x = y", "Unknown variable y"},
+        {"x = yy", "Unknown variable yy"},
         {"a[2] = 1; x = a[5]", "Unknown variable a or array index out of bounds"},
         {"a[-1] = 0", "Negative array index"},
         {"a[32000] = 0", "Array index >= 32000"},
@@ -270,7 +270,7 @@ TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),
               "1|1");
     game.script.opts.uninitzero = false;
-    Outcome r = Exec("x = y; show_debug_message(1)");
+    Outcome r = Exec("x = yy; show_debug_message(1)");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Out("show_debug_message(error_occurred); error_last = \"\"; show_debug_message(error_last)"),

@@ -23,12 +23,12 @@ struct VarWorld {
         Run_GameStart(g);
         inst = g.world.room->Instance(0);
     }
-    RValue Get(const char* name, int32_t arr = 0) {
+    RValue Get(const char* name, int64_t arr = 0) {
         RValue v;
         EXPECT_TRUE(BuiltinVars_Find(name)->get(g, inst, arr, v)) << name;
         return v;
     }
-    void Set(const char* name, double v, int32_t arr = 0) {
+    void Set(const char* name, double v, int64_t arr = 0) {
         ASSERT_NE(BuiltinVars_Find(name)->set, nullptr) << name;
         EXPECT_TRUE(BuiltinVars_Find(name)->set(g, inst, arr, RValue(v))) << name;
     }

@@ -4,6 +4,8 @@
 #include "runner/game.h"
 #include "runner/load_ui.h"
 #include "script/scripts.h"
+#include "world/action_run.h"
+#include "world/records_load.h"
 
 namespace brindle {
 
@@ -18,6 +20,11 @@ bool ExtractIncludedFiles(Game& game) {
     return DataFile_PrepareAll(game.dataFiles, DataFile_EnvFor(game));
 }
 
+// Time lines and triggers are read from the game data here, just before their code compiles.
+bool PrepareTriggers(Game& game) {
+    return Records_ReadResources(game) && Trigger_PrepareGame(game);
+}
+
 }  // namespace
 
 std::vector<PrepareStage> Prepare_Stages() {
@@ -25,10 +32,11 @@ std::vector<PrepareStage> Prepare_Stages() {
         {50, "Extracting included files", ExtractIncludedFiles, "Failed to extract the included files."},
         {55, "Preparing extension packages", Nothing, "Failed to prepare extension packages."},
         {60, "Preparing constants", Nothing, "Failed to define the constants."},
-        {61, "Preparing triggers", Nothing, "Failed to prepare triggers."},
+        {61, "Preparing triggers", PrepareTriggers, "Failed to prepare triggers."},
         {62, "Compiling scripts", Script_PrepareAll, "Failed to compile the scripts."},
-        {70, "Compiling time line actions", Nothing, "Failed to compile the actions in the time lines."},
-        {72, "Compiling object actions", Nothing, "Failed to compile the actions in the objects."},
+        {70, "Compiling time line actions", TimeLine_CompileAll,
+         "Failed to compile the actions in the time lines."},
+        {72, "Compiling object actions", Object_CompileAll, "Failed to compile the actions in the objects."},
         {80, "Preparing sounds", Nothing, "Failed to prepare the sounds."},
         {90, "Preparing graphics", Nothing, ""},
         {100, "Ready", Nothing, ""},

@@ -11,7 +11,9 @@
 #include "runner/prepare.h"
 #include "runner/standard_keys.h"
 #include "runner/trace.h"
+#include "world/action_run.h"
 #include "world/harness.h"
+#include "world/records_hooks.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -102,6 +104,9 @@ void Runner_AttachClock(Runner& runner) {
     WorldHooks& hooks = runner.game.world.hooks;
     hooks.pump_messages = [&p](Game&) { p.PumpMessages(); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
+    // Actions, triggers, time lines and saved games.
+    Actions_InstallHooks(runner.game);
+    Records_InstallHooks(runner.game);
 }
 
 void Runner_AttachInput(Runner& runner) {

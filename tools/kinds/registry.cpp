@@ -5,9 +5,11 @@
 namespace brindle::tools {
 
 void Kinds_RegisterScripts();
+void Kinds_RegisterLogic();
 
 void Kinds_RegisterAll() {
     Kinds_RegisterScripts();
+    Kinds_RegisterLogic();
 }
 
 }  // namespace brindle::tools

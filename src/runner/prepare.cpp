@@ -6,6 +6,7 @@
 #include "script/scripts.h"
 #include "world/action_run.h"
 #include "world/records_load.h"
+#include "world/world_load.h"
 
 namespace brindle {
 
@@ -20,9 +21,12 @@ bool ExtractIncludedFiles(Game& game) {
     return DataFile_PrepareAll(game.dataFiles, DataFile_EnvFor(game));
 }
 
-// Time lines and triggers are read from the game data here, just before their code compiles.
+// The records that carry code (triggers, time lines, objects, rooms) are read from the game data
+// here, just before that code compiles; a bad record fails the stage.
 bool PrepareTriggers(Game& game) {
-    return Records_ReadResources(game) && Trigger_PrepareGame(game);
+    if (!Records_ReadResources(game)) return false;
+    if (game.world.objects.Count() == 0 && World_LoadResources(game)) return false;
+    return Trigger_PrepareGame(game);
 }
 
 }  // namespace

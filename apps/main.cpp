@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "runner/runner.h"
 #include "runner/trace.h"
+#include "world/harness.h"
 
 namespace {
 
@@ -68,8 +69,12 @@ int Main(int argc, char** argv) {
     brindle::app::AddExecCommand(app);
     try {
         app.parse(static_cast<int>(args.size()), args.data());
+    } catch (const CLI::RuntimeError& e) {
+        // A command that ran and failed: its own status; it has reported why.
+        return e.get_exit_code();
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // Help and version end well; every mistake in the arguments gives the one usage status.
+        return app.exit(e) == 0 ? 0 : brindle::kExitUsage;
     }
     return 0;
 }

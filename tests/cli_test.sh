@@ -28,5 +28,7 @@ for cmd in run build dump exec; do
 done
 check "version" 0 "" "$brindle" --version
 grep -q "^brindle " "$work/out.txt" || { echo "--version prints no version"; fail=1; }
-check "no command" nonzero "" "$brindle"
+check "no command" 1 "" "$brindle"
+check "unknown option" 1 "" "$brindle" run "$work/noise.bin" --no-such-option
+check "trace switch last" 2 "Error: Not a valid game file." "$brindle" run "$work/noise.bin" --headless --VXTrace
 exit $fail

@@ -23,7 +23,7 @@ struct RunOptions {
     std::string game;  // path of the file that carries the game data
     bool headless = false;
     int64_t frames = -1;  // steps to run before the game ends; -1: until the game ends itself
-    std::optional<uint32_t> seed;
+    std::optional<int64_t> seed;
     std::string input;    // scripted input for headless runs
     std::string capture;  // folder for captured frames
 };

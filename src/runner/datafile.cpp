@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/game.h"
-#include "script/errors.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -151,18 +149,6 @@ bool DataFile_PrepareAll(std::vector<CDataFile>& files, const DataFileEnv& env) 
 
 void DataFile_RemoveAll(std::vector<CDataFile>& files, const DataFileEnv& env) {
     for (CDataFile& f : files) f.Remove(env);
-}
-
-DataFileEnv DataFile_EnvFor(Game& game) {
-    DataFileEnv env;
-    env.secure = game.secureMode;
-    env.tempdir = game.tempDir.Path();
-    env.error = [&game](std::string_view message) {
-        CallContext ctx;
-        ctx.game = &game;
-        Error_Show(ctx, message, false);
-    };
-    return env;
 }
 
 }  // namespace brindle

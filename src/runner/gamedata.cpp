@@ -1,10 +1,7 @@
 #include "runner/gamedata.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "runner/game.h"
 #include "runner/load_ui.h"
 #include "runner/sections.h"
 
@@ -124,31 +121,6 @@ std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileCont
     } catch (const std::exception&) {  // StreamError, or an allocation the data asked for
         return Fail(kMsgCorrupted);
     }
-}
-
-std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> file, LoadUI& ui) {
-    GameFileContents contents;
-    std::optional<LoadFailure> failure = GameFile_Read(std::move(file), contents, ui);
-    if (failure) return failure;
-    game.settings = std::move(contents.settings);
-    game.gameId = contents.data.gameId;
-    game.Run_Debug = contents.data.debug;
-    game.data = std::move(contents.data);
-    game.constantDefs = std::move(contents.constants);
-    game.dataFiles = std::move(contents.dataFiles);
-    return std::nullopt;
-}
-
-std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::span<const uint8_t> file, LoadUI& ui) {
-    return Runner_ReadGameFile(game, std::vector<uint8_t>(file.begin(), file.end()), ui);
-}
-
-std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::string& path, LoadUI& ui) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(kMsgCannotRead);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(kMsgCannotRead);
-    return Runner_ReadGameFile(game, std::move(bytes), ui);
 }
 
 }  // namespace brindle

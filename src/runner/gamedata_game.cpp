@@ -1,0 +1,58 @@
+// The parts of loading that fill a Game; kept apart so that the container reader itself builds
+// without the rest of the runtime (the loader fuzzer links only the reader).
+#include <fstream>
+#include <iterator>
+
+#include "runner/datafile.h"
+#include "runner/game.h"
+#include "runner/gamedata.h"
+#include "script/errors.h"
+
+namespace brindle {
+
+namespace {
+
+LoadFailure Fail(std::string_view message) {
+    return LoadFailure{std::string(message), false, {}};
+}
+
+}  // namespace
+
+std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> file, LoadUI& ui) {
+    GameFileContents contents;
+    std::optional<LoadFailure> failure = GameFile_Read(std::move(file), contents, ui);
+    if (failure) return failure;
+    game.settings = std::move(contents.settings);
+    game.gameId = contents.data.gameId;
+    game.Run_Debug = contents.data.debug;
+    game.data = std::move(contents.data);
+    game.constantDefs = std::move(contents.constants);
+    game.dataFiles = std::move(contents.dataFiles);
+    return std::nullopt;
+}
+
+std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::span<const uint8_t> file, LoadUI& ui) {
+    return Runner_ReadGameFile(game, std::vector<uint8_t>(file.begin(), file.end()), ui);
+}
+
+std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::string& path, LoadUI& ui) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(kMsgCannotRead);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Fail(kMsgCannotRead);
+    return Runner_ReadGameFile(game, std::move(bytes), ui);
+}
+
+DataFileEnv DataFile_EnvFor(Game& game) {
+    DataFileEnv env;
+    env.secure = game.secureMode;
+    env.tempdir = game.tempDir.Path();
+    env.error = [&game](std::string_view message) {
+        CallContext ctx;
+        ctx.game = &game;
+        Error_Show(ctx, message, false);
+    };
+    return env;
+}
+
+}  // namespace brindle

@@ -9,6 +9,7 @@
 
 #include "project_internal.h"
 #include "runner/sections.h"
+#include "toml_in.h"
 #include "toml_out.h"
 
 namespace brindle::tools {
@@ -81,8 +82,8 @@ void LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
         ResourceFiles files;
         files.dir = dir;
         files.index = static_cast<int32_t>(toml::find<int64_t>(r, "index"));
-        files.name = r.contains("name") ? toml::find<std::string>(r, "name") : std::string();
-        files.stem = toml::find<std::string>(r, "file");
+        files.name = Toml_GetString(r, "name");
+        files.stem = Toml_GetString(r, "file");
         const std::string where = indexFile.string() + ": resource " + std::to_string(files.index);
         if (files.index < 0 || files.index >= count) throw BuildError(where + ": index outside 0..count-1");
         if (list.entries[static_cast<size_t>(files.index)]) throw BuildError(where + ": index given twice");
@@ -142,7 +143,7 @@ void LoadConstants(const fs::path& root, std::vector<GameConstant>& out) {
     const toml::value v = toml::parse(file.string());
     if (!v.contains("constant")) return;
     for (const toml::value& c : toml::find<std::vector<toml::value>>(v, "constant"))
-        out.push_back({toml::find<std::string>(c, "name"), toml::find<std::string>(c, "value")});
+        out.push_back({Toml_GetString(c, "name"), Toml_GetString(c, "value")});
 }
 
 void SaveConstants(const fs::path& root, const std::vector<GameConstant>& constants) {
@@ -164,12 +165,12 @@ void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
     if (!v.contains("file")) return;
     for (const toml::value& e : toml::find<std::vector<toml::value>>(v, "file")) {
         CDataFile f;
-        f.s_filename = toml::find<std::string>(e, "name");
-        f.s_origname = toml::find_or<std::string>(e, "original_name", "");
+        f.s_filename = Toml_GetString(e, "name");
+        f.s_origname = Toml_GetString(e, "original_name");
         f.s_exists = toml::find_or<bool>(e, "exists", true);
         f.s_store = toml::find_or<bool>(e, "store", true);
         if (e.contains("data")) {
-            std::string stem = toml::find<std::string>(e, "data");
+            std::string stem = Toml_GetString(e, "data");
             if (!PlainStem(stem))
                 throw BuildError(file.string() + ": data must be a plain file name in included/data");
             std::string bytes = Project_ReadText(root / "included" / "data" / stem);
@@ -180,7 +181,7 @@ void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
         f.s_size =
             static_cast<int32_t>(toml::find_or<int64_t>(e, "size", static_cast<int64_t>(f.s_data.size())));
         f.s_exportaction = static_cast<int32_t>(toml::find_or<int64_t>(e, "export_action", 2));
-        f.s_exportdir = toml::find_or<std::string>(e, "export_dir", "");
+        f.s_exportdir = Toml_GetString(e, "export_dir");
         f.s_overwrite = toml::find_or<bool>(e, "overwrite", false);
         f.s_freedata = toml::find_or<bool>(e, "free_data", true);
         f.s_removeend = toml::find_or<bool>(e, "remove_end", true);

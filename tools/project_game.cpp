@@ -5,6 +5,7 @@
 
 #include "project.h"
 #include "project_internal.h"
+#include "toml_in.h"
 #include "toml_out.h"
 
 namespace brindle::tools {
@@ -125,12 +126,12 @@ void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     GameData& d = c.data;
     const toml::value& g = Sub(root, "game");
     d.gameId = static_cast<int32_t>(Get<int64_t>(g, "id", 0));
-    if (g.contains("guid")) d.guid = ParseGuid(toml::find<std::string>(g, "guid"));
+    if (g.contains("guid")) d.guid = ParseGuid(Toml_GetString(g, "guid"));
     d.debug = Get<bool>(g, "debug", false);
     d.flags = static_cast<int32_t>(Get<int64_t>(g, "flags", 0));
     d.dateWord = static_cast<int32_t>(Get<int64_t>(g, "date_word", 0));
     d.timeWord = static_cast<int32_t>(Get<int64_t>(g, "time_word", 0));
-    d.libraryName = Get<std::string>(g, "library_name", "");
+    d.libraryName = Toml_GetString(g, "library_name", "");
     d.settingsInfo.version = static_cast<int32_t>(Get<int64_t>(g, "settings_version", kSettingsVersion));
     if (d.settingsInfo.version < kSettingsMinVersion)
         throw BuildError("game.toml: settings_version must be at least 800");
@@ -154,7 +155,7 @@ void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     GameInfo& info = d.info;
     info.colour = static_cast<int32_t>(Get<int64_t>(i, "colour", info.colour));
     info.inGameWindow = Get<bool>(i, "in_game_window", info.inGameWindow);
-    info.caption = Get<std::string>(i, "caption", info.caption);
+    info.caption = Toml_GetString(i, "caption", info.caption);
     info.left = static_cast<int32_t>(Get<int64_t>(i, "left", info.left));
     info.top = static_cast<int32_t>(Get<int64_t>(i, "top", info.top));
     info.width = static_cast<int32_t>(Get<int64_t>(i, "width", info.width));

@@ -52,7 +52,51 @@ void TomlOut::Key(std::string_view key, bool v) {
     out_ << key << " = " << (v ? "true" : "false") << "\n";
 }
 void TomlOut::Key(std::string_view key, std::string_view v) {
-    out_ << key << " = " << Toml_Quote(v) << "\n";
+    if (Toml_ValidUtf8(v)) {
+        out_ << key << " = " << Toml_Quote(v) << "\n";
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : v) {
+        hex.push_back(kHex[c >> 4]);
+        hex.push_back(kHex[c & 15]);
+    }
+    out_ << key << " = { hex = \"" << hex << "\" }\n";
+}
+
+bool Toml_ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            i++;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; k++) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
 }
 void TomlOut::Key(std::string_view key, const std::vector<int32_t>& v) {
     out_ << key << " = [";

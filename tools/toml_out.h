@@ -16,6 +16,7 @@ class TomlOut {
     void ArrayTable(std::string_view name);  // [[name]]
     void Key(std::string_view key, int64_t v);
     void Key(std::string_view key, bool v);
+    // Text that is not valid UTF-8 is written as {hex = "..."} (see toml_in.h).
     void Key(std::string_view key, std::string_view v);
     void Key(std::string_view key, const char* v) { Key(key, std::string_view(v)); }
     void Key(std::string_view key, const std::vector<int32_t>& v);
@@ -24,6 +25,9 @@ class TomlOut {
   private:
     std::ostringstream out_;
 };
+
+// Whether s is well-formed UTF-8 (what a TOML string may hold).
+bool Toml_ValidUtf8(std::string_view s);
 
 // A TOML basic string literal with every needed escape.
 std::string Toml_Quote(std::string_view s);

@@ -29,7 +29,7 @@ GameFileContents RichGame() {
     c.settings.opt_showprogress = false;
     c.settings.opt_loadimage = Bitmap(2, 2);
     c.settings.opt_loadimage->rgba.assign(16, 200);
-    c.constants = {{"A", "1"}, {"B", "\"two\\n\""}};
+    c.constants = {{"A", "1"}, {"B", "\"two\\n\""}, {"C", "\"caf\xE9\""}};  // not UTF-8
     auto& scripts = c.data.List(ResourceKind::kScript).entries;
     scripts.emplace_back(ResourceEntry{"scr_move", Script("x += 1;\r\n")});
     scripts.emplace_back();
@@ -39,6 +39,7 @@ GameFileContents RichGame() {
     scripts.emplace_back(ResourceEntry{"SCR_MOVE", Script("")});        // clashes by case
     c.data.List(ResourceKind::kSprite)
         .entries.emplace_back(ResourceEntry{"spr", CStream(std::vector<uint8_t>{5, 6})});
+    c.data.List(ResourceKind::kSprite).entries.emplace_back(ResourceEntry{"\xFFgr\xFC\xDF", CStream()});
     c.data.List(ResourceKind::kTrigger)
         .entries.emplace_back(ResourceEntry{"", CStream(std::vector<uint8_t>{7})});
     c.data.lastInstanceId = 100123;

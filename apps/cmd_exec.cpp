@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,26 +29,48 @@ struct ExecOptions {
     std::string file;
     std::string code;
     std::vector<std::string> args;
+    std::vector<std::string> scripts;
 };
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "brindle exec: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// Script files are named after their file name up to the first dot ("fib.gml" defines fib).
+bool AddScripts(Game& game, const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        CScript s;
+        if (!ReadFile(f, s.s_text)) return false;
+        std::string base = std::filesystem::path(f).filename().string();
+        s.name = base.substr(0, base.find('.'));
+        s.exists = true;
+        game.script.scripts.push_back(std::move(s));
+    }
+    return true;
+}
 
 int RunExec(const ExecOptions& o) {
     std::string text;
     bool from_file = o.code.empty();
     if (from_file) {
-        std::ifstream in(o.file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "brindle exec: cannot read %s\n", o.file.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
+        if (!ReadFile(o.file, text)) return 2;
     } else {
         text = o.code;
     }
     auto game = std::make_unique<Game>();
     ExecErrorHost host;
     game->script.error_host = &host;
+    Script_Init(*game);
+    if (!AddScripts(*game, o.scripts)) return 2;
+    if (!Script_CompileAll(*game)) return 1;
     int status = Script_RunProgram(*game, text, from_file, o.args);
     std::fflush(stdout);
     return status;
@@ -60,6 +83,8 @@ void AddExecCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "exec", "Run a piece of game code without a game: FILE [ARGS...] or -e CODE [ARGS...]");
     cmd->add_option("-e,--eval", opts->code, "the code to run instead of a file");
+    cmd->add_option("-s,--script", opts->scripts, "a script file the code may call, named after the file")
+        ->allow_extra_args(false);
     cmd->add_option("file_and_args", opts->args, "the file to run, then the arguments (argument0, ...)");
     cmd->footer(
         "Only debug messages (show_debug_message) go to standard output; errors go to standard error.\n"

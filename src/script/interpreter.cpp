@@ -248,6 +248,15 @@ int Runner::ExecAssign(const RToken& n, RValue& result) {
     } else {
         RValue right;
         if (Eval(n.items[1], right) != kOk) return kError;
+        if (t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !rt_.globals.IsDeclared(t.ind)) {
+            // Updating a variable of self in place: the common counter and accumulator case.
+            RValue* slot = self_->i_vars.LookupMut(t.ind, t.arr);
+            if (slot && slot->isReal() && right.isReal() && (n.ind == kSymPlusAssign || n.ind == kSymMinusAssign)) {
+                slot->val += n.ind == kSymPlusAssign ? right.val : -right.val;
+                result = *slot;
+                return kOk;
+            }
+        }
         if (Read(var, t, result) != kOk) return kError;
         int32_t op = 0;
         switch (n.ind) {

@@ -15,6 +15,7 @@ constexpr double kEpsilon = 1e-13;
 int32_t TruncQuotient(double left, double right) {
     double q = left / right;
     double t = q > 0 ? std::floor(q) : std::ceil(q);
+    if (t > -2147483648.0 && t < 2147483648.0) return static_cast<int32_t>(t);
     if (!std::isfinite(t)) return 0;
     double m = std::fmod(t, 4294967296.0);
     if (m < 0) m += 4294967296.0;

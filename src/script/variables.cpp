@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "stream/stream.h"
+
 namespace brindle {
 
 namespace {
@@ -144,6 +146,105 @@ int32_t BuiltInVariableRegistry::Find(std::string_view name) const {
 std::string BuiltInVariableRegistry::Name(int32_t index) const {
     const RBuiltInVariable* v = At(index);
     return v ? v->name : std::string("<unknown built-in variable>");
+}
+
+}  // namespace brindle
+
+// Saved-game formats.
+namespace brindle {
+
+namespace {
+
+constexpr int32_t kListVersion = 440;
+constexpr int32_t kGlobalVersion = 700;
+
+void WriteValue(CStream& str, const RValue& v) {
+    str.WriteInteger(v.kind);
+    str.WriteReal(v.val);
+    str.WriteString(v.str());
+}
+
+RValue ReadValue(CStream& str) {
+    int32_t kind = str.ReadInteger();
+    double val = str.ReadReal();
+    std::string s = str.ReadString();
+    if (kind == RValue::kString) return RValue(std::move(s));
+    return RValue(val);
+}
+
+// A count read from the stream; more entries than bytes left cannot be right.
+size_t ReadCount(CStream& str) {
+    int32_t n = str.ReadInteger();
+    if (n < 0 || static_cast<size_t>(n) > str.Size() - str.Position()) throw StreamError("bad count");
+    return static_cast<size_t>(n);
+}
+
+}  // namespace
+
+void CVariableList::SaveToStream(CStream& str) const {
+    str.WriteInteger(kListVersion);
+    str.WriteInteger(v_numb());
+    for (const RVariable& v : v_vars) {
+        str.WriteInteger(v.ind);
+        WriteValue(str, v.simplevalue);
+        str.WriteInteger(static_cast<int32_t>(v.value.size()));
+        for (const auto& row : v.value) {
+            str.WriteInteger(static_cast<int32_t>(row.size()));
+            for (const RValue& e : row) WriteValue(str, e);
+        }
+    }
+}
+
+bool CVariableList::LoadFromStream(CStream& str) {
+    Clear();
+    try {
+        if (str.ReadInteger() != kListVersion) return false;
+        size_t n = ReadCount(str);
+        for (size_t i = 0; i < n; ++i) {
+            RVariable v;
+            v.ind = str.ReadInteger();
+            v.simplevalue = ReadValue(str);
+            size_t rows = ReadCount(str);
+            if (rows > static_cast<size_t>(kArrayDim)) throw StreamError("too many rows");
+            v.value.resize(rows);
+            for (auto& row : v.value) {
+                size_t cols = ReadCount(str);
+                if (cols > static_cast<size_t>(kArrayDim)) throw StreamError("too many columns");
+                row.reserve(cols);
+                for (size_t c = 0; c < cols; ++c) row.push_back(ReadValue(str));
+            }
+            v_vars.push_back(std::move(v));
+        }
+    } catch (const StreamError&) {
+        Clear();
+        return false;
+    }
+    Reindex();
+    return true;
+}
+
+void GlobalStore::SaveToStream(CStream& str) const {
+    str.WriteInteger(kGlobalVersion);
+    vars_.SaveToStream(str);
+    str.WriteInteger(static_cast<int32_t>(flags_.size()));
+    for (bool f : flags_) str.WriteBoolean(f);
+}
+
+bool GlobalStore::LoadFromStream(CStream& str) {
+    try {
+        if (str.ReadInteger() != kGlobalVersion) return false;
+        CVariableList vars;
+        if (!vars.LoadFromStream(str)) return false;
+        size_t n = ReadCount(str);
+        std::vector<bool> flags(n);
+        for (size_t i = 0; i < n; ++i) flags[i] = str.ReadBoolean();
+        if (flags.size() < 10000) flags.resize(10000, false);
+        vars_ = std::move(vars);
+        flags_ = std::move(flags);
+    } catch (const StreamError&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace brindle

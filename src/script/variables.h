@@ -42,6 +42,9 @@ class CVariableList {
     bool GetVar(int32_t var_ind, int64_t arr_ind, RValue& val) const;
     // The stored element, or null when the variable, its row or its element is missing.
     const RValue* Lookup(int32_t var_ind, int64_t arr_ind) const;
+    RValue* LookupMut(int32_t var_ind, int64_t arr_ind) {
+        return const_cast<RValue*>(static_cast<const CVariableList*>(this)->Lookup(var_ind, arr_ind));
+    }
     // The storage for an element, created (with real 0 fill) when missing.
     RValue& Ref(int32_t var_ind, int64_t arr_ind);
     void Init(int32_t var_ind);

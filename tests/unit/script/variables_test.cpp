@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script/variables.h"
+#include "stream/stream.h"
 
 using namespace brindle;
 
@@ -49,4 +50,37 @@ TEST(Variables, NameRegistries) {
     EXPECT_EQ(b.Add("extra", nullptr, nullptr, false), -1);
     EXPECT_EQ(b.Find("v7"), 7);
     EXPECT_EQ(b.Name(500), "<unknown built-in variable>");
+}
+
+TEST(Variables, ListsAndGlobalsSurviveTheStream) {
+    GlobalStore g;
+    g.SetVar(kUserVarBase + 2, 0, RValue(std::string("grüße ✓")));
+    g.SetVar(kUserVarBase + 2, 2 * kArrayDim + 1, RValue(4.5));
+    g.SetVar(kUserVarBase, 0, RValue(1.0));
+    g.Declare(kUserVarBase + 12000);
+    CStream str;
+    g.SaveToStream(str);
+    str.SetPosition(0);
+    GlobalStore back;
+    ASSERT_TRUE(back.LoadFromStream(str));
+    const CVariableList& l = back.List();
+    ASSERT_EQ(l.v_numb(), 3);
+    EXPECT_EQ(l.v_vars[0].ind, kUserVarBase + 2);
+    EXPECT_EQ(l.v_vars[1].ind, kUserVarBase);
+    RValue v;
+    ASSERT_TRUE(back.GetVar(kUserVarBase + 2, 0, v));
+    EXPECT_EQ(v.str(), "grüße ✓");
+    ASSERT_TRUE(back.GetVar(kUserVarBase + 2, 2 * kArrayDim + 1, v));
+    EXPECT_EQ(v.val, 4.5);
+    EXPECT_EQ(l.v_vars[0].value.size(), 3u);
+    EXPECT_TRUE(back.IsDeclared(kUserVarBase + 12000));
+
+    // A count beyond the bytes left fails the record and leaves the list empty.
+    CStream bad;
+    bad.WriteInteger(440);
+    bad.WriteInteger(1000000);
+    bad.SetPosition(0);
+    CVariableList list;
+    EXPECT_FALSE(list.LoadFromStream(bad));
+    EXPECT_EQ(list.v_numb(), 0);
 }

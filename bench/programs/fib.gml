@@ -1,0 +1,2 @@
+// Recursive script calls: fib(25).
+show_debug_message(fib(25));

@@ -1,0 +1,5 @@
+local s = ""
+for i = 0, 19999 do
+  s = s .. "ab" .. tostring(i % 10)
+end
+print(#s)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs each language benchmark in brindle and in Lua 5.4 side by side and prints the times and
+# their ratio (best of three runs each). Usage: bench/run.sh PATH/TO/brindle
+set -euo pipefail
+brindle=${1:?usage: bench/run.sh PATH/TO/brindle}
+dir="$(cd "$(dirname "$0")" && pwd)/programs"
+lua=$(command -v lua5.4 || true)
+[ -n "$lua" ] || { echo "lua5.4 is missing (scripts/setup-deps.sh installs it)"; exit 1; }
+
+best() {  # best wall time in seconds of three runs of "$@"
+    local b=""
+    for _ in 1 2 3; do
+        local s e t
+        s=$(date +%s.%N)
+        "$@" >/dev/null
+        e=$(date +%s.%N)
+        t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
+        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+    done
+    printf '%.3f' "$b"
+}
+
+printf '%-10s %10s %10s %8s\n' program brindle lua ratio
+for gml in "$dir"/*.gml; do
+    name=$(basename "$gml" .gml)
+    case "$name" in *.script) continue ;; esac
+    scripts=()
+    for s in "$dir"/*.script.gml; do
+        scripts+=(--script "$s")
+    done
+    ours=$(best "$brindle" exec "${scripts[@]}" "$gml")
+    theirs=$(best "$lua" "$dir/$name.lua")
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
+    printf '%-10s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
+done

@@ -3,6 +3,7 @@
 #include "runner/datafile.h"
 #include "runner/game.h"
 #include "runner/load_ui.h"
+#include "script/constant_eval.h"
 #include "script/scripts.h"
 #include "world/action_run.h"
 #include "world/records_load.h"
@@ -35,7 +36,7 @@ std::vector<PrepareStage> Prepare_Stages() {
     return {
         {50, "Extracting included files", ExtractIncludedFiles, "Failed to extract the included files."},
         {55, "Preparing extension packages", Nothing, "Failed to prepare extension packages."},
-        {60, "Preparing constants", Nothing, "Failed to define the constants."},
+        {60, "Preparing constants", Constant_PrepareAll, "Failed to define the constants."},
         {61, "Preparing triggers", PrepareTriggers, "Failed to prepare triggers."},
         {62, "Compiling scripts", Script_PrepareAll, "Failed to compile the scripts."},
         {70, "Compiling time line actions", TimeLine_CompileAll,

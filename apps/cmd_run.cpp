@@ -5,13 +5,16 @@
 
 #include "commands.h"
 #include "runner/runner.h"
+#include "world/world_script.h"
 
 namespace brindle::app {
 
 // Plugs the parts that run a loaded game (the main loop, graphics, sound) into start-up. With
 // nothing plugged in, the program ends cleanly once the game is loaded and prepared.
 void SetUpGame(Runner& runner) {
-    (void)runner;
+    World_AttachNames(runner.game);
+    World_InstallScriptHooks(runner.game);
+    runner.runGame = [](Runner& r) { return World_RunGame(r.game, r.options); };
 }
 
 void AddRunCommand(CLI::App& app) {

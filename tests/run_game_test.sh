@@ -3,6 +3,7 @@
 #   tests/games/NAME/project/        the text project
 #   tests/games/NAME/expect/args     extra arguments for `brindle run` (one line; default --frames 60 --seed 1)
 #   tests/games/NAME/expect/stdout   exact expected standard output
+#   tests/games/NAME/expect/input    optional: scripted input for --input (docs/input-format.md)
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 set -u
@@ -15,6 +16,8 @@ if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1
 fi
 args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
+# Scripted input (docs/input-format.md) goes with the expectations.
+[ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
 want_exit=0
 [ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
 

@@ -128,6 +128,9 @@ struct World {
     int32_t max_steps = -1;
     int32_t steps_run = 0;
 
+    // Resource names for the compiler (world_script.cpp); shared so this header needs no class.
+    std::shared_ptr<void> name_lookup;
+
     InputState input;
     WorldOptions options;
     WorldHooks hooks;

@@ -14,8 +14,9 @@ constexpr double kEpsilon = 1e-13;
 // The low 32 bits of the truncated quotient, as div and mod use it.
 int32_t TruncQuotient(double left, double right) {
     double q = left / right;
-    double t = q > 0 ? std::floor(q) : std::ceil(q);
-    if (t > -2147483648.0 && t < 2147483648.0) return static_cast<int32_t>(t);
+    // In range, the conversion itself truncates towards zero: no rounding call on the hot path.
+    if (q > -2147483648.0 && q < 2147483648.0) return static_cast<int32_t>(q);
+    double t = std::trunc(q);
     if (!std::isfinite(t)) return 0;
     double m = std::fmod(t, 4294967296.0);
     if (m < 0) m += 4294967296.0;

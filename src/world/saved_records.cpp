@@ -12,33 +12,7 @@ namespace {
 constexpr int32_t kSavedInstanceMinBytes = 4 * 2 + 8 * 6 + 4 * 2 + 8 * 14 + 4 * 4 + 4 * 3 + 4 + 4 * 12 +
                                            4 * 2 + 4 + 8 * 5 + 4 + 8 * 2 + 4 + 8 * 2 + 4 * 2 + 4 + 4;
 
-void SkipValue(CStream& str) {
-    str.ReadInteger();
-    str.ReadReal();
-    str.ReadString();
-}
-
 }  // namespace
-
-void VariableList_SaveEmpty(CStream& str) {
-    str.WriteInteger(440);
-    str.WriteInteger(0);
-}
-
-void VariableList_Skip(CStream& str) {
-    if (str.ReadInteger() != 440) return;
-    constexpr int32_t kValueBytes = 4 + 8 + 4;
-    int32_t n = Record_ReadCount(str, 4 + kValueBytes + 4);
-    for (int32_t v = 0; v < n; ++v) {
-        str.ReadInteger();
-        SkipValue(str);
-        int32_t rows = Record_ReadCount(str, 4);
-        for (int32_t r = 0; r < rows; ++r) {
-            int32_t elems = Record_ReadCount(str, kValueBytes);
-            for (int32_t e = 0; e < elems; ++e) SkipValue(str);
-        }
-    }
-}
 
 void Instance_SaveGame(const CInstance& i, CStream& str) {
     str.WriteInteger(i.i_id);
@@ -73,7 +47,7 @@ void Instance_SaveGame(const CInstance& i, CStream& str) {
     str.WriteBoolean(i.i_timelinerunning);
     str.WriteBoolean(i.i_timelineloop);
     str.WriteString(i.i_initcode);
-    VariableList_SaveEmpty(str);
+    i.i_vars.SaveToStream(str);
 }
 
 void Instance_LoadGame(CInstance& i, CStream& str, Game& game) {
@@ -112,7 +86,8 @@ void Instance_LoadGame(CInstance& i, CStream& str, Game& game) {
     i.i_timelinerunning = str.ReadBoolean();
     i.i_timelineloop = str.ReadBoolean();
     i.i_initcode = str.ReadString();
-    VariableList_Skip(str);
+    // A damaged variable list fails the whole load: the running game must not get half a save.
+    if (!i.i_vars.LoadFromStream(str)) throw StreamError("instance variables");
 }
 
 void Room_SaveGame(const CRoom& r, CStream& str) {

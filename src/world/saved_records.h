@@ -22,9 +22,4 @@ void Room_SaveGame(const CRoom& room, CStream& str);
 // Throws on a bad record; the room is a fresh one that nothing else refers to yet.
 std::unique_ptr<CRoom> Room_LoadGame(CStream& str, Game& game);
 
-// The variable lists and the global store are written in the formats game code's variables use;
-// until instances carry variables, an empty list stands in and a stored one is read and dropped.
-void VariableList_SaveEmpty(CStream& str);
-void VariableList_Skip(CStream& str);
-
 }  // namespace brindle

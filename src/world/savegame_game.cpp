@@ -12,29 +12,18 @@ namespace brindle {
 
 namespace {
 
-// The global store record: until game code's globals are stored, an empty one stands in.
-void Globals_SaveEmpty(CStream& str) {
-    str.WriteInteger(700);
-    VariableList_SaveEmpty(str);
-    str.WriteInteger(0);
-}
-
-void Globals_Skip(CStream& str) {
-    if (str.ReadInteger() != 700) return;
-    VariableList_Skip(str);
-    int32_t flags = str.ReadInteger();
-    if (flags < 0 || static_cast<size_t>(flags) * 4 > str.Remaining())
-        throw std::runtime_error("global flags");
-    for (int32_t i = 0; i < flags; ++i) str.ReadBoolean();
-}
-
 class Stage : public SaveGameStage {
   public:
     explicit Stage(Game& game) : game_(game) {}
-    void ReadGlobals(CStream& str) override { Globals_Skip(str); }
+    // Globals are read into a store of their own and only replace the game's at commit, so a
+    // damaged file leaves the running game's globals as they were.
+    void ReadGlobals(CStream& str) override {
+        if (!globals_.LoadFromStream(str)) throw StreamError("global variables");
+    }
     void ReadRoom(int32_t slot, CStream& str) override { rooms_[slot] = Room_LoadGame(str, game_); }
     void Commit(const SavedCounters& c, int32_t roomCount) override {
         World& w = game_.world;
+        game_.script.globals = std::move(globals_);
         w.room = nullptr;
         w.live_rooms.clear();
         w.live_rooms.resize(static_cast<size_t>(roomCount));
@@ -55,6 +44,7 @@ class Stage : public SaveGameStage {
 
   private:
     Game& game_;
+    GlobalStore globals_;
     std::map<int32_t, std::unique_ptr<CRoom>> rooms_;
 };
 
@@ -82,7 +72,7 @@ class GameSaveWorld : public SaveGameWorld {
         c.lastTileId = w.last_tile_id;
         return c;
     }
-    void WriteGlobals(CStream& str) override { Globals_SaveEmpty(str); }
+    void WriteGlobals(CStream& str) override { game_.script.globals.SaveToStream(str); }
     int32_t LiveRoomCount() override { return static_cast<int32_t>(game_.world.live_rooms.size()); }
     bool WriteLiveRoom(int32_t index, CStream& str) override {
         const CRoom* r = game_.world.live_rooms[static_cast<size_t>(index)].get();

@@ -51,6 +51,10 @@ TEST_F(SaveWorldTest, RoundTripWithPersistentRoomVisitedEarlier) {
     ia->SetAlarm(2, 7);
     ia->i_timelineindex = 1;
     ia->i_timelineposition = 4.5;
+    ia->i_vars.SetVar(100000, 0, RValue(std::string("naïve")));
+    ia->i_vars.SetVar(100001, 32002, RValue(9.0));  // row 1, column 2 of a 2-D array
+    game.script.globals.Declare(100003);
+    game.script.globals.SetVar(100003, 0, RValue(64.0));
     Run_GotoRoom(game, 1);
     ASSERT_EQ(w.room_index, 1);
     ASSERT_TRUE(w.live_rooms[0]);  // persistent room A keeps its live copy
@@ -82,6 +86,14 @@ TEST_F(SaveWorldTest, RoundTripWithPersistentRoomVisitedEarlier) {
     EXPECT_EQ(back->i_timelineposition, 4.5);
     EXPECT_EQ(back->i_object, other.world.objects.Data(0));
     EXPECT_EQ(o.live_rooms[0]->Obj_Number(0), 1);
+    RValue v;
+    ASSERT_TRUE(back->i_vars.GetVar(100000, 0, v));
+    EXPECT_EQ(v.str(), "naïve");
+    ASSERT_TRUE(back->i_vars.GetVar(100001, 32002, v));
+    EXPECT_EQ(v.val, 9.0);
+    EXPECT_TRUE(other.script.globals.IsDeclared(100003));
+    ASSERT_TRUE(other.script.globals.GetVar(100003, 0, v));
+    EXPECT_EQ(v.val, 64.0);
 
     // Going back to A finds its instance where it was.
     Run_GotoRoom(other, 0);
@@ -108,11 +120,14 @@ TEST_F(SaveWorldTest, CorruptOrTruncatedFileLeavesTheWorldUntouched) {
         CRoom* before = other.world.room;
         CInstance* inst = before->Instance(0);
         other.world.score = 7;
+        other.script.globals.SetVar(100005, 0, RValue(1.0));
         Game_Load(other, file);
         EXPECT_EQ(other.world.room, before) << keep;
         EXPECT_EQ(other.world.room_index, 0) << keep;
         EXPECT_EQ(before->Instance(0), inst) << keep;
         EXPECT_EQ(other.world.score, 7) << keep;
+        RValue g;
+        EXPECT_TRUE(other.script.globals.GetVar(100005, 0, g)) << keep;
     }
 }
 

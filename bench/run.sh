@@ -20,7 +20,7 @@ best() {  # best wall time in seconds of three runs of "$@"
     printf '%.3f' "$b"
 }
 
-printf '%-10s %10s %10s %8s\n' program brindle lua ratio
+printf '%-20s %10s %10s %8s\n' program brindle lua ratio
 for gml in "$dir"/*.gml; do
     name=$(basename "$gml" .gml)
     case "$name" in *.script) continue ;; esac
@@ -31,5 +31,21 @@ for gml in "$dir"/*.gml; do
     ours=$(best "$brindle" exec "${scripts[@]}" "$gml")
     theirs=$(best "$lua" "$dir/$name.lua")
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
-    printf '%-10s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
+    printf '%-20s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
+done
+
+# World benchmarks: each folder under world/ is a game project run headless for 1,000 steps,
+# against the Lua program of the same name.
+wdir="$(cd "$(dirname "$0")" && pwd)/world"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=/dev/null
+source "$(dirname "$0")/../scripts/headless-env.sh" "$work/headless"
+for project in "$wdir"/*/; do
+    name=$(basename "$project")
+    "$brindle" build "$project" -o "$work/$name.bin" >/dev/null
+    ours=$(best "$brindle" run "$work/$name.bin" --headless --frames 1000 --seed 1)
+    theirs=$(best "$lua" "$wdir/$name.lua")
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
+    printf '%-20s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
 done

@@ -44,7 +44,7 @@ bool ReadFile(const std::string& path, std::string& text) {
     return true;
 }
 
-// Script files are named after their file name up to the first dot ("fib.gml" defines fib).
+// Script files are named after their file name up to the first dot ("fib.bscript" and "fib.lib.bscript" both define fib).
 bool AddScripts(Game& game, const std::vector<std::string>& files) {
     for (const std::string& f : files) {
         CScript s;

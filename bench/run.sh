@@ -21,14 +21,14 @@ best() {  # best wall time in seconds of three runs of "$@"
 }
 
 printf '%-20s %10s %10s %8s\n' program brindle lua ratio
-for gml in "$dir"/*.gml; do
-    name=$(basename "$gml" .gml)
-    case "$name" in *.script) continue ;; esac
+for prog in "$dir"/*.bscript; do
+    name=$(basename "$prog" .bscript)
+    case "$name" in *.lib) continue ;; esac
     scripts=()
-    for s in "$dir"/*.script.gml; do
+    for s in "$dir"/*.lib.bscript; do
         scripts+=(--script "$s")
     done
-    ours=$(best "$brindle" exec "${scripts[@]}" "$gml")
+    ours=$(best "$brindle" exec "${scripts[@]}" "$prog")
     theirs=$(best "$lua" "$dir/$name.lua")
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
     printf '%-20s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"

@@ -284,7 +284,7 @@ GameFileContents Project_Load(const fs::path& dir) {
         LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
     LoadConstants(dir, c.constants);
     LoadIncluded(dir, c.dataFiles);
-    for (const fs::path& p : SortedFiles(dir / "library_init", ".gml"))
+    for (const fs::path& p : SortedFiles(dir / "library_init", ".bscript"))
         c.data.libraryInit.push_back(Project_ReadText(p));
     if (c.data.roomOrder.empty()) throw BuildError("game.toml: room_order needs at least one room");
     return c;
@@ -304,7 +304,7 @@ void Project_Save(const GameFileContents& c, const fs::path& dir) {
     SaveIncluded(dir, c.dataFiles);
     for (size_t i = 0; i < c.data.libraryInit.size(); i++) {
         fs::create_directories(dir / "library_init");
-        Project_WriteText(dir / "library_init" / Numbered(i, ".gml"), c.data.libraryInit[i]);
+        Project_WriteText(dir / "library_init" / Numbered(i, ".bscript"), c.data.libraryInit[i]);
     }
 }
 

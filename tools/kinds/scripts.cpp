@@ -1,4 +1,4 @@
-// Scripts: "scripts/STEM.gml" holds the source text of one script.
+// Scripts: "scripts/STEM.bscript" holds the source text of one script.
 #include "project.h"
 
 namespace brindle::tools {
@@ -12,7 +12,7 @@ class ScriptCodec : public ResourceCodec {
     CStream Build(const ResourceFiles& files) const override {
         CStream record;
         record.WriteInteger(kScriptVersion);
-        record.WriteString(Project_ReadText(files.Path(".gml")));
+        record.WriteString(Project_ReadText(files.Path(".bscript")));
         return record;
     }
 
@@ -20,7 +20,7 @@ class ScriptCodec : public ResourceCodec {
         if (record.ReadInteger() != kScriptVersion) return false;
         std::string text = record.ReadString();
         if (record.Remaining() != 0) return false;  // more than a script: keep it raw
-        Project_WriteText(files.Path(".gml"), text);
+        Project_WriteText(files.Path(".bscript"), text);
         return true;
     }
 };

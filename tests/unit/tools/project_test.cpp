@@ -104,10 +104,10 @@ TEST_F(ProjectTest, BuildDumpBuildKeepsEverySection) {
     Project_Save(rebuilt, root_ / "p2");
     EXPECT_EQ(Fingerprint(Project_Load(root_ / "p2")), Fingerprint(original));
 
-    EXPECT_EQ(Project_ReadText(root_ / "p1" / "scripts" / "scr_move.gml"), "x += 1;\r\n");
+    EXPECT_EQ(Project_ReadText(root_ / "p1" / "scripts" / "scr_move.bscript"), "x += 1;\r\n");
     EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "odd.bin"));  // kept raw
-    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_2.gml"));   // hostile name, safe file
-    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_4.gml"));   // case clash
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_2.bscript"));   // hostile name, safe file
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_4.bscript"));   // case clash
     EXPECT_TRUE(fs::exists(root_ / "p1" / "included" / "data" / "theme.ogg"));
     EXPECT_FALSE(fs::exists(root_ / "evil"));
 }
@@ -138,7 +138,7 @@ TEST_F(ProjectTest, BadProjectsGiveClearErrors) {
         }
     }
     Project_WriteText(index, good);
-    fs::remove(root_ / "p" / "scripts" / "scr_move.gml");
+    fs::remove(root_ / "p" / "scripts" / "scr_move.bscript");
     EXPECT_THROW(Project_Load(root_ / "p"), BuildError);
     EXPECT_THROW(Project_Load(root_ / "missing"), BuildError);
 }

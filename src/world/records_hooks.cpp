@@ -84,6 +84,9 @@ void Records_InstallHooks(Game& game) {
     h.timelines_step = TimeLine_StepAll;
     h.load_game = [](Game& g) { Game_Load(g, g.world.load_file); };
     h.save_game = [](Game& g, const std::string& fname) { Game_Save(g, fname); };
+    // F5 and F6 save and load at once (not after the step, as game_load does).
+    game.run_hooks.saveGame = [&game](const std::string& fname) { Game_Save(game, fname); };
+    game.run_hooks.loadGame = [&game](const std::string& fname) { Game_Load(game, fname); };
     game.world.trigger_count = game.records.triggers.Count();
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "runner/game.h"
+#include "runner/standard_keys.h"
+#include "world/records_hooks.h"
 #include "world/run.h"
 #include "world/savegame_game.h"
 
@@ -129,6 +131,23 @@ TEST_F(SaveWorldTest, CorruptOrTruncatedFileLeavesTheWorldUntouched) {
         RValue g;
         EXPECT_TRUE(other.script.globals.GetVar(100005, 0, g)) << keep;
     }
+}
+
+TEST_F(SaveWorldTest, F5SavesAndF6LoadsAtOnce) {
+    const std::string keyFile = Run_SaveFileName(4242);
+    fs::remove(keyFile);
+    Records_InstallHooks(game);
+    Run_GameStart(game);
+    World& w = game.world;
+    w.score = 11;
+    w.input.keyboard_lastkey = 116;  // F5
+    Run_StandardKeys(game, StandardKeyOptions{}, 4242);
+    ASSERT_TRUE(fs::exists(keyFile));
+    w.score = 99;
+    w.input.keyboard_lastkey = 117;  // F6
+    Run_StandardKeys(game, StandardKeyOptions{}, 4242);
+    EXPECT_EQ(w.score, 11);
+    fs::remove(keyFile);
 }
 
 }  // namespace

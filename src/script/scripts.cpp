@@ -54,31 +54,6 @@ bool Script_PrepareAll(Game& game) {
     return Script_CompileAll(game);
 }
 
-void Script_InstallHooks(Game& game) {
-    game.world.hooks.run_code = [](Game& g, CInstance* self, CInstance* other, const std::string& text) {
-        CodeRunResult r;
-        CCode code(text, false);
-        if (!code.Compile(g)) {
-            r.compiled = r.ran = false;
-        } else {
-            RValue result;
-            r.ran = Code_Execute(g, self, other, code, result);
-        }
-        if (!r.ran) {
-            r.message = g.script.errmsg;
-            g.script.errflag = false;
-        }
-        return r;
-    };
-    game.records.runQuiet = [](Game& g, CInstance* inst, const CCode& code, RValue& result,
-                               std::string& error) {
-        if (Code_ExecuteQuiet(g, inst, inst, code, result)) return true;
-        error = g.script.errmsg;
-        g.script.errflag = false;
-        return false;
-    };
-}
-
 int Script_RunProgram(Game& game, const std::string& text, bool from_file,
                       const std::vector<std::string>& args) {
     Script_Init(game);

@@ -19,10 +19,6 @@ bool Script_CompileAll(Game& game);
 // The "Compiling scripts" preparing stage: load the table when not yet done, then compile.
 bool Script_PrepareAll(Game& game);
 
-// Plugs code compilation and execution into the world's hooks (creation code, trigger
-// conditions).
-void Script_InstallHooks(Game& game);
-
 // Compiles `text` as a program and runs it for a temporary instance outside any room, with
 // `args` as string arguments. Errors go through the game's error host. Returns the exit status:
 // 0, or 1 when the program did not compile or any error was reported.

@@ -1,6 +1,6 @@
 local total = 0
 local b = {}
-for r = 1, 10 do
+for r = 1, 50 do
   for i = 0, 299 do
     local row = b[i] or {}
     b[i] = row

@@ -2,6 +2,7 @@
 // Compiled game code: the text of a script, code action, action argument, trigger condition,
 // constant value or run-time string, and the tree it compiles to.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace brindle {
 
 struct Game;
+struct ExecTree;
 
 // Node kinds of the tree.
 enum NodeKind : int32_t {
@@ -128,7 +130,7 @@ class CCode {
     int32_t i_kind = kProgram;
     bool i_compiled = false;
     std::string i_str;  // UTF-8
-    RToken i_token;
+    std::shared_ptr<const ExecTree> i_exec;  // the runnable form, set by Compile
     RValue i_value;
     int32_t i_Args = 0;
     bool i_ArgArray = false;

@@ -6,6 +6,7 @@
 
 #include "runner/game.h"
 #include "script/code.h"
+#include "script/exec_tree.h"
 #include "script/interpreter.h"
 
 namespace brindle {
@@ -698,7 +699,7 @@ void CCode::Create(std::string str, bool isexp) {
     i_str = std::move(str);
     i_kind = isexp ? kExpression : kProgram;
     i_compiled = false;
-    i_token = RToken();
+    i_exec.reset();
     i_value = RValue();
     i_Args = 0;
     i_ArgArray = false;
@@ -714,11 +715,11 @@ bool CCode::Compile(Game& game) {
     Compiler c(game, *this);
     RToken root;
     if (!c.Run(root)) return false;
-    i_token = std::move(root);
-    if (i_kind == kExpression && i_token.kind == kNodeConstant) {
-        i_value = i_token.value;
+    if (i_kind == kExpression && root.kind == kNodeConstant) {
+        i_value = root.value;
         i_kind = kConstantExpression;
     }
+    i_exec = ExecTree_Build(root, i_kind == kProgram, rt);
     i_compiled = true;
     i_Args = c.max_arg + 1;
     i_ArgArray = c.arg_array;

@@ -1,422 +1,246 @@
-// The tree-walking interpreter.
+// Statement routines of the interpreter, and the entry points that run compiled code.
 //
-// Invariants: every Eval returns 0 or -1 and writes its value into the given target; every Exec
-// returns an outcome code (0 normal, -1 error, -2 exit, -3 break, -4 continue). An error has
-// always been recorded in the error slot before -1 is returned. Names were resolved at compile
-// time; nothing here looks up a name.
+// An error has always been recorded in the error slot before -1 is returned. Names were resolved
+// at compile time; nothing here looks up a name.
 #include "script/interpreter.h"
 
 #include <memory>
 #include <vector>
 
 #include "runner/game.h"
+#include "script/exec_tree.h"
+#include "script/real_ops.h"
 #include "world/instance.h"
 #include "world/instances.h"
 
 namespace brindle {
 
+namespace exec {
+
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kError = -1;
-constexpr int kExit = -2;
-constexpr int kBreak = -3;
-constexpr int kContinue = -4;
+[[gnu::always_inline]] inline int Run(Frame& f, const ExecNode* n, RValue& out) {
+    return n->fn(f, *n, out);
+}
 
-constexpr int32_t kOwnerSelf = -1;
-constexpr int32_t kOwnerOther = -2;
-constexpr int32_t kOwnerAll = -3;
-constexpr int32_t kOwnerNoone = -4;
-constexpr int32_t kOwnerGlobal = -5;
-constexpr int32_t kOwnerNone = -6;
-constexpr int32_t kOwnerLocal = -7;
+// Loop bodies: break and continue end here; everything else but "go on" is passed up.
+int BodyOutcome(int r) {
+    return (r == kOk || r == kContinue) ? kOk : r;
+}
 
-struct Target {
-    int32_t owner = kOwnerNone;
-    int32_t ind = 0;
-    int64_t arr = 0;
-};
-
-class Runner {
-  public:
-    Runner(Game& game, CInstance* self, CInstance* other, const CCode& code)
-        : game_(game), rt_(game.script), self_(self), other_(other), code_(code) {}
-
-    int Eval(const RToken& n, RValue& out);
-    int Exec(const RToken& n, RValue& result);
-
-  private:
-    int Error(const RToken& n, std::string_view msg) {
-        Code_Error(rt_, code_, n.position, msg);
-        return kError;
-    }
-    int EvalCall(const RToken& n, RValue& out);
-    int EvalBinary(const RToken& n, RValue& out);
-    int Resolve(const RToken& n, Target& t);
-    int Read(const RToken& n, const Target& t, RValue& out);
-    bool Write(const Target& t, const RValue& v);
-    int ExecBlock(const RToken& n, RValue& result);
-    int ExecAssign(const RToken& n, RValue& result);
-    int ExecWith(const RToken& n, RValue& result);
-    int ExecSwitch(const RToken& n, RValue& result);
-    int ExecLoop(const RToken& n, RValue& result);
-    int RunWithBody(const RToken& body, CInstance* inst, RValue& result);
-    // Loop bodies: 0 go on, 1 stop with outcome 0, otherwise the outcome to return in `out`.
-    static int BodyOutcome(int r) { return (r == kOk || r == kContinue) ? kOk : r; }
-
-    Game& game_;
-    ScriptRuntime& rt_;
-    CInstance* self_;
-    CInstance* other_;
-    const CCode& code_;
-    std::unique_ptr<CVariableList> locals_;
-};
-
-int Runner::Eval(const RToken& n, RValue& out) {
-    switch (n.kind) {
-        case kNodeConstant:
-            out = n.value;
-            return kOk;
-        case kNodeSimpleVariable: {
-            // The common case first: a user variable of self.
-            if (n.ind2 == kOwnerNone && n.ind >= kInstanceVarLimit && !rt_.globals.IsDeclared(n.ind)) {
-                if (const RValue* p = self_->i_vars.Lookup(n.ind, 0)) {
-                    out = *p;
-                    return kOk;
-                }
-            }
-            return Read(n, Target{n.ind2, n.ind, 0}, out);
-        }
-        case kNodeVariable: {
-            Target t;
-            if (Resolve(n, t) != kOk) return kError;
-            return Read(n, t, out);
-        }
-        case kNodeBinary:
-            return EvalBinary(n, out);
-        case kNodeUnary:
-            if (Eval(n.items[0], out) != kOk) return kError;
-            return Operator_Unary(rt_, code_, n.position, n.ind, out) ? kOk : kError;
-        case kNodeCall:
-            return EvalCall(n, out);
+int32_t AssignOperator(int32_t sym) {
+    switch (sym) {
+        case kSymPlusAssign:
+            return kOpPlus;
+        case kSymMinusAssign:
+            return kOpMinus;
+        case kSymMulAssign:
+            return kOpMul;
+        case kSymDivAssign:
+            return kOpDiv;
+        case kSymOrAssign:
+            return kOpBitOr;
+        case kSymAndAssign:
+            return kOpBitAnd;
         default:
-            return Error(n, "(Sub-)expression expected.");
+            return kOpBitXor;
     }
 }
 
-int Runner::EvalBinary(const RToken& n, RValue& out) {
-    if (Eval(n.items[0], out) != kOk) return kError;
-    RValue right;
-    if (Eval(n.items[1], right) != kOk) return kError;
-    if (out.kind == RValue::kReal && right.kind == RValue::kReal) {
-        // Arithmetic on reals inline; everything else in the general routine.
-        switch (n.ind) {
-            case kOpPlus:
-                out.val += right.val;
-                return kOk;
-            case kOpMinus:
-                out.val -= right.val;
-                return kOk;
-            case kOpMul:
-                out.val *= right.val;
-                return kOk;
-            case kOpLess:
-                out.val = (out.val - right.val < -1e-13) ? 1.0 : 0.0;
-                return kOk;
-            case kOpGreater:
-                out.val = (out.val - right.val > 1e-13) ? 1.0 : 0.0;
-                return kOk;
-            default:
-                break;
-        }
-    }
-    return Operator_Binary(rt_, code_, n.position, n.ind, right, out) ? kOk : kError;
+[[gnu::always_inline]] inline bool IsSelfTarget(const Frame& f, const Target& t) {
+    return t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !f.rt.globals.IsDeclared(t.ind);
 }
 
-int Runner::EvalCall(const RToken& n, RValue& out) {
-    RValue args[kMaxArguments];
-    const int32_t argc = n.itemnumb();
-    for (int32_t k = 0; k < argc; ++k) {
-        if (Eval(n.items[static_cast<size_t>(k)], args[k]) != kOk) return kError;
-    }
-    if (n.ind >= kExtensionIndexBase) return Error(n, "Unknown function or script: <extension>");
-    if (n.ind >= kScriptIndexBase) {
-        return Script_Call(game_, n.ind - kScriptIndexBase, self_, other_, argc, args, true, out) ? kOk
-                                                                                                  : kError;
-    }
-    out.setReal(0.0);
-    CallContext ctx{&game_, self_, other_};
-    rt_.functions.At(n.ind).f_routine(ctx, argc, args, out);
-    return kOk;
-}
-
-int Runner::Resolve(const RToken& n, Target& t) {
-    t.ind = n.ind;
-    if (n.kind == kNodeSimpleVariable) {
-        t.owner = n.ind2;
-        t.arr = 0;
-        return kOk;
-    }
-    RValue v;
-    if (Eval(n.items[0], v) != kOk) return kError;
-    if (!v.isReal()) return Error(n, "Wrong type of variable index");
-    t.owner = Real_RoundInt(v.val);
-    t.arr = 0;
-    for (size_t k = 1; k < n.items.size(); ++k) {
-        if (Eval(n.items[k], v) != kOk) return kError;
-        if (!v.isReal()) return Error(n, "Wrong type of array index");
-        int64_t i = Real_Round(v.val);
-        if (i < 0) return Error(n, "Negative array index");
-        if (i >= kArrayDim) return Error(n, "Array index >= 32000");
-        t.arr = t.arr * kArrayDim + i;
-    }
-    return kOk;
-}
-
-int Runner::Read(const RToken& n, const Target& t, RValue& out) {
-    bool ok = false;
-    switch (t.owner) {
-        case kOwnerLocal:
-            ok = locals_ && locals_->GetVar(t.ind, t.arr, out);
-            break;
-        case kOwnerNone:
-            ok = rt_.globals.IsDeclared(t.ind) ? rt_.globals.GetVar(t.ind, t.arr, out)
-                                               : Instance_GetVar(game_, self_, t.ind, t.arr, out);
-            break;
-        case kOwnerGlobal:
-            ok = rt_.globals.GetVar(t.ind, t.arr, out);
-            break;
-        case kOwnerNoone:
-            ok = false;
-            break;
-        case kOwnerOther:
-            ok = Instance_GetVar(game_, other_, t.ind, t.arr, out);
-            break;
-        case kOwnerSelf:
-            ok = Instance_GetVar(game_, self_, t.ind, t.arr, out);
-            break;
+// The operator of an assignment like +=, applied in place on two reals when it has a fast path.
+[[gnu::always_inline]] inline bool AssignFast(int32_t op, double& l, double r) {
+    switch (op) {
+        case kOpPlus:
+            return Real_BinaryFast<kOpPlus>(l, r);
+        case kOpMinus:
+            return Real_BinaryFast<kOpMinus>(l, r);
+        case kOpMul:
+            return Real_BinaryFast<kOpMul>(l, r);
+        case kOpDiv:
+            return Real_BinaryFast<kOpDiv>(l, r);
         default:
-            ok = Owner_GetVar(game_, t.owner, t.ind, t.arr, out);
-            break;
-    }
-    if (ok) return kOk;
-    if (rt_.opts.uninitzero) {
-        out.setReal(0.0);
-        return kOk;
-    }
-    std::string msg = "Unknown variable " + rt_.VarName_Name(t.ind);
-    if (t.arr != 0) msg += " or array index out of bounds";
-    return Error(n, msg);
-}
-
-bool Runner::Write(const Target& t, const RValue& v) {
-    switch (t.owner) {
-        case kOwnerLocal:
-            if (!locals_) locals_ = std::make_unique<CVariableList>();
-            locals_->SetVar(t.ind, t.arr, v);
-            return true;
-        case kOwnerNone:
-            if (rt_.globals.IsDeclared(t.ind)) {
-                rt_.globals.SetVar(t.ind, t.arr, v);
-                return true;
-            }
-            return Instance_SetVar(game_, self_, t.ind, t.arr, v);
-        case kOwnerGlobal:
-            rt_.globals.SetVar(t.ind, t.arr, v);
-            return true;
-        case kOwnerNoone:
             return false;
-        case kOwnerOther:
-            return Instance_SetVar(game_, other_, t.ind, t.arr, v);
-        case kOwnerSelf:
-            return Instance_SetVar(game_, self_, t.ind, t.arr, v);
-        default:
-            return Owner_SetVar(game_, t.owner, t.ind, t.arr, v);
     }
 }
 
-int Runner::ExecAssign(const RToken& n, RValue& result) {
-    const RToken& var = n.items[0];
+int Assign(Frame& f, const ExecNode& n, RValue& result) {
+    const ExecNode& var = *n.a;
     Target t;
-    if (Resolve(var, t) != kOk) return kError;
-    if (n.ind == kSymAssign) {
-        if (Eval(n.items[1], result) != kOk) return kError;
-        if (t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !rt_.globals.IsDeclared(t.ind)) {
-            self_->i_vars.SetVar(t.ind, t.arr, result);
+    if (Resolve(f, var, t) != kOk) return kError;
+    if (n.op == kSymAssign) {
+        if (Run(f, n.b, result) != kOk) return kError;
+        if (IsSelfTarget(f, t)) {
+            f.self->i_vars.SetVar(t.ind, t.arr, result);
             return kOk;
         }
     } else {
         RValue right;
-        if (Eval(n.items[1], right) != kOk) return kError;
-        if (t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !rt_.globals.IsDeclared(t.ind)) {
+        if (Run(f, n.b, right) != kOk) return kError;
+        const int32_t op = AssignOperator(n.op);
+        if (IsSelfTarget(f, t)) {
             // Updating a variable of self in place: the common counter and accumulator case.
-            RValue* slot = self_->i_vars.LookupMut(t.ind, t.arr);
-            if (slot && slot->isReal() && right.isReal() && (n.ind == kSymPlusAssign || n.ind == kSymMinusAssign)) {
-                slot->val += n.ind == kSymPlusAssign ? right.val : -right.val;
+            RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
+            if (slot && slot->isReal() && right.isReal() && AssignFast(op, slot->val, right.val)) {
                 result = *slot;
                 return kOk;
             }
         }
-        if (Read(var, t, result) != kOk) return kError;
-        int32_t op = 0;
-        switch (n.ind) {
-            case kSymPlusAssign:
-                op = kOpPlus;
-                break;
-            case kSymMinusAssign:
-                op = kOpMinus;
-                break;
-            case kSymMulAssign:
-                op = kOpMul;
-                break;
-            case kSymDivAssign:
-                op = kOpDiv;
-                break;
-            case kSymOrAssign:
-                op = kOpBitOr;
-                break;
-            case kSymAndAssign:
-                op = kOpBitAnd;
-                break;
-            default:
-                op = kOpBitXor;
-                break;
-        }
-        if (op == kOpPlus && result.isReal() && right.isReal()) {
-            result.val += right.val;
-        } else if (!Operator_Binary(rt_, code_, n.position, op, right, result)) {
+        if (Read(f, var, t, result) != kOk) return kError;
+        if (!(result.isReal() && right.isReal() && AssignFast(op, result.val, right.val)) &&
+            !Operator_Binary(f.rt, f.code, n.position, op, right, result)) {
             return kError;
         }
     }
-    if (!Write(t, result)) return Error(n, "Cannot assign to the variable");
+    if (!Write(f, t, result)) return f.Error(n, "Cannot assign to the variable");
     return kOk;
 }
 
-int Runner::ExecBlock(const RToken& n, RValue& result) {
-    for (const RToken& s : n.items) {
-        int r = Exec(s, result);
+int Block(Frame& f, const ExecNode& n, RValue& result) {
+    for (const ExecNode* s : n.items) {
+        int r = Run(f, s, result);
         if (r != kOk) return r;
     }
     return kOk;
 }
 
-int Runner::ExecLoop(const RToken& n, RValue& result) {
+int CallStatement(Frame& f, const ExecNode& n, RValue& result) {
+    return EvalCall(f, n, result) == kOk ? kOk : kError;
+}
+
+int If(Frame& f, const ExecNode& n, RValue& result) {
     RValue cond;
-    switch (n.kind) {
-        case kNodeWhile:
-            for (;;) {
-                if (Eval(n.items[0], cond) != kOk) return kError;
-                if (!cond.isReal()) return Error(n, "Boolean expression expected");
-                if (cond.val < 0.5) return kOk;
-                int r = BodyOutcome(Exec(n.items[1], result));
-                if (r == kBreak) return kOk;
-                if (r != kOk) return r;
-            }
-        case kNodeDo:
-            for (;;) {
-                int r = BodyOutcome(Exec(n.items[0], result));
-                if (r == kBreak) return kOk;
-                if (r != kOk) return r;
-                if (Eval(n.items[1], cond) != kOk) return kError;
-                if (!cond.isReal()) return Error(n, "Boolean expression expected");
-                if (cond.val >= 0.5) return kOk;
-            }
-        case kNodeFor: {
-            RValue priv;
-            int r = Exec(n.items[0], priv);
-            if (r != kOk) return r;
-            for (;;) {
-                if (Eval(n.items[1], cond) != kOk) return kError;
-                if (!cond.isReal()) return Error(n, "Expression expected");
-                if (cond.val < 0.5) return kOk;
-                r = BodyOutcome(Exec(n.items[3], result));
-                if (r == kBreak) return kOk;
-                if (r != kOk) return r;
-                r = Exec(n.items[2], priv);
-                if (r != kOk) return r;
-            }
-        }
-        default: {  // repeat
-            if (Eval(n.items[0], cond) != kOk) return kError;
-            if (!cond.isReal()) return Error(n, "Repeat count must be a number");
-            int64_t count = Real_Round(cond.val);
-            for (int64_t k = 0; k < count; ++k) {
-                int r = BodyOutcome(Exec(n.items[1], result));
-                if (r == kBreak) return kOk;
-                if (r != kOk) return r;
-            }
-            return kOk;
-        }
+    if (Run(f, n.a, cond) != kOk) return kError;
+    if (!cond.isReal()) return f.Error(n, "Expression expected");
+    if (cond.val >= 0.5) return Run(f, n.b, result);
+    if (n.c) return Run(f, n.c, result);
+    return kOk;
+}
+
+int While(Frame& f, const ExecNode& n, RValue& result) {
+    RValue cond;
+    for (;;) {
+        if (Run(f, n.a, cond) != kOk) return kError;
+        if (!cond.isReal()) return f.Error(n, "Boolean expression expected");
+        if (cond.val < 0.5) return kOk;
+        int r = BodyOutcome(Run(f, n.b, result));
+        if (r == kBreak) return kOk;
+        if (r != kOk) return r;
     }
 }
 
-int Runner::RunWithBody(const RToken& body, CInstance* inst, RValue& result) {
-    CInstance* old_self = self_;
-    CInstance* old_other = other_;
-    self_ = inst;
-    other_ = old_self;
-    int r = Exec(body, result);
-    self_ = old_self;
-    other_ = old_other;
+int Do(Frame& f, const ExecNode& n, RValue& result) {
+    RValue cond;
+    for (;;) {
+        int r = BodyOutcome(Run(f, n.a, result));
+        if (r == kBreak) return kOk;
+        if (r != kOk) return r;
+        if (Run(f, n.b, cond) != kOk) return kError;
+        if (!cond.isReal()) return f.Error(n, "Boolean expression expected");
+        if (cond.val >= 0.5) return kOk;
+    }
+}
+
+int For(Frame& f, const ExecNode& n, RValue& result) {
+    RValue cond;
+    RValue priv;
+    int r = Run(f, n.a, priv);
+    if (r != kOk) return r;
+    for (;;) {
+        if (Run(f, n.b, cond) != kOk) return kError;
+        if (!cond.isReal()) return f.Error(n, "Expression expected");
+        if (cond.val < 0.5) return kOk;
+        r = BodyOutcome(Run(f, n.d, result));
+        if (r == kBreak) return kOk;
+        if (r != kOk) return r;
+        r = Run(f, n.c, priv);
+        if (r != kOk) return r;
+    }
+}
+
+int Repeat(Frame& f, const ExecNode& n, RValue& result) {
+    RValue cond;
+    if (Run(f, n.a, cond) != kOk) return kError;
+    if (!cond.isReal()) return f.Error(n, "Repeat count must be a number");
+    const int64_t count = Real_Round(cond.val);
+    for (int64_t k = 0; k < count; ++k) {
+        int r = BodyOutcome(Run(f, n.b, result));
+        if (r == kBreak) return kOk;
+        if (r != kOk) return r;
+    }
+    return kOk;
+}
+
+int RunWithBody(Frame& f, const ExecNode& body, CInstance* inst, RValue& result) {
+    CInstance* old_self = f.self;
+    CInstance* old_other = f.other;
+    f.self = inst;
+    f.other = old_self;
+    int r = body.fn(f, body, result);
+    f.self = old_self;
+    f.other = old_other;
     return r;
 }
 
-int Runner::ExecWith(const RToken& n, RValue& result) {
+int With(Frame& f, const ExecNode& n, RValue& result) {
     RValue v;
-    if (Eval(n.items[0], v) != kOk) return kError;
-    if (!v.isReal()) return Error(n, "Object id expected");
+    if (Run(f, n.a, v) != kOk) return kError;
+    if (!v.isReal()) return f.Error(n, "Object id expected");
     const int32_t owner = Real_RoundInt(v.val);
-    const RToken& body = n.items[1];
+    const ExecNode& body = *n.b;
     auto outcome = [](int r) { return (r == kBreak || r == kContinue) ? kOk : r; };
     switch (owner) {
         case kOwnerLocal:
-            return Error(n, "Cannot use local in with statement.");
+            return f.Error(n, "Cannot use local in with statement.");
         case kOwnerGlobal:
-            return Error(n, "Cannot use global in with statement.");
+            return f.Error(n, "Cannot use global in with statement.");
         case kOwnerNoone:
             return kOk;
         case kOwnerOther:
-            return outcome(RunWithBody(body, other_, result));
+            return outcome(RunWithBody(f, body, f.other, result));
         case kOwnerSelf:
         case kOwnerNone:
-            return outcome(RunWithBody(body, self_, result));
+            return outcome(RunWithBody(f, body, f.self, result));
         default:
             break;
     }
     if (owner >= kFirstInstanceId) {
-        CInstance* inst = Instance_FindId(game_, owner);
+        CInstance* inst = Instance_FindId(f.game, owner);
         if (!inst || inst->i_marked) return kOk;
-        return outcome(RunWithBody(body, inst, result));
+        return outcome(RunWithBody(f, body, inst, result));
     }
-    if (owner < 0 && owner != kOwnerAll) return kOk;
+    if (owner < 0 && owner != exec::kOwnerAll) return kOk;
     std::vector<CInstance*> list;
-    Instance_ForEach(game_, owner, [&](CInstance* inst) {
+    Instance_ForEach(f.game, owner, [&](CInstance* inst) {
         list.push_back(inst);
         return true;
     });
     for (CInstance* inst : list) {
         if (inst->i_marked) continue;
-        int r = RunWithBody(body, inst, result);
+        int r = RunWithBody(f, body, inst, result);
         if (r == kBreak) return kOk;
         if (r == kError || r == kExit) return r;
     }
     return kOk;
 }
 
-int Runner::ExecSwitch(const RToken& n, RValue& result) {
+int Switch(Frame& f, const ExecNode& n, RValue& result) {
     RValue v;
-    if (Eval(n.items[0], v) != kOk) return kError;
+    if (Run(f, n.a, v) != kOk) return kError;
     size_t start = n.items.size();
     RValue label;
     for (size_t k = 1; k < n.items.size(); ++k) {
-        const RToken& c = n.items[k];
+        const ExecNode& c = *n.items[k];
         if (c.kind == kNodeDefault) {
             start = k + 1;
             break;
         }
         if (c.kind != kNodeCase) continue;
         // A label whose expression fails stops the switch with that error.
-        if (Eval(c.items[0], label) != kOk) return kError;
+        if (Run(f, c.a, label) != kOk) return kError;
         bool match = (v.isReal() && label.isReal() && v.val == label.val) ||
                      (v.isString() && label.isString() && v.str() == label.str());
         if (match) {
@@ -425,64 +249,99 @@ int Runner::ExecSwitch(const RToken& n, RValue& result) {
         }
     }
     for (size_t k = start; k < n.items.size(); ++k) {
-        const RToken& c = n.items[k];
+        const ExecNode& c = *n.items[k];
         if (c.kind == kNodeCase || c.kind == kNodeDefault) continue;
-        int r = Exec(c, result);
+        int r = Run(f, &c, result);
         if (r == kBreak) return kOk;
         if (r != kOk) return r;
     }
     return kOk;
 }
 
-int Runner::Exec(const RToken& n, RValue& result) {
-    switch (n.kind) {
-        case kNodeAssign:
-            return ExecAssign(n, result);
-        case kNodeCall:
-            return EvalCall(n, result) == kOk ? kOk : kError;
-        case kNodeBlock:
-            return ExecBlock(n, result);
-        case kNodeIf: {
-            RValue cond;
-            if (Eval(n.items[0], cond) != kOk) return kError;
-            if (!cond.isReal()) return Error(n, "Expression expected");
-            if (cond.val >= 0.5) return Exec(n.items[1], result);
-            if (n.items.size() > 2) return Exec(n.items[2], result);
-            return kOk;
-        }
-        case kNodeWhile:
-        case kNodeDo:
-        case kNodeFor:
-        case kNodeRepeat:
-            return ExecLoop(n, result);
-        case kNodeBreak:
-            return kBreak;
-        case kNodeContinue:
-            return kContinue;
-        case kNodeExit:
-            return kExit;
-        case kNodeReturn:
-            return Eval(n.items[0], result) == kOk ? kExit : kError;
-        case kNodeWith:
-            return ExecWith(n, result);
-        case kNodeSwitch:
-            return ExecSwitch(n, result);
-        case kNodeCase:
-            return Error(n, "Case statement only allowed inside switch statement.");
-        case kNodeDefault:
-            return Error(n, "Default statement only allowed inside switch statement.");
-        case kNodeVar:
-        case kNodeEmpty:
-            return kOk;  // a stray ";" does nothing
-        case kNodeGlobalVar:
-            for (const RToken& c : n.items) rt_.globals.Declare(c.ind);
-            return kOk;
-        default:
-            return Error(n, "Statement expected.");
-    }
+int Break(Frame&, const ExecNode&, RValue&) {
+    return kBreak;
+}
+
+int Continue(Frame&, const ExecNode&, RValue&) {
+    return kContinue;
+}
+
+int Exit(Frame&, const ExecNode&, RValue&) {
+    return kExit;
+}
+
+int Return(Frame& f, const ExecNode& n, RValue& result) {
+    return Run(f, n.a, result) == kOk ? kExit : kError;
+}
+
+int Nothing(Frame&, const ExecNode&, RValue&) {
+    return kOk;  // a stray ";" or a var declaration does nothing when run
+}
+
+int GlobalVar(Frame& f, const ExecNode& n, RValue&) {
+    for (const ExecNode* c : n.items) f.rt.globals.Declare(c->ind);
+    return kOk;
+}
+
+int CaseOutside(Frame& f, const ExecNode& n, RValue&) {
+    return f.Error(n, "Case statement only allowed inside switch statement.");
+}
+
+int DefaultOutside(Frame& f, const ExecNode& n, RValue&) {
+    return f.Error(n, "Default statement only allowed inside switch statement.");
+}
+
+int NotStatement(Frame& f, const ExecNode& n, RValue&) {
+    return f.Error(n, "Statement expected.");
 }
 
 }  // namespace
+
+ExecFn PickStatement(const RToken& t, const ScriptRuntime&) {
+    switch (t.kind) {
+        case kNodeAssign:
+            return &Assign;
+        case kNodeCall:
+            return &CallStatement;
+        case kNodeBlock:
+            return &Block;
+        case kNodeIf:
+            return &If;
+        case kNodeWhile:
+            return &While;
+        case kNodeDo:
+            return &Do;
+        case kNodeFor:
+            return &For;
+        case kNodeRepeat:
+            return &Repeat;
+        case kNodeBreak:
+            return &Break;
+        case kNodeContinue:
+            return &Continue;
+        case kNodeExit:
+            return &Exit;
+        case kNodeReturn:
+            return &Return;
+        case kNodeWith:
+            return &With;
+        case kNodeSwitch:
+            return &Switch;
+        case kNodeCase:
+            return &CaseOutside;
+        case kNodeDefault:
+            return &DefaultOutside;
+        case kNodeVar:
+        case kNodeEmpty:
+            return &Nothing;
+        case kNodeGlobalVar:
+            return &GlobalVar;
+        default:
+            return &NotStatement;
+    }
+}
+
+}  // namespace exec
 
 void Code_Error(ScriptRuntime& rt, const CCode& code, int32_t pos, std::string_view message) {
     if (rt.errflag) return;
@@ -537,15 +396,16 @@ bool Code_Execute(Game& game, CInstance* self, CInstance* other, const CCode& co
         Code_Error(rt, code, 0, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    Runner run(game, self, other, code);
-    const RToken& root = code.i_token;
-    if (code.i_kind == CCode::kExpression) return run.Eval(root, result) == kOk;
-    if (root.kind == kNodeEmptyProgram) return true;
-    if (root.kind != kNodeBlock) {
-        Code_Error(rt, code, root.position, "This is not a program.");
-        return false;
+    const ExecNode& root = code.i_exec->Root();
+    if (code.i_kind == CCode::kProgram) {
+        if (root.kind == kNodeEmptyProgram) return true;
+        if (root.kind != kNodeBlock) {
+            Code_Error(rt, code, root.position, "This is not a program.");
+            return false;
+        }
     }
-    return run.Exec(root, result) != kError;
+    exec::Frame frame{game, rt, self, other, code, nullptr};
+    return root.fn(frame, root, result) != exec::kError;
 }
 
 bool Code_ExecuteReport(Game& game, CInstance* self, CInstance* other, const CCode& code, RValue& result) {
@@ -614,7 +474,7 @@ bool Owner_GetVar(Game& game, int32_t owner, int32_t var_ind, int64_t arr_ind, R
     CInstance* inst = nullptr;
     if (owner >= kFirstInstanceId) {
         inst = Instance_FindId(game, owner);
-    } else if (owner >= 0 || owner == kOwnerAll) {
+    } else if (owner >= 0 || owner == exec::kOwnerAll) {
         Instance_ForEach(game, owner, [&](CInstance* i) {
             if (i->i_marked) return true;
             inst = i;
@@ -631,7 +491,7 @@ bool Owner_SetVar(Game& game, int32_t owner, int32_t var_ind, int64_t arr_ind, c
         if (!inst || inst->i_marked) return true;
         return Instance_SetVar(game, inst, var_ind, arr_ind, val);
     }
-    if (owner < 0 && owner != kOwnerAll) return false;
+    if (owner < 0 && owner != exec::kOwnerAll) return false;
     bool result = true;
     Instance_ForEach(game, owner, [&](CInstance* i) {
         if (!i->i_marked) result = Instance_SetVar(game, i, var_ind, arr_ind, val);

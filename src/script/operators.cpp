@@ -4,42 +4,11 @@
 
 #include "runner/game.h"
 #include "script/interpreter.h"
+#include "script/real_ops.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kEpsilon = 1e-13;
-
-// The low 32 bits of the truncated quotient, as div and mod use it.
-int32_t TruncQuotient(double left, double right) {
-    double q = left / right;
-    // In range, the conversion itself truncates towards zero: no rounding call on the hot path.
-    if (q > -2147483648.0 && q < 2147483648.0) return static_cast<int32_t>(q);
-    double t = std::trunc(q);
-    if (!std::isfinite(t)) return 0;
-    double m = std::fmod(t, 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return static_cast<int32_t>(static_cast<uint32_t>(m));
-}
-
-bool Compare(int32_t op, double d) {
-    switch (op) {
-        case kSymAssign:
-        case kOpEqual:
-            return d > -kEpsilon && d < kEpsilon;
-        case kOpNotEqual:
-            return d < -kEpsilon || d > kEpsilon;
-        case kOpLess:
-            return d < -kEpsilon;
-        case kOpLessEqual:
-            return d <= kEpsilon;
-        case kOpGreater:
-            return d > kEpsilon;
-        default:
-            return d >= -kEpsilon;  // >=
-    }
-}
 
 const char* TypeError(int32_t op) {
     switch (op) {
@@ -134,7 +103,7 @@ bool Operator_Binary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t 
             } else {
                 return fail("Cannot compare arguments.");
             }
-            left.setReal(Compare(op, d) ? 1.0 : 0.0);
+            left.setReal(Real_Compare(op, d) ? 1.0 : 0.0);
             return true;
         }
         case kOpPlus:
@@ -173,11 +142,11 @@ bool Operator_Binary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t 
             break;
         case kOpIntDiv:
             if (r == 0) return fail("Division by 0.");
-            l = TruncQuotient(l, r);
+            l = Real_TruncQuotient(l, r);
             break;
         case kOpMod:
             if (r == 0) return fail("Modulo by 0.");
-            l = l - TruncQuotient(l, r) * r;
+            l = l - Real_TruncQuotient(l, r) * r;
             break;
         case kOpAnd:
             l = (l >= 0.5 && r >= 0.5) ? 1 : 0;

@@ -5,7 +5,7 @@
 
 namespace brindle {
 
-int64_t Real_Round(double v) {
+int64_t Real_RoundSlow(double v) {
     if (std::isnan(v)) return 0;
     double r = std::nearbyint(v);  // the default rounding mode rounds half to even
     if (r >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brindle {
 
 struct RString {
@@ -94,7 +98,14 @@ inline bool RValue_IsTrue(const RValue& v) {
 
 // Rounds to the nearest integer, ties to even, into 64 bits. NaN and out-of-range values give 0
 // or the nearest representable bound instead of undefined behaviour.
-int64_t Real_Round(double v);
+int64_t Real_RoundSlow(double v);
+inline int64_t Real_Round(double v) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    // One conversion instruction in the default rounding mode (half to even) for ordinary values.
+    if (v > -4.5e15 && v < 4.5e15) return _mm_cvtsd_si64(_mm_set_sd(v));
+#endif
+    return Real_RoundSlow(v);
+}
 inline int32_t Real_RoundInt(double v) {
     return static_cast<int32_t>(Real_Round(v));
 }

@@ -22,12 +22,7 @@ void CVariableList::Clear() {
     slot_.clear();
 }
 
-int32_t CVariableList::Find(int32_t var_ind) const {
-    int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
-    if (k >= 0) {
-        if (k >= static_cast<int64_t>(slot_.size())) return -1;
-        return slot_[static_cast<size_t>(k)] - 1;
-    }
+int32_t CVariableList::FindBelowBase(int32_t var_ind) const {
     for (size_t i = v_vars.size(); i-- > 0;) {
         if (v_vars[i].ind == var_ind) return static_cast<int32_t>(i);
     }
@@ -67,15 +62,7 @@ RValue& CVariableList::Ref(int32_t var_ind, int64_t arr_ind) {
     return r[col];
 }
 
-void CVariableList::SetVar(int32_t var_ind, int64_t arr_ind, const RValue& val) {
-    Ref(var_ind, arr_ind) = val;
-}
-
-const RValue* CVariableList::Lookup(int32_t var_ind, int64_t arr_ind) const {
-    int32_t pos = Find(var_ind);
-    if (pos < 0) return nullptr;
-    const RVariable& v = v_vars[static_cast<size_t>(pos)];
-    if (arr_ind == 0) return &v.simplevalue;
+const RValue* CVariableList::LookupElement(const RVariable& v, int64_t arr_ind) {
     size_t row = 0, col = 0;
     if (!SplitIndex(arr_ind, row, col) || row >= v.value.size() || col >= v.value[row].size()) return nullptr;
     return &v.value[row][col];

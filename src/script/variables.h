@@ -38,10 +38,21 @@ class CVariableList {
     int32_t v_numb() const { return static_cast<int32_t>(v_vars.size()); }
     void Clear();
     void Assign(const CVariableList& other) { *this = other; }
-    void SetVar(int32_t var_ind, int64_t arr_ind, const RValue& val);
+    void SetVar(int32_t var_ind, int64_t arr_ind, const RValue& val) {
+        if (RValue* p = arr_ind == 0 ? LookupMut(var_ind, 0) : nullptr) {
+            *p = val;
+            return;
+        }
+        Ref(var_ind, arr_ind) = val;
+    }
     bool GetVar(int32_t var_ind, int64_t arr_ind, RValue& val) const;
     // The stored element, or null when the variable, its row or its element is missing.
-    const RValue* Lookup(int32_t var_ind, int64_t arr_ind) const;
+    const RValue* Lookup(int32_t var_ind, int64_t arr_ind) const {
+        int32_t pos = Find(var_ind);
+        if (pos < 0) return nullptr;
+        const RVariable& v = v_vars[static_cast<size_t>(pos)];
+        return arr_ind == 0 ? &v.simplevalue : LookupElement(v, arr_ind);
+    }
     RValue* LookupMut(int32_t var_ind, int64_t arr_ind) {
         return const_cast<RValue*>(static_cast<const CVariableList*>(this)->Lookup(var_ind, arr_ind));
     }
@@ -54,7 +65,14 @@ class CVariableList {
     bool LoadFromStream(CStream& str);
 
   private:
-    int32_t Find(int32_t var_ind) const;  // position in v_vars or -1
+    // Position in v_vars or -1.
+    int32_t Find(int32_t var_ind) const {
+        uint64_t k = static_cast<uint64_t>(static_cast<int64_t>(var_ind) - kUserVarBase);
+        if (k < slot_.size()) return slot_[k] - 1;
+        return var_ind < kUserVarBase ? FindBelowBase(var_ind) : -1;
+    }
+    int32_t FindBelowBase(int32_t var_ind) const;
+    static const RValue* LookupElement(const RVariable& v, int64_t arr_ind);
     int32_t Add(int32_t var_ind);
     void Reindex();
 

@@ -1,0 +1,117 @@
+#pragma once
+// The form compiled code runs in: a tree of nodes that each carry the routine that runs them.
+//
+// The compiler's tree says what the code means; this one says how to run it fast. Each node's
+// routine is picked once, when the code is compiled, from what is known then: a variable of self
+// without an owner, a local, an argument slot, an operator with a constant right operand, an
+// assignment that updates a variable in place. Every routine keeps the language's exact
+// behaviour, including the order of evaluation and every error; the picks only skip work.
+//
+// Routines return 0, or -1 after recording an error; statements also -2 (exit), -3 (break) and
+// -4 (continue). Expressions leave their value in `out`, statements the code's result.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "script/code.h"
+#include "script/value.h"
+#include "script/variables.h"
+
+namespace brindle {
+
+struct Game;
+struct CInstance;
+struct ScriptRuntime;
+struct ExecNode;
+
+namespace exec {
+
+constexpr int kOk = 0;
+constexpr int kError = -1;
+constexpr int kExit = -2;
+constexpr int kBreak = -3;
+constexpr int kContinue = -4;
+
+constexpr int32_t kOwnerSelf = -1;
+constexpr int32_t kOwnerOther = -2;
+constexpr int32_t kOwnerAll = -3;
+constexpr int32_t kOwnerNoone = -4;
+constexpr int32_t kOwnerGlobal = -5;
+constexpr int32_t kOwnerNone = -6;
+constexpr int32_t kOwnerLocal = -7;
+
+// Where a variable reference points once its owner and indices are evaluated.
+struct Target {
+    int32_t owner = kOwnerNone;
+    int32_t ind = 0;
+    int64_t arr = 0;
+};
+
+// The state of one run of one piece of code.
+struct Frame {
+    Game& game;
+    ScriptRuntime& rt;
+    CInstance* self;
+    CInstance* other;
+    const CCode& code;
+    std::unique_ptr<CVariableList> locals;
+
+    int Error(const ExecNode& n, std::string_view msg);
+};
+
+}  // namespace exec
+
+using ExecFn = int (*)(exec::Frame& f, const ExecNode& n, RValue& out);
+
+struct ExecNode {
+    ExecFn fn = nullptr;
+    int32_t kind = 0;      // the compiler's node kind
+    int32_t op = 0;        // operator or assignment symbol
+    int32_t ind = 0;       // variable, function or script index
+    int32_t owner = 0;     // owner code of a simple variable, or of a variable with a fixed owner
+    bool fixed_owner = false;
+    int32_t position = 0;  // for messages
+    double num = 0.0;      // a constant real operand
+    RValue value;          // a constant
+    const ExecNode* a = nullptr;
+    const ExecNode* b = nullptr;
+    const ExecNode* c = nullptr;
+    const ExecNode* d = nullptr;
+    std::vector<const ExecNode*> items;  // every child, in order
+};
+
+// The nodes of one piece of code; the root is the first.
+struct ExecTree {
+    std::deque<ExecNode> nodes;
+    const ExecNode& Root() const { return nodes.front(); }
+};
+
+// Builds the runnable tree of a compiled tree.
+std::shared_ptr<const ExecTree> ExecTree_Build(const RToken& root, bool program, const ScriptRuntime& rt);
+
+namespace exec {
+
+// Routine pickers, one per family of nodes (interpreter_expr.cpp and interpreter.cpp).
+ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt);
+ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt);
+
+// Shared by expression and statement routines.
+int ResolveIndexed(Frame& f, const ExecNode& n, Target& t);
+inline int Resolve(Frame& f, const ExecNode& n, Target& t) {
+    t.ind = n.ind;
+    t.arr = 0;
+    if (n.kind == kNodeSimpleVariable) {
+        t.owner = n.owner;
+        return kOk;
+    }
+    return ResolveIndexed(f, n, t);
+}
+int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out);
+bool Write(Frame& f, const Target& t, const RValue& v);
+int EvalCall(Frame& f, const ExecNode& n, RValue& out);
+
+}  // namespace exec
+
+}  // namespace brindle

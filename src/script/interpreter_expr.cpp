@@ -1,0 +1,287 @@
+// Expression routines of the interpreter: constants, variable reads, operators and calls.
+#include "runner/game.h"
+#include "script/exec_tree.h"
+#include "script/interpreter.h"
+#include "script/real_ops.h"
+#include "world/instance.h"
+#include "world/instances.h"
+
+namespace brindle::exec {
+
+int Frame::Error(const ExecNode& n, std::string_view msg) {
+    Code_Error(rt, code, n.position, msg);
+    return kError;
+}
+
+namespace {
+
+// A plain user variable of self: no owner, no index, and not declared global (which a
+// globalvar statement may do at any time, so it is checked on each read).
+[[gnu::always_inline]] inline bool IsSelfVar(const ScriptRuntime& rt, int32_t owner, int32_t ind) {
+    return owner == kOwnerNone && ind >= kInstanceVarLimit && !rt.globals.IsDeclared(ind);
+}
+
+int ConstReal(Frame&, const ExecNode& n, RValue& out) {
+    out.setReal(n.num);
+    return kOk;
+}
+
+int Constant(Frame&, const ExecNode& n, RValue& out) {
+    out = n.value;
+    return kOk;
+}
+
+int SimpleVar(Frame& f, const ExecNode& n, RValue& out) {
+    return Read(f, n, Target{n.owner, n.ind, 0}, out);
+}
+
+int SelfVar(Frame& f, const ExecNode& n, RValue& out) {
+    if (!f.rt.globals.IsDeclared(n.ind)) {
+        if (const RValue* p = f.self->i_vars.Lookup(n.ind, 0)) {
+            out = *p;
+            return kOk;
+        }
+    }
+    return SimpleVar(f, n, out);
+}
+
+int LocalVar(Frame& f, const ExecNode& n, RValue& out) {
+    if (f.locals) {
+        if (const RValue* p = f.locals->Lookup(n.ind, 0)) {
+            out = *p;
+            return kOk;
+        }
+    }
+    return SimpleVar(f, n, out);
+}
+
+// argument0 .. argument15 without an owner: the slot itself.
+int ArgumentSlot(Frame& f, const ExecNode& n, RValue& out) {
+    out = f.rt.args[n.ind - f.rt.argument0_index];
+    return kOk;
+}
+
+int Variable(Frame& f, const ExecNode& n, RValue& out) {
+    Target t;
+    if (Resolve(f, n, t) != kOk) return kError;
+    if (IsSelfVar(f.rt, t.owner, t.ind)) {
+        if (const RValue* p = f.self->i_vars.Lookup(t.ind, t.arr)) {
+            out = *p;
+            return kOk;
+        }
+    }
+    return Read(f, n, t, out);
+}
+
+template <int32_t OP>
+int Binary(Frame& f, const ExecNode& n, RValue& out) {
+    if (n.a->fn(f, *n.a, out) != kOk) return kError;
+    RValue right;
+    if (n.b->fn(f, *n.b, right) != kOk) return kError;
+    if (out.kind == RValue::kReal && right.kind == RValue::kReal && Real_BinaryFast<OP>(out.val, right.val))
+        return kOk;
+    return Operator_Binary(f.rt, f.code, n.position, n.op, right, out) ? kOk : kError;
+}
+
+// The right operand is a constant real, so it is not evaluated.
+template <int32_t OP>
+int BinaryConst(Frame& f, const ExecNode& n, RValue& out) {
+    if (n.a->fn(f, *n.a, out) != kOk) return kError;
+    if (out.kind == RValue::kReal && Real_BinaryFast<OP>(out.val, n.num)) return kOk;
+    return Operator_Binary(f.rt, f.code, n.position, n.op, n.b->value, out) ? kOk : kError;
+}
+
+// Operators without a fast path.
+int BinaryOther(Frame& f, const ExecNode& n, RValue& out) {
+    if (n.a->fn(f, *n.a, out) != kOk) return kError;
+    RValue right;
+    if (n.b->fn(f, *n.b, right) != kOk) return kError;
+    return Operator_Binary(f.rt, f.code, n.position, n.op, right, out) ? kOk : kError;
+}
+
+int Unary(Frame& f, const ExecNode& n, RValue& out) {
+    if (n.a->fn(f, *n.a, out) != kOk) return kError;
+    return Operator_Unary(f.rt, f.code, n.position, n.op, out) ? kOk : kError;
+}
+
+int Call(Frame& f, const ExecNode& n, RValue& out) {
+    return EvalCall(f, n, out);
+}
+
+int NotExpression(Frame& f, const ExecNode& n, RValue&) {
+    return f.Error(n, "(Sub-)expression expected.");
+}
+
+template <int32_t OP>
+ExecFn PickBinaryOp(bool right_const) {
+    return right_const ? &BinaryConst<OP> : &Binary<OP>;
+}
+
+ExecFn PickBinary(const RToken& t) {
+    const bool k = t.items[1].kind == kNodeConstant && t.items[1].value.isReal();
+    switch (t.ind) {
+        case kOpPlus:
+            return PickBinaryOp<kOpPlus>(k);
+        case kOpMinus:
+            return PickBinaryOp<kOpMinus>(k);
+        case kOpMul:
+            return PickBinaryOp<kOpMul>(k);
+        case kOpDiv:
+            return PickBinaryOp<kOpDiv>(k);
+        case kOpIntDiv:
+            return PickBinaryOp<kOpIntDiv>(k);
+        case kOpMod:
+            return PickBinaryOp<kOpMod>(k);
+        case kOpLess:
+            return PickBinaryOp<kOpLess>(k);
+        case kOpLessEqual:
+            return PickBinaryOp<kOpLessEqual>(k);
+        case kOpEqual:
+            return PickBinaryOp<kOpEqual>(k);
+        case kOpNotEqual:
+            return PickBinaryOp<kOpNotEqual>(k);
+        case kOpGreaterEqual:
+            return PickBinaryOp<kOpGreaterEqual>(k);
+        case kOpGreater:
+            return PickBinaryOp<kOpGreater>(k);
+        case kOpAnd:
+            return PickBinaryOp<kOpAnd>(k);
+        case kOpOr:
+            return PickBinaryOp<kOpOr>(k);
+        default:
+            return &BinaryOther;
+    }
+}
+
+ExecFn PickSimpleVariable(const RToken& t, const ScriptRuntime& rt) {
+    if (t.ind2 == kOwnerLocal) return &LocalVar;
+    if (t.ind2 == kOwnerNone && t.ind >= kInstanceVarLimit) return &SelfVar;
+    const bool slot = rt.argument0_index >= 0 && t.ind >= rt.argument0_index &&
+                      t.ind < rt.argument0_index + kMaxArguments;
+    if ((t.ind2 == kOwnerNone || t.ind2 == kOwnerSelf) && slot) return &ArgumentSlot;
+    return &SimpleVar;
+}
+
+}  // namespace
+
+ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
+    switch (t.kind) {
+        case kNodeConstant:
+            return t.value.isReal() ? &ConstReal : &Constant;
+        case kNodeSimpleVariable:
+            return PickSimpleVariable(t, rt);
+        case kNodeVariable:
+            return &Variable;
+        case kNodeBinary:
+            return PickBinary(t);
+        case kNodeUnary:
+            return &Unary;
+        case kNodeCall:
+            return &Call;
+        default:
+            return &NotExpression;
+    }
+}
+
+int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
+    RValue v;
+    if (n.fixed_owner) {
+        t.owner = n.owner;
+    } else {
+        if (n.a->fn(f, *n.a, v) != kOk) return kError;
+        if (!v.isReal()) return f.Error(n, "Wrong type of variable index");
+        t.owner = Real_RoundInt(v.val);
+    }
+    for (size_t k = 1; k < n.items.size(); ++k) {
+        const ExecNode& index = *n.items[k];
+        if (index.fn(f, index, v) != kOk) return kError;
+        if (!v.isReal()) return f.Error(n, "Wrong type of array index");
+        int64_t i = Real_Round(v.val);
+        if (i < 0) return f.Error(n, "Negative array index");
+        if (i >= kArrayDim) return f.Error(n, "Array index >= 32000");
+        t.arr = t.arr * kArrayDim + i;
+    }
+    return kOk;
+}
+
+int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out) {
+    bool ok = false;
+    switch (t.owner) {
+        case kOwnerLocal:
+            ok = f.locals && f.locals->GetVar(t.ind, t.arr, out);
+            break;
+        case kOwnerNone:
+            ok = f.rt.globals.IsDeclared(t.ind) ? f.rt.globals.GetVar(t.ind, t.arr, out)
+                                                : Instance_GetVar(f.game, f.self, t.ind, t.arr, out);
+            break;
+        case kOwnerGlobal:
+            ok = f.rt.globals.GetVar(t.ind, t.arr, out);
+            break;
+        case kOwnerNoone:
+            ok = false;
+            break;
+        case kOwnerOther:
+            ok = Instance_GetVar(f.game, f.other, t.ind, t.arr, out);
+            break;
+        case kOwnerSelf:
+            ok = Instance_GetVar(f.game, f.self, t.ind, t.arr, out);
+            break;
+        default:
+            ok = Owner_GetVar(f.game, t.owner, t.ind, t.arr, out);
+            break;
+    }
+    if (ok) return kOk;
+    if (f.rt.opts.uninitzero) {
+        out.setReal(0.0);
+        return kOk;
+    }
+    std::string msg = "Unknown variable " + f.rt.VarName_Name(t.ind);
+    if (t.arr != 0) msg += " or array index out of bounds";
+    return f.Error(n, msg);
+}
+
+bool Write(Frame& f, const Target& t, const RValue& v) {
+    switch (t.owner) {
+        case kOwnerLocal:
+            if (!f.locals) f.locals = std::make_unique<CVariableList>();
+            f.locals->SetVar(t.ind, t.arr, v);
+            return true;
+        case kOwnerNone:
+            if (f.rt.globals.IsDeclared(t.ind)) {
+                f.rt.globals.SetVar(t.ind, t.arr, v);
+                return true;
+            }
+            return Instance_SetVar(f.game, f.self, t.ind, t.arr, v);
+        case kOwnerGlobal:
+            f.rt.globals.SetVar(t.ind, t.arr, v);
+            return true;
+        case kOwnerNoone:
+            return false;
+        case kOwnerOther:
+            return Instance_SetVar(f.game, f.other, t.ind, t.arr, v);
+        case kOwnerSelf:
+            return Instance_SetVar(f.game, f.self, t.ind, t.arr, v);
+        default:
+            return Owner_SetVar(f.game, t.owner, t.ind, t.arr, v);
+    }
+}
+
+int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
+    RValue args[kMaxArguments];
+    const int32_t argc = static_cast<int32_t>(n.items.size());
+    for (int32_t k = 0; k < argc; ++k) {
+        const ExecNode& arg = *n.items[static_cast<size_t>(k)];
+        if (arg.fn(f, arg, args[k]) != kOk) return kError;
+    }
+    if (n.ind >= kExtensionIndexBase) return f.Error(n, "Unknown function or script: <extension>");
+    if (n.ind >= kScriptIndexBase) {
+        return Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args, true, out) ? kOk
+                                                                                                     : kError;
+    }
+    out.setReal(0.0);
+    CallContext ctx{&f.game, f.self, f.other};
+    f.rt.functions.At(n.ind).f_routine(ctx, argc, args, out);
+    return kOk;
+}
+
+}  // namespace brindle::exec

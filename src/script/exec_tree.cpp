@@ -29,9 +29,13 @@ bool ChildIsStatement(int32_t kind, size_t k) {
 
 class Builder {
   public:
-    Builder(ExecTree& tree, const ScriptRuntime& rt) : tree_(tree), rt_(rt) {}
+    Builder(ExecTree& tree, const ScriptRuntime& rt, const RToken& root) : tree_(tree), rt_(rt), root_(&root) {}
 
     ExecNode& Build(const RToken& t, bool statement) {
+        // A block of one statement inside other code runs as that statement.
+        if (statement && &t != root_ && t.kind == kNodeBlock && t.items.size() == 1) {
+            return Build(t.items[0], true);
+        }
         ExecNode& n = tree_.nodes.emplace_back();
         n.fn = statement ? exec::PickStatement(t, rt_) : exec::PickExpression(t, rt_);
         n.kind = t.kind;
@@ -39,6 +43,7 @@ class Builder {
         n.ind = t.ind;
         n.owner = t.ind2;
         n.position = t.position;
+        n.operand = static_cast<int8_t>(exec::OperandKindOf(t));
         n.value = t.value;
         if (t.value.isReal()) n.num = t.value.val;
         n.items.reserve(t.items.size());
@@ -65,13 +70,14 @@ class Builder {
   private:
     ExecTree& tree_;
     const ScriptRuntime& rt_;
+    const RToken* root_;
 };
 
 }  // namespace
 
 std::shared_ptr<const ExecTree> ExecTree_Build(const RToken& root, bool program, const ScriptRuntime& rt) {
     auto tree = std::make_shared<ExecTree>();
-    Builder(*tree, rt).Build(root, program);
+    Builder(*tree, rt, root).Build(root, program);
     return tree;
 }
 

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "script/code.h"
+#include "script/runtime.h"
 #include "script/value.h"
 #include "script/variables.h"
+#include "world/instance.h"
 
 namespace brindle {
 
@@ -72,6 +74,7 @@ struct ExecNode {
     int32_t ind = 0;       // variable, function or script index
     int32_t owner = 0;     // owner code of a simple variable, or of a variable with a fixed owner
     bool fixed_owner = false;
+    int8_t operand = 0;    // its OperandKind as an operand
     int32_t position = 0;  // for messages
     double num = 0.0;      // a constant real operand
     RValue value;          // a constant
@@ -111,6 +114,32 @@ inline int Resolve(Frame& f, const ExecNode& n, Target& t) {
 int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out);
 bool Write(Frame& f, const Target& t, const RValue& v);
 int EvalCall(Frame& f, const ExecNode& n, RValue& out);
+
+// Operands that can be read without running a routine: a plain variable of self is read where it
+// is stored, a constant is used as it is. Anything else runs its routine into a temporary.
+enum OperandKind { kAnyOperand, kSelfOperand, kConstOperand };
+
+int OperandKindOf(const RToken& t);
+// A plain variable of self: no owner, no index, a user variable.
+bool IsSelfVarToken(const RToken& t);
+
+// The stored value of a plain variable of self, or null when it must be read the general way
+// (declared global, or not set yet).
+[[gnu::always_inline]] inline const RValue* PeekSelf(Frame& f, const ExecNode& n) {
+    if (f.rt.globals.IsDeclared(n.ind)) return nullptr;
+    return f.self->i_vars.Lookup(n.ind, 0);
+}
+
+// The operand's value: where it is stored, the constant, or `tmp` after running it; null on error.
+// A stored value is only valid until the next code that can change variables runs.
+template <int K>
+[[gnu::always_inline]] inline const RValue* Operand(Frame& f, const ExecNode& n, RValue& tmp) {
+    if constexpr (K == kConstOperand) return &n.value;
+    if constexpr (K == kSelfOperand) {
+        if (const RValue* p = PeekSelf(f, n)) return p;
+    }
+    return n.fn(f, n, tmp) == kOk ? &tmp : nullptr;
+}
 
 }  // namespace exec
 

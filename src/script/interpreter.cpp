@@ -67,10 +67,8 @@ int32_t AssignOperator(int32_t sym) {
     }
 }
 
-int Assign(Frame& f, const ExecNode& n, RValue& result) {
-    const ExecNode& var = *n.a;
-    Target t;
-    if (Resolve(f, var, t) != kOk) return kError;
+// The rest of an assignment once the target is known, for any target.
+int AssignTo(Frame& f, const ExecNode& n, const Target& t, RValue& result) {
     if (n.op == kSymAssign) {
         if (Run(f, n.b, result) != kOk) return kError;
         if (IsSelfTarget(f, t)) {
@@ -78,25 +76,44 @@ int Assign(Frame& f, const ExecNode& n, RValue& result) {
             return kOk;
         }
     } else {
-        RValue right;
-        if (Run(f, n.b, right) != kOk) return kError;
+        // The right side is read in place when it is a constant or a plain variable of self:
+        // nothing runs between reading it and using it.
+        RValue tmp;
+        const RValue* right = n.b->operand == kConstOperand ? &n.b->value
+                              : n.b->operand == kSelfOperand ? PeekSelf(f, *n.b)
+                                                             : nullptr;
+        if (!right) {
+            if (Run(f, n.b, tmp) != kOk) return kError;
+            right = &tmp;
+        }
         const int32_t op = AssignOperator(n.op);
         if (IsSelfTarget(f, t)) {
             // Updating a variable of self in place: the common counter and accumulator case.
             RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
-            if (slot && slot->isReal() && right.isReal() && AssignFast(op, slot->val, right.val)) {
+            if (slot && slot->isReal() && right->isReal() && AssignFast(op, slot->val, right->val)) {
                 result = *slot;
                 return kOk;
             }
         }
-        if (Read(f, var, t, result) != kOk) return kError;
-        if (!(result.isReal() && right.isReal() && AssignFast(op, result.val, right.val)) &&
-            !Operator_Binary(f.rt, f.code, n.position, op, right, result)) {
+        if (Read(f, *n.a, t, result) != kOk) return kError;
+        if (!(result.isReal() && right->isReal() && AssignFast(op, result.val, right->val)) &&
+            !Operator_Binary(f.rt, f.code, n.position, op, *right, result)) {
             return kError;
         }
     }
     if (!Write(f, t, result)) return f.Error(n, "Cannot assign to the variable");
     return kOk;
+}
+
+int Assign(Frame& f, const ExecNode& n, RValue& result) {
+    Target t;
+    if (Resolve(f, *n.a, t) != kOk) return kError;
+    return AssignTo(f, n, t, result);
+}
+
+// Assignment to a plain variable of self: nothing to resolve.
+int AssignSelf(Frame& f, const ExecNode& n, RValue& result) {
+    return AssignTo(f, n, Target{kOwnerNone, n.a->ind, 0}, result);
 }
 
 int Block(Frame& f, const ExecNode& n, RValue& result) {
@@ -159,6 +176,48 @@ int For(Frame& f, const ExecNode& n, RValue& result) {
         r = Run(f, n.c, priv);
         if (r != kOk) return r;
     }
+}
+
+// A counting loop: "for (v = ...; v < K; v += C)" on a plain variable of self with constants K
+// and C (any comparison, += or -=). The test and the step are done here while the variable is a
+// real of self; otherwise their routines run as in any for loop.
+int ForCounting(Frame& f, const ExecNode& n, RValue& result) {
+    const ExecNode& test = *n.b;
+    const ExecNode& step = *n.c;
+    const double delta = step.op == kSymPlusAssign ? step.num : -step.num;
+    RValue cond;
+    RValue priv;
+    int r = Run(f, n.a, priv);
+    if (r != kOk) return r;
+    for (;;) {
+        const RValue* v = PeekSelf(f, *test.a);
+        if (v && v->isReal()) {
+            if (!Real_Compare(test.op, v->val - test.num)) return kOk;
+        } else {
+            if (Run(f, &test, cond) != kOk) return kError;
+            if (!cond.isReal()) return f.Error(n, "Expression expected");
+            if (cond.val < 0.5) return kOk;
+        }
+        r = BodyOutcome(Run(f, n.d, result));
+        if (r == kBreak) return kOk;
+        if (r != kOk) return r;
+        RValue* slot = f.rt.globals.IsDeclared(step.a->ind) ? nullptr : f.self->i_vars.LookupMut(step.a->ind, 0);
+        if (slot && slot->isReal()) {
+            slot->val += delta;
+        } else if ((r = Run(f, &step, priv)) != kOk) {
+            return r;
+        }
+    }
+}
+
+bool IsCountingLoop(const RToken& t) {
+    const RToken& test = t.items[1];
+    const RToken& step = t.items[2];
+    const bool compare = test.kind == kNodeBinary && test.ind >= kOpLess && test.ind <= kOpGreater;
+    return compare && IsSelfVarToken(test.items[0]) && test.items[1].kind == kNodeConstant &&
+           test.items[1].value.isReal() && step.kind == kNodeAssign &&
+           (step.ind == kSymPlusAssign || step.ind == kSymMinusAssign) && IsSelfVarToken(step.items[0]) &&
+           step.items[1].kind == kNodeConstant && step.items[1].value.isReal();
 }
 
 int Repeat(Frame& f, const ExecNode& n, RValue& result) {
@@ -300,7 +359,7 @@ int NotStatement(Frame& f, const ExecNode& n, RValue&) {
 ExecFn PickStatement(const RToken& t, const ScriptRuntime&) {
     switch (t.kind) {
         case kNodeAssign:
-            return &Assign;
+            return IsSelfVarToken(t.items[0]) ? &AssignSelf : &Assign;
         case kNodeCall:
             return &CallStatement;
         case kNodeBlock:
@@ -312,7 +371,7 @@ ExecFn PickStatement(const RToken& t, const ScriptRuntime&) {
         case kNodeDo:
             return &Do;
         case kNodeFor:
-            return &For;
+            return IsCountingLoop(t) ? &ForCounting : &For;
         case kNodeRepeat:
             return &Repeat;
         case kNodeBreak:

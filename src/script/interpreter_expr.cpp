@@ -36,11 +36,9 @@ int SimpleVar(Frame& f, const ExecNode& n, RValue& out) {
 }
 
 int SelfVar(Frame& f, const ExecNode& n, RValue& out) {
-    if (!f.rt.globals.IsDeclared(n.ind)) {
-        if (const RValue* p = f.self->i_vars.Lookup(n.ind, 0)) {
-            out = *p;
-            return kOk;
-        }
+    if (const RValue* p = PeekSelf(f, n)) {
+        out = *p;
+        return kOk;
     }
     return SimpleVar(f, n, out);
 }
@@ -73,22 +71,22 @@ int Variable(Frame& f, const ExecNode& n, RValue& out) {
     return Read(f, n, t, out);
 }
 
-template <int32_t OP>
+template <int32_t OP, int L, int R>
 int Binary(Frame& f, const ExecNode& n, RValue& out) {
-    if (n.a->fn(f, *n.a, out) != kOk) return kError;
     RValue right;
-    if (n.b->fn(f, *n.b, right) != kOk) return kError;
-    if (out.kind == RValue::kReal && right.kind == RValue::kReal && Real_BinaryFast<OP>(out.val, right.val))
-        return kOk;
-    return Operator_Binary(f.rt, f.code, n.position, n.op, right, out) ? kOk : kError;
-}
-
-// The right operand is a constant real, so it is not evaluated.
-template <int32_t OP>
-int BinaryConst(Frame& f, const ExecNode& n, RValue& out) {
-    if (n.a->fn(f, *n.a, out) != kOk) return kError;
-    if (out.kind == RValue::kReal && Real_BinaryFast<OP>(out.val, n.num)) return kOk;
-    return Operator_Binary(f.rt, f.code, n.position, n.op, n.b->value, out) ? kOk : kError;
+    const RValue* l = Operand<L>(f, *n.a, out);
+    if (!l) return kError;
+    const RValue* r = Operand<R>(f, *n.b, right);
+    if (!r) return kError;
+    if (l->isReal() && r->isReal()) {
+        double v = l->val;
+        if (Real_BinaryFast<OP>(v, r->val)) {
+            out.setReal(v);
+            return kOk;
+        }
+    }
+    if (l != &out) out = *l;
+    return Operator_Binary(f.rt, f.code, n.position, n.op, *r, out) ? kOk : kError;
 }
 
 // Operators without a fast path.
@@ -113,41 +111,45 @@ int NotExpression(Frame& f, const ExecNode& n, RValue&) {
 }
 
 template <int32_t OP>
-ExecFn PickBinaryOp(bool right_const) {
-    return right_const ? &BinaryConst<OP> : &Binary<OP>;
+ExecFn PickBinaryOp(int l, int r) {
+    if (r == kConstOperand) return l == kSelfOperand ? &Binary<OP, kSelfOperand, kConstOperand> : &Binary<OP, kAnyOperand, kConstOperand>;
+    if (r == kSelfOperand) return l == kSelfOperand ? &Binary<OP, kSelfOperand, kSelfOperand> : &Binary<OP, kAnyOperand, kSelfOperand>;
+    return &Binary<OP, kAnyOperand, kAnyOperand>;
 }
 
 ExecFn PickBinary(const RToken& t) {
-    const bool k = t.items[1].kind == kNodeConstant && t.items[1].value.isReal();
+    const int r = OperandKindOf(t.items[1]);
+    // The left operand is only read in place when the right one cannot change it.
+    const int l = r == kAnyOperand ? kAnyOperand : OperandKindOf(t.items[0]);
     switch (t.ind) {
         case kOpPlus:
-            return PickBinaryOp<kOpPlus>(k);
+            return PickBinaryOp<kOpPlus>(l, r);
         case kOpMinus:
-            return PickBinaryOp<kOpMinus>(k);
+            return PickBinaryOp<kOpMinus>(l, r);
         case kOpMul:
-            return PickBinaryOp<kOpMul>(k);
+            return PickBinaryOp<kOpMul>(l, r);
         case kOpDiv:
-            return PickBinaryOp<kOpDiv>(k);
+            return PickBinaryOp<kOpDiv>(l, r);
         case kOpIntDiv:
-            return PickBinaryOp<kOpIntDiv>(k);
+            return PickBinaryOp<kOpIntDiv>(l, r);
         case kOpMod:
-            return PickBinaryOp<kOpMod>(k);
+            return PickBinaryOp<kOpMod>(l, r);
         case kOpLess:
-            return PickBinaryOp<kOpLess>(k);
+            return PickBinaryOp<kOpLess>(l, r);
         case kOpLessEqual:
-            return PickBinaryOp<kOpLessEqual>(k);
+            return PickBinaryOp<kOpLessEqual>(l, r);
         case kOpEqual:
-            return PickBinaryOp<kOpEqual>(k);
+            return PickBinaryOp<kOpEqual>(l, r);
         case kOpNotEqual:
-            return PickBinaryOp<kOpNotEqual>(k);
+            return PickBinaryOp<kOpNotEqual>(l, r);
         case kOpGreaterEqual:
-            return PickBinaryOp<kOpGreaterEqual>(k);
+            return PickBinaryOp<kOpGreaterEqual>(l, r);
         case kOpGreater:
-            return PickBinaryOp<kOpGreater>(k);
+            return PickBinaryOp<kOpGreater>(l, r);
         case kOpAnd:
-            return PickBinaryOp<kOpAnd>(k);
+            return PickBinaryOp<kOpAnd>(l, r);
         case kOpOr:
-            return PickBinaryOp<kOpOr>(k);
+            return PickBinaryOp<kOpOr>(l, r);
         default:
             return &BinaryOther;
     }
@@ -155,7 +157,7 @@ ExecFn PickBinary(const RToken& t) {
 
 ExecFn PickSimpleVariable(const RToken& t, const ScriptRuntime& rt) {
     if (t.ind2 == kOwnerLocal) return &LocalVar;
-    if (t.ind2 == kOwnerNone && t.ind >= kInstanceVarLimit) return &SelfVar;
+    if (IsSelfVarToken(t)) return &SelfVar;
     const bool slot = rt.argument0_index >= 0 && t.ind >= rt.argument0_index &&
                       t.ind < rt.argument0_index + kMaxArguments;
     if ((t.ind2 == kOwnerNone || t.ind2 == kOwnerSelf) && slot) return &ArgumentSlot;
@@ -163,6 +165,15 @@ ExecFn PickSimpleVariable(const RToken& t, const ScriptRuntime& rt) {
 }
 
 }  // namespace
+
+bool IsSelfVarToken(const RToken& t) {
+    return t.kind == kNodeSimpleVariable && t.ind2 == kOwnerNone && t.ind >= kInstanceVarLimit;
+}
+
+int OperandKindOf(const RToken& t) {
+    if (t.kind == kNodeConstant) return kConstOperand;
+    return IsSelfVarToken(t) ? kSelfOperand : kAnyOperand;
+}
 
 ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
     switch (t.kind) {
@@ -194,9 +205,13 @@ int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
     }
     for (size_t k = 1; k < n.items.size(); ++k) {
         const ExecNode& index = *n.items[k];
-        if (index.fn(f, index, v) != kOk) return kError;
-        if (!v.isReal()) return f.Error(n, "Wrong type of array index");
-        int64_t i = Real_Round(v.val);
+        const RValue* p = index.operand == kSelfOperand ? PeekSelf(f, index) : nullptr;
+        if (!p) {
+            if (index.fn(f, index, v) != kOk) return kError;
+            p = &v;
+        }
+        if (!p->isReal()) return f.Error(n, "Wrong type of array index");
+        int64_t i = Real_Round(p->val);
         if (i < 0) return f.Error(n, "Negative array index");
         if (i >= kArrayDim) return f.Error(n, "Array index >= 32000");
         t.arr = t.arr * kArrayDim + i;

@@ -25,22 +25,21 @@ struct RString {
 struct RValue {
     enum Kind : int32_t { kReal = 0, kString = 1 };
 
-    int32_t kind = kReal;
+    // Two words: a real keeps text null; a string keeps val 0. Arrays of values stay compact.
     double val = 0.0;
-    RString* text = nullptr;  // only set when kind == kString
+    RString* text = nullptr;
 
     RValue() = default;
     explicit RValue(double v) : val(v) {}
-    explicit RValue(std::string s) : kind(kString), text(new RString(std::move(s))) {}
+    explicit RValue(std::string s) : text(new RString(std::move(s))) {}
     explicit RValue(const char* s) : RValue(std::string(s)) {}
-    RValue(const RValue& o) : kind(o.kind), val(o.val), text(o.text) {
+    RValue(const RValue& o) : val(o.val), text(o.text) {
         if (text) ++text->refs;
     }
-    RValue(RValue&& o) noexcept : kind(o.kind), val(o.val), text(o.text) { o.text = nullptr; }
+    RValue(RValue&& o) noexcept : val(o.val), text(o.text) { o.text = nullptr; }
     RValue& operator=(const RValue& o) {
         if (o.text) ++o.text->refs;
         Release();
-        kind = o.kind;
         val = o.val;
         text = o.text;
         return *this;
@@ -48,7 +47,6 @@ struct RValue {
     RValue& operator=(RValue&& o) noexcept {
         if (this != &o) {
             Release();
-            kind = o.kind;
             val = o.val;
             text = o.text;
             o.text = nullptr;
@@ -60,8 +58,9 @@ struct RValue {
     static RValue Real(double v) { return RValue(v); }
     static RValue Str(std::string s) { return RValue(std::move(s)); }
 
-    bool isReal() const { return kind == kReal; }
-    bool isString() const { return kind == kString; }
+    int32_t kind() const { return text ? kString : kReal; }
+    bool isReal() const { return text == nullptr; }
+    bool isString() const { return text != nullptr; }
 
     // The text of a string value; the empty string for a real.
     const std::string& str() const {
@@ -71,12 +70,10 @@ struct RValue {
 
     void setReal(double v) {
         Release();
-        kind = kReal;
         val = v;
     }
     void setString(std::string s) {
         Release();
-        kind = kString;
         val = 0.0;
         text = new RString(std::move(s));
     }
@@ -93,7 +90,7 @@ struct RValue {
 
 // A real is true when it is 0.5 or more; a string is never true.
 inline bool RValue_IsTrue(const RValue& v) {
-    return v.kind == RValue::kReal && v.val >= 0.5;
+    return v.isReal() && v.val >= 0.5;
 }
 
 // Rounds to the nearest integer, ties to even, into 64 bits. NaN and out-of-range values give 0

@@ -62,12 +62,6 @@ RValue& CVariableList::Ref(int32_t var_ind, int64_t arr_ind) {
     return r[col];
 }
 
-const RValue* CVariableList::LookupElement(const RVariable& v, int64_t arr_ind) {
-    size_t row = 0, col = 0;
-    if (!SplitIndex(arr_ind, row, col) || row >= v.value.size() || col >= v.value[row].size()) return nullptr;
-    return &v.value[row][col];
-}
-
 bool CVariableList::GetVar(int32_t var_ind, int64_t arr_ind, RValue& val) const {
     const RValue* p = Lookup(var_ind, arr_ind);
     if (!p) return false;
@@ -82,12 +76,14 @@ void CVariableList::Init(int32_t var_ind) {
 void GlobalStore::Clear() {
     vars_.Clear();
     flags_.assign(10000, false);
+    declared_ = 0;
 }
 
 void GlobalStore::Declare(int32_t var_ind) {
     if (var_ind < kUserVarBase) return;
     size_t k = static_cast<size_t>(var_ind - kUserVarBase);
     if (k >= flags_.size()) flags_.resize(static_cast<size_t>(var_ind) - 99000, false);
+    if (!flags_[k]) ++declared_;
     flags_[k] = true;
     vars_.Init(var_ind);
 }
@@ -146,7 +142,7 @@ constexpr int32_t kListVersion = 440;
 constexpr int32_t kGlobalVersion = 700;
 
 void WriteValue(CStream& str, const RValue& v) {
-    str.WriteInteger(v.kind);
+    str.WriteInteger(v.kind());
     str.WriteReal(v.val);
     str.WriteString(v.str());
 }
@@ -228,6 +224,8 @@ bool GlobalStore::LoadFromStream(CStream& str) {
         if (flags.size() < 10000) flags.resize(10000, false);
         vars_ = std::move(vars);
         flags_ = std::move(flags);
+        declared_ = 0;
+        for (bool f : flags_) declared_ += f ? 1 : 0;
     } catch (const StreamError&) {
         return false;
     }

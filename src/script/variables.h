@@ -39,7 +39,7 @@ class CVariableList {
     void Clear();
     void Assign(const CVariableList& other) { *this = other; }
     void SetVar(int32_t var_ind, int64_t arr_ind, const RValue& val) {
-        if (RValue* p = arr_ind == 0 ? LookupMut(var_ind, 0) : nullptr) {
+        if (RValue* p = LookupMut(var_ind, arr_ind)) {
             *p = val;
             return;
         }
@@ -72,7 +72,13 @@ class CVariableList {
         return var_ind < kUserVarBase ? FindBelowBase(var_ind) : -1;
     }
     int32_t FindBelowBase(int32_t var_ind) const;
-    static const RValue* LookupElement(const RVariable& v, int64_t arr_ind);
+    static const RValue* LookupElement(const RVariable& v, int64_t arr_ind) {
+        if (arr_ind < 0) return nullptr;
+        const uint64_t row = static_cast<uint64_t>(arr_ind) / kArrayDim;
+        const uint64_t col = static_cast<uint64_t>(arr_ind) % kArrayDim;
+        if (row >= v.value.size() || col >= v.value[row].size()) return nullptr;
+        return &v.value[row][col];
+    }
     int32_t Add(int32_t var_ind);
     void Reindex();
 
@@ -86,6 +92,7 @@ class GlobalStore {
     void Clear();
     void Declare(int32_t var_ind);
     bool IsDeclared(int32_t var_ind) const {
+        if (declared_ == 0) return false;
         int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
         return k >= 0 && k < static_cast<int64_t>(flags_.size()) && flags_[static_cast<size_t>(k)];
     }
@@ -101,6 +108,7 @@ class GlobalStore {
   private:
     CVariableList vars_;
     std::vector<bool> flags_;
+    size_t declared_ = 0;  // how many flags are set: most games declare none
 };
 
 // User variable names: index = 100000 + position. Names are never removed.

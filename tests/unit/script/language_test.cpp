@@ -265,6 +265,45 @@ TEST_F(Language, ScriptsArgumentsAndChecks) {
               "position 4: Unexpected symbol in expression.");
 }
 
+// Plain variables of self, constants and argument slots are read in place and counting loops
+// step without running their step statement; none of that may change what code does.
+TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
+    AddScript("bump", "v += 1; return 0");
+    AddScript("declare", "globalvar gx; gx = 10; return 0");
+    AddScript("slots", "argument1 = 5; return argument0 + argument1 * argument1");
+    const Case cases[] = {
+        // The left operand is taken before a call on the right changes it, and the other way round.
+        {"v = 1; show_debug_message(v + bump()); show_debug_message(bump() + v)", "1|3"},
+        // A variable declared global while the code runs is from then on the global one.
+        {"gx = 1; s = 0; for (i = 0; i < 2; i += 1) { s += gx; declare(); } show_debug_message(s); "
+         "show_debug_message(self.gx)",
+         "11|1"},
+        {"s = \"a\"; s += \"b\"; t = s; t += s; show_debug_message(t)", "abab"},
+        {"a[1, 2] = 3; a[4] = 2; show_debug_message(self.a[1, 2] + a[1, 2] * a[4])", "9"},
+        {"var l; l = 2; l += 3; l *= l; show_debug_message(l / 5)", "5"},
+        {"show_debug_message(slots(1, 2))", "26"},
+        {"a = 0.1 + 0.2; b = 0.3; show_debug_message(a == b); show_debug_message(a - b)", "1|0"},
+        // Counting loops: the counter may turn into a string, or the body may move it.
+        {"n = 0; for (i = 0; i < 5; i += 2) n += 1; show_debug_message(n); show_debug_message(i)", "3|6"},
+        {"n = 0; for (i = 10; i >= 0; i -= 5) { n += i; if i == 5 i = -1 } show_debug_message(n)", "15"},
+        {"for (i = 0; i < 3; i += 1) { if i == 1 { i = \"x\"; break } } show_debug_message(i)", "x"},
+        {"n = 0; for (i = 0; i != 4; i += 1) { n += 1; if n > 10 break; } show_debug_message(n)", "4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Out(c.code), c.expect) << c.code;
+    const Case errors[] = {
+        {"z = 0; a = 1; b = a mod z", "Modulo by 0."},
+        {"z = 0; a = 1; a /= z", "Division by 0."},
+        {"for (i = 0; i < 3; i += 1) i = \"x\"", "Wrong type of arguments to +."},
+        {"for (i = \"x\"; i < 3; i += 1) {}", "Cannot compare arguments."},
+        {"s = \"a\"; b = s < 1", "Cannot compare arguments."},
+    };
+    for (const Case& c : errors) {
+        std::string e = Err(c.code);
+        size_t p = e.find(": ", e.find("at position"));
+        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
+    }
+}
+
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     game.script.opts.uninitzero = true;
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),

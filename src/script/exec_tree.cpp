@@ -43,7 +43,7 @@ class Builder {
         n.ind = t.ind;
         n.owner = t.ind2;
         n.position = t.position;
-        n.operand = static_cast<int8_t>(exec::OperandKindOf(t));
+        n.operand = static_cast<int8_t>(exec::OperandKindOf(t, rt_));
         n.value = t.value;
         if (t.value.isReal()) n.num = t.value.val;
         n.items.reserve(t.items.size());

@@ -115,11 +115,12 @@ int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out);
 bool Write(Frame& f, const Target& t, const RValue& v);
 int EvalCall(Frame& f, const ExecNode& n, RValue& out);
 
-// Operands that can be read without running a routine: a plain variable of self is read where it
-// is stored, a constant is used as it is. Anything else runs its routine into a temporary.
-enum OperandKind { kAnyOperand, kSelfOperand, kConstOperand };
+// Operands that can be read without running a routine: a plain variable of self and an argument
+// slot are read where they are stored, a constant is used as it is. Anything else runs its
+// routine into a temporary.
+enum OperandKind { kAnyOperand, kSelfOperand, kConstOperand, kArgOperand };
 
-int OperandKindOf(const RToken& t);
+int OperandKindOf(const RToken& t, const ScriptRuntime& rt);
 // A plain variable of self: no owner, no index, a user variable.
 bool IsSelfVarToken(const RToken& t);
 
@@ -135,10 +136,25 @@ bool IsSelfVarToken(const RToken& t);
 template <int K>
 [[gnu::always_inline]] inline const RValue* Operand(Frame& f, const ExecNode& n, RValue& tmp) {
     if constexpr (K == kConstOperand) return &n.value;
+    if constexpr (K == kArgOperand) return &f.rt.args[n.ind - f.rt.argument0_index];
     if constexpr (K == kSelfOperand) {
         if (const RValue* p = PeekSelf(f, n)) return p;
     }
     return n.fn(f, n, tmp) == kOk ? &tmp : nullptr;
+}
+
+// The operand's value where it is stored, whatever its kind; null when it must be run.
+[[gnu::always_inline]] inline const RValue* PeekOperand(Frame& f, const ExecNode& n) {
+    switch (n.operand) {
+        case kSelfOperand:
+            return PeekSelf(f, n);
+        case kConstOperand:
+            return &n.value;
+        case kArgOperand:
+            return &f.rt.args[n.ind - f.rt.argument0_index];
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace exec

@@ -76,12 +76,10 @@ int AssignTo(Frame& f, const ExecNode& n, const Target& t, RValue& result) {
             return kOk;
         }
     } else {
-        // The right side is read in place when it is a constant or a plain variable of self:
-        // nothing runs between reading it and using it.
+        // The right side is read in place when it can be: nothing runs between reading it and
+        // using it.
         RValue tmp;
-        const RValue* right = n.b->operand == kConstOperand ? &n.b->value
-                              : n.b->operand == kSelfOperand ? PeekSelf(f, *n.b)
-                                                             : nullptr;
+        const RValue* right = PeekOperand(f, *n.b);
         if (!right) {
             if (Run(f, n.b, tmp) != kOk) return kError;
             right = &tmp;

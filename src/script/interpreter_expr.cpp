@@ -1,4 +1,7 @@
 // Expression routines of the interpreter: constants, variable reads, operators and calls.
+#include <bit>
+#include <cstdint>
+
 #include "runner/game.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
@@ -110,17 +113,36 @@ int NotExpression(Frame& f, const ExecNode& n, RValue&) {
     return f.Error(n, "(Sub-)expression expected.");
 }
 
-template <int32_t OP>
-ExecFn PickBinaryOp(int l, int r) {
-    if (r == kConstOperand) return l == kSelfOperand ? &Binary<OP, kSelfOperand, kConstOperand> : &Binary<OP, kAnyOperand, kConstOperand>;
-    if (r == kSelfOperand) return l == kSelfOperand ? &Binary<OP, kSelfOperand, kSelfOperand> : &Binary<OP, kAnyOperand, kSelfOperand>;
-    return &Binary<OP, kAnyOperand, kAnyOperand>;
+template <int32_t OP, int R>
+ExecFn PickBinaryLeft(int l) {
+    switch (l) {
+        case kSelfOperand:
+            return &Binary<OP, kSelfOperand, R>;
+        case kArgOperand:
+            return &Binary<OP, kArgOperand, R>;
+        default:
+            return &Binary<OP, kAnyOperand, R>;
+    }
 }
 
-ExecFn PickBinary(const RToken& t) {
-    const int r = OperandKindOf(t.items[1]);
+template <int32_t OP>
+ExecFn PickBinaryOp(int l, int r) {
+    switch (r) {
+        case kConstOperand:
+            return PickBinaryLeft<OP, kConstOperand>(l);
+        case kSelfOperand:
+            return PickBinaryLeft<OP, kSelfOperand>(l);
+        case kArgOperand:
+            return PickBinaryLeft<OP, kArgOperand>(l);
+        default:
+            return &Binary<OP, kAnyOperand, kAnyOperand>;
+    }
+}
+
+ExecFn PickBinary(const RToken& t, const ScriptRuntime& rt) {
+    const int r = OperandKindOf(t.items[1], rt);
     // The left operand is only read in place when the right one cannot change it.
-    const int l = r == kAnyOperand ? kAnyOperand : OperandKindOf(t.items[0]);
+    const int l = r == kAnyOperand ? kAnyOperand : OperandKindOf(t.items[0], rt);
     switch (t.ind) {
         case kOpPlus:
             return PickBinaryOp<kOpPlus>(l, r);
@@ -155,13 +177,16 @@ ExecFn PickBinary(const RToken& t) {
     }
 }
 
+// argument0 .. argument15, without an owner or through self: reading them reads the slot.
+bool IsArgumentSlot(const RToken& t, const ScriptRuntime& rt) {
+    return t.kind == kNodeSimpleVariable && (t.ind2 == kOwnerNone || t.ind2 == kOwnerSelf) &&
+           rt.argument0_index >= 0 && t.ind >= rt.argument0_index && t.ind < rt.argument0_index + kMaxArguments;
+}
+
 ExecFn PickSimpleVariable(const RToken& t, const ScriptRuntime& rt) {
     if (t.ind2 == kOwnerLocal) return &LocalVar;
     if (IsSelfVarToken(t)) return &SelfVar;
-    const bool slot = rt.argument0_index >= 0 && t.ind >= rt.argument0_index &&
-                      t.ind < rt.argument0_index + kMaxArguments;
-    if ((t.ind2 == kOwnerNone || t.ind2 == kOwnerSelf) && slot) return &ArgumentSlot;
-    return &SimpleVar;
+    return IsArgumentSlot(t, rt) ? &ArgumentSlot : &SimpleVar;
 }
 
 }  // namespace
@@ -170,9 +195,10 @@ bool IsSelfVarToken(const RToken& t) {
     return t.kind == kNodeSimpleVariable && t.ind2 == kOwnerNone && t.ind >= kInstanceVarLimit;
 }
 
-int OperandKindOf(const RToken& t) {
+int OperandKindOf(const RToken& t, const ScriptRuntime& rt) {
     if (t.kind == kNodeConstant) return kConstOperand;
-    return IsSelfVarToken(t) ? kSelfOperand : kAnyOperand;
+    if (IsSelfVarToken(t)) return kSelfOperand;
+    return IsArgumentSlot(t, rt) ? kArgOperand : kAnyOperand;
 }
 
 ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
@@ -184,7 +210,7 @@ ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
         case kNodeVariable:
             return &Variable;
         case kNodeBinary:
-            return PickBinary(t);
+            return PickBinary(t, rt);
         case kNodeUnary:
             return &Unary;
         case kNodeCall:
@@ -205,7 +231,7 @@ int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
     }
     for (size_t k = 1; k < n.items.size(); ++k) {
         const ExecNode& index = *n.items[k];
-        const RValue* p = index.operand == kSelfOperand ? PeekSelf(f, index) : nullptr;
+        const RValue* p = PeekOperand(f, index);
         if (!p) {
             if (index.fn(f, index, v) != kOk) return kError;
             p = &v;
@@ -281,21 +307,54 @@ bool Write(Frame& f, const Target& t, const RValue& v) {
     }
 }
 
+namespace {
+
+// A block of the argument stack for one call; on leaving, the slots the call may have written are
+// put back to real 0.
+class ArgWindow {
+  public:
+    explicit ArgWindow(ScriptRuntime& rt) : rt_(rt) {
+        if (rt.arg_depth == rt.arg_stack.size()) rt.arg_stack.emplace_back();
+        slots = rt.arg_stack[rt.arg_depth++].data();
+    }
+    ~ArgWindow() {
+        for (int32_t k = 0; k < dirty; ++k) {
+            RValue& v = slots[k];
+            if (v.text || std::bit_cast<uint64_t>(v.val) != 0) v.setReal(0.0);
+        }
+        --rt_.arg_depth;
+    }
+    ArgWindow(const ArgWindow&) = delete;
+    ArgWindow& operator=(const ArgWindow&) = delete;
+
+    RValue* slots;
+    int32_t dirty = 0;  // slots [0, dirty) may hold something else than real 0
+
+  private:
+    ScriptRuntime& rt_;
+};
+
+}  // namespace
+
 int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
-    RValue args[kMaxArguments];
+    ArgWindow args(f.rt);
     const int32_t argc = static_cast<int32_t>(n.items.size());
+    args.dirty = argc;
     for (int32_t k = 0; k < argc; ++k) {
         const ExecNode& arg = *n.items[static_cast<size_t>(k)];
-        if (arg.fn(f, arg, args[k]) != kOk) return kError;
+        if (arg.fn(f, arg, args.slots[k]) != kOk) return kError;
     }
     if (n.ind >= kExtensionIndexBase) return f.Error(n, "Unknown function or script: <extension>");
     if (n.ind >= kScriptIndexBase) {
-        return Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args, true, out) ? kOk
-                                                                                                     : kError;
+        // A script may write any of its argument slots.
+        args.dirty = kMaxArguments;
+        return Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args.slots, true, out)
+                   ? kOk
+                   : kError;
     }
     out.setReal(0.0);
     CallContext ctx{&f.game, f.self, f.other};
-    f.rt.functions.At(n.ind).f_routine(ctx, argc, args, out);
+    f.rt.functions.At(n.ind).f_routine(ctx, argc, args.slots, out);
     return kOk;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The scripting language's run-time state: registries, the global store, scripts, the argument
 // slots, the last-error slot and the runtime-error state. One per game, so tests make fresh ones.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +64,10 @@ struct ScriptRuntime {
     int32_t argcount = 0;
     const std::string* scriptname = &kUnknownScript;
     int32_t relative = 0;
+    // The argument slots of calls made by running code: one block of 16 per depth of calls,
+    // kept at real 0 while unused so that a call only fills in what it passes.
+    std::deque<std::array<RValue, 16>> arg_stack;
+    size_t arg_depth = 0;
 
     // Built-in indices the compiler needs: argument0 (argument1.. follow it) and argument.
     int32_t argument0_index = -1;

@@ -118,7 +118,7 @@ int EvalCall(Frame& f, const ExecNode& n, RValue& out);
 // Operands that can be read without running a routine: a plain variable of self and an argument
 // slot are read where they are stored, a constant is used as it is. Anything else runs its
 // routine into a temporary.
-enum OperandKind { kAnyOperand, kSelfOperand, kConstOperand, kArgOperand };
+enum OperandKind { kAnyOperand, kSelfOperand, kConstOperand, kArgOperand, kElementOperand };
 
 int OperandKindOf(const RToken& t, const ScriptRuntime& rt);
 // A plain variable of self: no owner, no index, a user variable.
@@ -143,8 +143,9 @@ template <int K>
     return n.fn(f, n, tmp) == kOk ? &tmp : nullptr;
 }
 
-// The operand's value where it is stored, whatever its kind; null when it must be run.
-[[gnu::always_inline]] inline const RValue* PeekOperand(Frame& f, const ExecNode& n) {
+// The value of a plain operand (self variable, constant, argument slot) where it is stored; null
+// when it must be run.
+[[gnu::always_inline]] inline const RValue* PeekPlain(Frame& f, const ExecNode& n) {
     switch (n.operand) {
         case kSelfOperand:
             return PeekSelf(f, n);
@@ -155,6 +156,26 @@ template <int K>
         default:
             return nullptr;
     }
+}
+
+// An element of an array variable of self without an owner, its indices plain operands: the
+// stored element, or null when it must be read the general way (which also reports any error).
+inline const RValue* PeekElement(Frame& f, const ExecNode& n) {
+    if (f.rt.globals.IsDeclared(n.ind)) return nullptr;
+    int64_t arr = 0;
+    for (size_t k = 1; k < n.items.size(); ++k) {
+        const RValue* p = PeekPlain(f, *n.items[k]);
+        if (!p || !p->isReal()) return nullptr;
+        const int64_t i = Real_Round(p->val);
+        if (i < 0 || i >= kArrayDim) return nullptr;
+        arr = arr * kArrayDim + i;
+    }
+    return f.self->i_vars.Lookup(n.ind, arr);
+}
+
+// The operand's value where it is stored, whatever its kind; null when it must be run.
+[[gnu::always_inline]] inline const RValue* PeekOperand(Frame& f, const ExecNode& n) {
+    return n.operand == kElementOperand ? PeekElement(f, n) : PeekPlain(f, n);
 }
 
 }  // namespace exec

@@ -68,9 +68,13 @@ int32_t AssignOperator(int32_t sym) {
 }
 
 // The rest of an assignment once the target is known, for any target.
-int AssignTo(Frame& f, const ExecNode& n, const Target& t, RValue& result) {
+[[gnu::always_inline]] inline int AssignTo(Frame& f, const ExecNode& n, const Target& t, RValue& result) {
     if (n.op == kSymAssign) {
-        if (Run(f, n.b, result) != kOk) return kError;
+        if (const RValue* p = PeekOperand(f, *n.b)) {
+            result = *p;
+        } else if (Run(f, n.b, result) != kOk) {
+            return kError;
+        }
         if (IsSelfTarget(f, t)) {
             f.self->i_vars.SetVar(t.ind, t.arr, result);
             return kOk;
@@ -106,6 +110,22 @@ int AssignTo(Frame& f, const ExecNode& n, const Target& t, RValue& result) {
 int Assign(Frame& f, const ExecNode& n, RValue& result) {
     Target t;
     if (Resolve(f, *n.a, t) != kOk) return kError;
+    return AssignTo(f, n, t, result);
+}
+
+// Assignment to an element of an array variable of self without an owner, its indices plain
+// operands read in place. Anything unusual about the indices goes the general way, which reads
+// them again (they cannot change in between) and reports the error.
+int AssignElement(Frame& f, const ExecNode& n, RValue& result) {
+    const ExecNode& var = *n.a;
+    Target t{kOwnerNone, var.ind, 0};
+    for (size_t k = 1; k < var.items.size(); ++k) {
+        const RValue* p = PeekPlain(f, *var.items[k]);
+        if (!p || !p->isReal()) return Assign(f, n, result);
+        const int64_t i = Real_Round(p->val);
+        if (i < 0 || i >= kArrayDim) return Assign(f, n, result);
+        t.arr = t.arr * kArrayDim + i;
+    }
     return AssignTo(f, n, t, result);
 }
 
@@ -354,10 +374,11 @@ int NotStatement(Frame& f, const ExecNode& n, RValue&) {
 
 }  // namespace
 
-ExecFn PickStatement(const RToken& t, const ScriptRuntime&) {
+ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt) {
     switch (t.kind) {
         case kNodeAssign:
-            return IsSelfVarToken(t.items[0]) ? &AssignSelf : &Assign;
+            if (IsSelfVarToken(t.items[0])) return &AssignSelf;
+            return OperandKindOf(t.items[0], rt) == kElementOperand ? &AssignElement : &Assign;
         case kNodeCall:
             return &CallStatement;
         case kNodeBlock:

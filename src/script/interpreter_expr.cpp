@@ -63,6 +63,12 @@ int ArgumentSlot(Frame& f, const ExecNode& n, RValue& out) {
 }
 
 int Variable(Frame& f, const ExecNode& n, RValue& out) {
+    if (n.operand == kElementOperand) {
+        if (const RValue* p = PeekElement(f, n)) {
+            out = *p;
+            return kOk;
+        }
+    }
     Target t;
     if (Resolve(f, n, t) != kOk) return kError;
     if (IsSelfVar(f.rt, t.owner, t.ind)) {
@@ -198,7 +204,15 @@ bool IsSelfVarToken(const RToken& t) {
 int OperandKindOf(const RToken& t, const ScriptRuntime& rt) {
     if (t.kind == kNodeConstant) return kConstOperand;
     if (IsSelfVarToken(t)) return kSelfOperand;
-    return IsArgumentSlot(t, rt) ? kArgOperand : kAnyOperand;
+    if (IsArgumentSlot(t, rt)) return kArgOperand;
+    if (t.kind != kNodeVariable || t.ind < kInstanceVarLimit || t.items.size() < 2) return kAnyOperand;
+    const RToken& owner = t.items[0];
+    if (owner.kind != kNodeConstant || !owner.value.isReal() || owner.value.val != kOwnerNone) return kAnyOperand;
+    for (size_t k = 1; k < t.items.size(); ++k) {
+        const int index = OperandKindOf(t.items[k], rt);
+        if (index == kAnyOperand || index == kElementOperand) return kAnyOperand;
+    }
+    return kElementOperand;
 }
 
 ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {

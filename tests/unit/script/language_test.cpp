@@ -280,6 +280,8 @@ TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
          "11|1"},
         {"s = \"a\"; s += \"b\"; t = s; t += s; show_debug_message(t)", "abab"},
         {"a[1, 2] = 3; a[4] = 2; show_debug_message(self.a[1, 2] + a[1, 2] * a[4])", "9"},
+        {"a[0] = 5; i = 2; a[i] = \"s\"; show_debug_message(a + a[0]); show_debug_message(a[i] + a[2])", "10|ss"},
+        {"globalvar ga; ga[2] = 5; i = 2; show_debug_message(global.ga[2] + ga[i])", "10"},
         {"var l; l = 2; l += 3; l *= l; show_debug_message(l / 5)", "5"},
         {"show_debug_message(slots(1, 2))", "26"},
         {"a = 0.1 + 0.2; b = 0.3; show_debug_message(a == b); show_debug_message(a - b)", "1|0"},
@@ -296,6 +298,9 @@ TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
         {"for (i = 0; i < 3; i += 1) i = \"x\"", "Wrong type of arguments to +."},
         {"for (i = \"x\"; i < 3; i += 1) {}", "Cannot compare arguments."},
         {"s = \"a\"; b = s < 1", "Cannot compare arguments."},
+        {"i = \"1\"; a[i] = 0", "Wrong type of array index"},
+        {"i = 3; a[i] = 0; t = 0; t += a[i + 1]", "Unknown variable a or array index out of bounds"},
+        {"a[1] = \"s\"; t = 0; t += a[1]", "Wrong type of arguments to +."},
     };
     for (const Case& c : errors) {
         std::string e = Err(c.code);

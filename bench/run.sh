@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Runs each language benchmark in brindle and in Lua 5.4 side by side and prints the times and
-# their ratio (best of three runs each). Usage: bench/run.sh PATH/TO/brindle
+# their ratio (best CPU time of five runs each: on a shared machine, wall time mostly measures the
+# neighbours). Usage: bench/run.sh PATH/TO/brindle
 set -euo pipefail
 brindle=${1:?usage: bench/run.sh PATH/TO/brindle}
 dir="$(cd "$(dirname "$0")" && pwd)/programs"
 lua=$(command -v lua5.4 || true)
 [ -n "$lua" ] || { echo "lua5.4 is missing (scripts/setup-deps.sh installs it)"; exit 1; }
 
-best() {  # best wall time in seconds of three runs of "$@"
-    local b=""
-    for _ in 1 2 3; do
-        local s e t
-        s=$(date +%s.%N)
-        "$@" >/dev/null
-        e=$(date +%s.%N)
-        t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
+best() {  # best CPU time (user + system) in seconds of five runs of "$@"
+    local b="" t
+    local TIMEFORMAT="%U %S"
+    for _ in 1 2 3 4 5; do
+        t=$( { time "$@" >/dev/null; } 2>&1 | awk '{ print $1 + $2 }')
         if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
     done
     printf '%.3f' "$b"

@@ -18,9 +18,14 @@ bool GetArgN(Game& game, CInstance*, int64_t, RValue& out) {
     return true;
 }
 
+void MarkArgWritten(ScriptRuntime& rt, int slot) {
+    if (slot >= rt.args_written) rt.args_written = slot + 1;
+}
+
 template <int N>
 bool SetArgN(Game& game, CInstance*, int64_t, const RValue& v) {
     game.script.args[N] = v;
+    MarkArgWritten(game.script, N);
     return true;
 }
 
@@ -44,6 +49,7 @@ bool GetArgArray(Game& game, CInstance*, int64_t i, RValue& out) {
 
 bool SetArgArray(Game& game, CInstance*, int64_t i, const RValue& v) {
     game.script.args[SlotOf(i)] = v;
+    MarkArgWritten(game.script, SlotOf(i));
     return true;
 }
 

@@ -360,11 +360,13 @@ int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
     }
     if (n.ind >= kExtensionIndexBase) return f.Error(n, "Unknown function or script: <extension>");
     if (n.ind >= kScriptIndexBase) {
-        // A script may write any of its argument slots.
-        args.dirty = kMaxArguments;
-        return Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args.slots, true, out)
-                   ? kOk
-                   : kError;
+        // The script may write argument slots besides those it was given.
+        const int32_t outer_written = f.rt.args_written;
+        f.rt.args_written = 0;
+        const bool ok = Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args.slots, true, out);
+        if (f.rt.args_written > argc) args.dirty = f.rt.args_written;
+        f.rt.args_written = outer_written;
+        return ok ? kOk : kError;
     }
     out.setReal(0.0);
     CallContext ctx{&f.game, f.self, f.other};

@@ -68,6 +68,9 @@ struct ScriptRuntime {
     // kept at real 0 while unused so that a call only fills in what it passes.
     std::deque<std::array<RValue, 16>> arg_stack;
     size_t arg_depth = 0;
+    // How many argument slots from the first one code may have written since the running call
+    // began (the argument setters raise it), so the call's block is cleaned only that far.
+    int32_t args_written = 0;
 
     // Built-in indices the compiler needs: argument0 (argument1.. follow it) and argument.
     int32_t argument0_index = -1;

@@ -5,6 +5,11 @@
 
 namespace brindle {
 
+void RValue::Unref() {
+    if (--text->refs == 0) delete text;
+    text = nullptr;
+}
+
 int64_t Real_RoundSlow(double v) {
     if (std::isnan(v)) return 0;
     double r = std::nearbyint(v);  // the default rounding mode rounds half to even

@@ -81,11 +81,9 @@ struct RValue {
 
   private:
     void Release() {
-        if (text) {
-            if (--text->refs == 0) delete text;
-            text = nullptr;
-        }
+        if (text) Unref();
     }
+    void Unref();  // drops this value's share of its text
 };
 
 // A real is true when it is 0.5 or more; a string is never true.

@@ -79,6 +79,11 @@ void GlobalStore::Clear() {
     declared_ = 0;
 }
 
+bool GlobalStore::IsFlagged(int32_t var_ind) const {
+    int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
+    return k >= 0 && k < static_cast<int64_t>(flags_.size()) && flags_[static_cast<size_t>(k)];
+}
+
 void GlobalStore::Declare(int32_t var_ind) {
     if (var_ind < kUserVarBase) return;
     size_t k = static_cast<size_t>(var_ind - kUserVarBase);

@@ -91,11 +91,7 @@ class GlobalStore {
     GlobalStore() { Clear(); }
     void Clear();
     void Declare(int32_t var_ind);
-    bool IsDeclared(int32_t var_ind) const {
-        if (declared_ == 0) return false;
-        int64_t k = static_cast<int64_t>(var_ind) - kUserVarBase;
-        return k >= 0 && k < static_cast<int64_t>(flags_.size()) && flags_[static_cast<size_t>(k)];
-    }
+    bool IsDeclared(int32_t var_ind) const { return declared_ != 0 && IsFlagged(var_ind); }
     bool GetVar(int32_t var_ind, int64_t arr_ind, RValue& val) const {
         return vars_.GetVar(var_ind, arr_ind, val);
     }
@@ -106,6 +102,8 @@ class GlobalStore {
     bool LoadFromStream(CStream& str);
 
   private:
+    bool IsFlagged(int32_t var_ind) const;
+
     CVariableList vars_;
     std::vector<bool> flags_;
     size_t declared_ = 0;  // how many flags are set: most games declare none

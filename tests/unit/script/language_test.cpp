@@ -309,6 +309,17 @@ TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
     }
 }
 
+// Every call starts with its unused argument slots at 0, whatever earlier calls wrote into theirs.
+TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
+    game.script.opts.argerrors = false;
+    AddScript("w5", "argument5 = 9; argument[7] = \"s\"; return 0");
+    AddScript("r5", "return string(argument5) + string(argument7)");
+    AddScript("outer", "argument3 = 4; w5(); x = inner(1); return argument3 + x");
+    AddScript("inner", "argument3 = 8; return argument3 + argument0");
+    EXPECT_EQ(Out("w5(); show_debug_message(r5()); w5(1, 2); show_debug_message(r5(1, 2))"), "00|00");
+    EXPECT_EQ(Out("show_debug_message(outer()); show_debug_message(r5(outer()))"), "13|00");
+}
+
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     game.script.opts.uninitzero = true;
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),

@@ -158,18 +158,26 @@ template <int K>
     }
 }
 
+// The combined array index of a variable whose one or two indices are plain operands; false when
+// an index is missing, not a real or out of range (the general way then reports it).
+[[gnu::always_inline]] inline bool PeekIndex(Frame& f, const ExecNode& index, int64_t& arr) {
+    const RValue* p = PeekPlain(f, index);
+    if (!p || !p->isReal()) return false;
+    const int64_t i = Real_Round(p->val);
+    if (i < 0 || i >= kArrayDim) return false;
+    arr = arr * kArrayDim + i;
+    return true;
+}
+[[gnu::always_inline]] inline bool PeekIndices(Frame& f, const ExecNode& var, int64_t& arr) {
+    arr = 0;
+    return PeekIndex(f, *var.b, arr) && (!var.c || PeekIndex(f, *var.c, arr));
+}
+
 // An element of an array variable of self without an owner, its indices plain operands: the
 // stored element, or null when it must be read the general way (which also reports any error).
 inline const RValue* PeekElement(Frame& f, const ExecNode& n) {
-    if (f.rt.globals.IsDeclared(n.ind)) return nullptr;
-    int64_t arr = 0;
-    for (size_t k = 1; k < n.items.size(); ++k) {
-        const RValue* p = PeekPlain(f, *n.items[k]);
-        if (!p || !p->isReal()) return nullptr;
-        const int64_t i = Real_Round(p->val);
-        if (i < 0 || i >= kArrayDim) return nullptr;
-        arr = arr * kArrayDim + i;
-    }
+    int64_t arr;
+    if (f.rt.globals.IsDeclared(n.ind) || !PeekIndices(f, n, arr)) return nullptr;
     return f.self->i_vars.Lookup(n.ind, arr);
 }
 

@@ -117,15 +117,8 @@ int Assign(Frame& f, const ExecNode& n, RValue& result) {
 // operands read in place. Anything unusual about the indices goes the general way, which reads
 // them again (they cannot change in between) and reports the error.
 int AssignElement(Frame& f, const ExecNode& n, RValue& result) {
-    const ExecNode& var = *n.a;
-    Target t{kOwnerNone, var.ind, 0};
-    for (size_t k = 1; k < var.items.size(); ++k) {
-        const RValue* p = PeekPlain(f, *var.items[k]);
-        if (!p || !p->isReal()) return Assign(f, n, result);
-        const int64_t i = Real_Round(p->val);
-        if (i < 0 || i >= kArrayDim) return Assign(f, n, result);
-        t.arr = t.arr * kArrayDim + i;
-    }
+    Target t{kOwnerNone, n.a->ind, 0};
+    if (!PeekIndices(f, *n.a, t.arr)) return Assign(f, n, result);
     return AssignTo(f, n, t, result);
 }
 
@@ -198,19 +191,22 @@ int For(Frame& f, const ExecNode& n, RValue& result) {
 
 // A counting loop: "for (v = ...; v < K; v += C)" on a plain variable of self with constants K
 // and C (any comparison, += or -=). The test and the step are done here while the variable is a
-// real of self; otherwise their routines run as in any for loop.
+// real of self; otherwise their routines run as in any for loop. Nothing runs between a step and
+// the next test, so a step that updated the tested variable hands its slot on to the test.
+template <int32_t OP>
 int ForCounting(Frame& f, const ExecNode& n, RValue& result) {
     const ExecNode& test = *n.b;
     const ExecNode& step = *n.c;
     const double delta = step.op == kSymPlusAssign ? step.num : -step.num;
+    const bool same = test.a->ind == step.a->ind;
     RValue cond;
     RValue priv;
     int r = Run(f, n.a, priv);
     if (r != kOk) return r;
+    const RValue* v = PeekSelf(f, *test.a);
     for (;;) {
-        const RValue* v = PeekSelf(f, *test.a);
         if (v && v->isReal()) {
-            if (!Real_Compare(test.op, v->val - test.num)) return kOk;
+            if (!Real_Compare(OP, v->val - test.num)) return kOk;
         } else {
             if (Run(f, &test, cond) != kOk) return kError;
             if (!cond.isReal()) return f.Error(n, "Expression expected");
@@ -222,9 +218,28 @@ int ForCounting(Frame& f, const ExecNode& n, RValue& result) {
         RValue* slot = f.rt.globals.IsDeclared(step.a->ind) ? nullptr : f.self->i_vars.LookupMut(step.a->ind, 0);
         if (slot && slot->isReal()) {
             slot->val += delta;
-        } else if ((r = Run(f, &step, priv)) != kOk) {
-            return r;
+            v = same ? slot : PeekSelf(f, *test.a);
+        } else {
+            if ((r = Run(f, &step, priv)) != kOk) return r;
+            v = PeekSelf(f, *test.a);
         }
+    }
+}
+
+ExecFn PickForCounting(int32_t op) {
+    switch (op) {
+        case kOpLess:
+            return &ForCounting<kOpLess>;
+        case kOpLessEqual:
+            return &ForCounting<kOpLessEqual>;
+        case kOpEqual:
+            return &ForCounting<kOpEqual>;
+        case kOpNotEqual:
+            return &ForCounting<kOpNotEqual>;
+        case kOpGreaterEqual:
+            return &ForCounting<kOpGreaterEqual>;
+        default:
+            return &ForCounting<kOpGreater>;
     }
 }
 
@@ -390,7 +405,7 @@ ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt) {
         case kNodeDo:
             return &Do;
         case kNodeFor:
-            return IsCountingLoop(t) ? &ForCounting : &For;
+            return IsCountingLoop(t) ? PickForCounting(t.items[1].ind) : &For;
         case kNodeRepeat:
             return &Repeat;
         case kNodeBreak:

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -7,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/sdl_api.h"
 #include "platform/sdl_window.h"
 
 namespace brindle::platform {
@@ -139,7 +139,7 @@ struct Platform::Backend {
 
     ~Backend() {
         mainWindow.reset();
-        SDL_Quit();
+        Sdl().SDL_Quit();
         if (!privateDir.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(privateDir, ec);
@@ -159,25 +159,26 @@ std::unique_ptr<Platform> Platform::Create(Mode mode, std::string* error) {
         if (error) *error = "a platform already exists";
         return nullptr;
     }
+    if (!Sdl_Load(error)) return nullptr;
     auto backend = std::make_unique<Backend>();
     if (mode == Mode::Headless) backend->privateDir = SetUpHeadlessEnvironment();
     // Ctrl+C ends the process the ordinary way; the close button is the game's to handle.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (Sdl().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) {
-            *error = std::string("Cannot open a window: ") + SDL_GetError() +
+            *error = std::string("Cannot open a window: ") + Sdl().SDL_GetError() +
                      (mode == Mode::Windowed ? " (no display? --headless runs without one)" : "");
         }
         return nullptr;
     }
     // With no display SDL falls back to its offscreen driver; a windowed run must not pretend.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (mode == Mode::Windowed && driver && !asked &&
         (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
-        SDL_Quit();
+        Sdl().SDL_Quit();
         if (error) *error = "Cannot open a window: no display found (--headless runs without one)";
         return nullptr;
     }
@@ -202,16 +203,16 @@ Window* Platform::OpenMainWindow(bool gl, std::string* error) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (gl) {
         flags |= SDL_WINDOW_OPENGL;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        Sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     }
     // The window exists from the start but is not seen until the game sets it up.
-    SDL_Window* w = SDL_CreateWindow(title_.c_str(), 0, 0, 640, 480, flags);
+    SDL_Window* w = Sdl().SDL_CreateWindow(title_.c_str(), 0, 0, 640, 480, flags);
     if (!w) {
-        if (error) *error = std::string("Cannot create the game window: ") + SDL_GetError();
+        if (error) *error = std::string("Cannot create the game window: ") + Sdl().SDL_GetError();
         return nullptr;
     }
     backend_->mainWindow = std::make_unique<SdlWindow>(w, gl);
@@ -224,34 +225,34 @@ std::unique_ptr<Panel> Platform::CreatePanel(Rect bounds, Cursor cursor, std::st
         return nullptr;
     }
     SDL_Window* w =
-        SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, std::max(bounds.w, 1), std::max(bounds.h, 1),
+        Sdl().SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, std::max(bounds.w, 1), std::max(bounds.h, 1),
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
     if (!w) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = Sdl().SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = Sdl().SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
-        if (error) *error = SDL_GetError();
-        SDL_DestroyWindow(w);
+        if (error) *error = Sdl().SDL_GetError();
+        Sdl().SDL_DestroyWindow(w);
         return nullptr;
     }
-    SDL_Cursor* c = cursor == Cursor::Wait ? SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT) : nullptr;
+    SDL_Cursor* c = cursor == Cursor::Wait ? Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT) : nullptr;
     return std::make_unique<SdlPanel>(w, r, c);
 }
 
 Size Platform::ScreenSize() const {
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{1024, 768};
+    if (Sdl().SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{1024, 768};
     return Size{mode.w, mode.h};
 }
 
 void Platform::PumpMessages() {
     std::vector<Event> events;
     const SDL_Window* main = backend_->mainWindow ? backend_->mainWindow->handle() : nullptr;
-    const uint32_t mainId = main ? SDL_GetWindowID(const_cast<SDL_Window*>(main)) : 0;
+    const uint32_t mainId = main ? Sdl().SDL_GetWindowID(const_cast<SDL_Window*>(main)) : 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e, mainId, events);
+    while (Sdl().SDL_PollEvent(&e)) Translate(e, mainId, events);
     while (!scripted_.empty()) {
         events.push_back(scripted_.front());
         scripted_.pop_front();
@@ -315,7 +316,7 @@ MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons butt
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer, echo);
+    if (Sdl().SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer, echo);
     if (pressed < 0 || pressed >= static_cast<int>(choices.size())) {
         // Closed without a button: the escape choice, as a dialog's close box would.
         return buttons == MessageButtons::Ok      ? MessageAnswer::Ok
@@ -327,15 +328,15 @@ MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons butt
 
 void Platform::SetScreenSaverAllowed(bool allowed) {
     if (allowed) {
-        SDL_EnableScreenSaver();
+        Sdl().SDL_EnableScreenSaver();
     } else {
-        SDL_DisableScreenSaver();
+        Sdl().SDL_DisableScreenSaver();
     }
 }
 
 void Platform::RaisePriority(int level) {
     if (level <= 0) return;
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    Sdl().SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     // A higher process priority needs privileges most players lack; a refusal changes nothing.
     if (level >= 2) setpriority(PRIO_PROCESS, 0, -5);
 }

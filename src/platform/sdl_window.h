@@ -1,6 +1,6 @@
 #pragma once
 // SDL implementations of the window interfaces; included by the SDL backend files only.
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <memory>
 #include <vector>
@@ -15,21 +15,21 @@ class SdlWindow : public Window {
     ~SdlWindow() override;
     SDL_Window* handle() const { return window_; }
 
-    void Show() override { SDL_ShowWindow(window_); }
-    void Hide() override { SDL_HideWindow(window_); }
-    bool Visible() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
-    void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
+    void Show() override { Sdl().SDL_ShowWindow(window_); }
+    void Hide() override { Sdl().SDL_HideWindow(window_); }
+    bool Visible() const override { return (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+    void SetCaption(const std::string& caption) override { Sdl().SDL_SetWindowTitle(window_, caption.c_str()); }
     void SetBounds(Rect client) override;
     Rect Bounds() const override;
-    void SetBorder(bool border) override { SDL_SetWindowBordered(window_, border ? SDL_TRUE : SDL_FALSE); }
-    void SetResizable(bool r) override { SDL_SetWindowResizable(window_, r ? SDL_TRUE : SDL_FALSE); }
+    void SetBorder(bool border) override { Sdl().SDL_SetWindowBordered(window_, border ? SDL_TRUE : SDL_FALSE); }
+    void SetResizable(bool r) override { Sdl().SDL_SetWindowResizable(window_, r ? SDL_TRUE : SDL_FALSE); }
     void SetStayOnTop(bool onTop) override {
-        SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
+        Sdl().SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
     }
     void SetFullscreen(bool fullscreen) override;
     bool Fullscreen() const override;
     void SetCursor(Cursor cursor) override;
-    void SetMousePosition(int32_t x, int32_t y) override { SDL_WarpMouseInWindow(window_, x, y); }
+    void SetMousePosition(int32_t x, int32_t y) override { Sdl().SDL_WarpMouseInWindow(window_, x, y); }
 
     bool CreateGLContext(std::string* error) override;
     bool HasGLContext() const override { return context_ != nullptr; }
@@ -56,7 +56,7 @@ class SdlPanel : public Panel {
     void DrawImage(int image, Rect dst, bool stretch) override;
     void SetOpacity(double alpha) override;
     void Show() override;
-    void Present() override { SDL_RenderPresent(renderer_); }
+    void Present() override { Sdl().SDL_RenderPresent(renderer_); }
 
   private:
     struct Image {

@@ -2,6 +2,7 @@
 // messages, joined by "|") or the exact error they end with.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Outcome {
     std::string out;
     std::vector<std::string> errors;
     int status = 0;
+};
+
+struct Case {
+    const char* code;
+    const char* expect;
 };
 
 class Language : public ::testing::Test {
@@ -76,14 +82,22 @@ class Language : public ::testing::Test {
         return p == std::string::npos ? m : m.substr(p + 5);
     }
 
+    // Each case's first error, from after "at position N: " on; compile errors must also be
+    // reported as such.
+    void ExpectMessages(std::span<const Case> cases, bool compile = false) {
+        for (const Case& c : cases) {
+            std::string e = Err(c.code);
+            if (compile) {
+                ASSERT_EQ(e.rfind("COMPILATION ERROR in string to be executed\r", 0), 0u) << c.code << "\n" << e;
+            }
+            size_t p = e.find(": ", e.find("at position"));
+            EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
+        }
+    }
+
     Game game;
     RecordingHost host;
     std::string out;
-};
-
-struct Case {
-    const char* code;
-    const char* expect;
 };
 
 TEST_F(Language, PrecedenceFoldingAndOperators) {
@@ -183,11 +197,7 @@ TEST_F(Language, InterpreterErrors) {
         {"case 1: x = 1", "Case statement only allowed inside switch statement."},
         {"default: x = 1", "Default statement only allowed inside switch statement."},
     };
-    for (const Case& c : cases) {
-        std::string e = Err(c.code);
-        size_t p = e.find(": ", e.find("at position"));
-        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
-    }
+    ExpectMessages(cases);
 }
 
 TEST_F(Language, CompileErrorsWithPositions) {
@@ -217,12 +227,7 @@ TEST_F(Language, CompileErrorsWithPositions) {
         {"x = 1 / 0", "Division by 0."},
         {"x = \"a\" + 1", "Wrong type of arguments to +."},
     };
-    for (const Case& c : cases) {
-        std::string e = Err(c.code);
-        ASSERT_EQ(e.rfind("COMPILATION ERROR in string to be executed\r", 0), 0u) << c.code << "\n" << e;
-        size_t p = e.find(": ", e.find("at position"));
-        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
-    }
+    ExpectMessages(cases, true);
 }
 
 TEST_F(Language, ErrorLayoutCountsLineFeedAfterCarriageReturn) {
@@ -302,11 +307,7 @@ TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
         {"i = 3; a[i] = 0; t = 0; t += a[i + 1]", "Unknown variable a or array index out of bounds"},
         {"a[1] = \"s\"; t = 0; t += a[1]", "Wrong type of arguments to +."},
     };
-    for (const Case& c : errors) {
-        std::string e = Err(c.code);
-        size_t p = e.find(": ", e.find("at position"));
-        EXPECT_EQ(p == std::string::npos ? e : e.substr(p + 2), c.expect) << c.code << "\n" << e;
-    }
+    ExpectMessages(errors);
 }
 
 // Every call starts with its unused argument slots at 0, whatever earlier calls wrote into theirs.

@@ -2,10 +2,12 @@
 // The form compiled code runs in: a tree of nodes that each carry the routine that runs them.
 //
 // The compiler's tree says what the code means; this one says how to run it fast. Each node's
-// routine is picked once, when the code is compiled, from what is known then: a variable of self
-// without an owner, a local, an argument slot, an operator with a constant right operand, an
-// assignment that updates a variable in place. Every routine keeps the language's exact
-// behaviour, including the order of evaluation and every error; the picks only skip work.
+// routine is picked once, when the code is compiled, from what is known then: operands that can
+// be read where they are stored (a variable of self without an owner, a constant, an argument
+// slot, an array element with such indices), assignments that update a variable in place,
+// counting loops. Every routine keeps the language's exact behaviour, including the order of
+// evaluation and every error: a shortcut that does not apply at run time (a variable declared
+// global meanwhile, a string where a real was expected) goes the general way.
 //
 // Routines return 0, or -1 after recording an error; statements also -2 (exit), -3 (break) and
 // -4 (continue). Expressions leave their value in `out`, statements the code's result.
@@ -24,8 +26,6 @@
 namespace brindle {
 
 struct Game;
-struct CInstance;
-struct ScriptRuntime;
 struct ExecNode;
 
 namespace exec {
@@ -114,6 +114,12 @@ inline int Resolve(Frame& f, const ExecNode& n, Target& t) {
 int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out);
 bool Write(Frame& f, const Target& t, const RValue& v);
 int EvalCall(Frame& f, const ExecNode& n, RValue& out);
+
+// A user variable of self without an owner, not declared global (which a globalvar statement
+// may do at any time, so it is checked each time).
+[[gnu::always_inline]] inline bool IsSelfTarget(const Frame& f, const Target& t) {
+    return t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !f.rt.globals.IsDeclared(t.ind);
+}
 
 // Operands that can be read without running a routine: a plain variable of self and an argument
 // slot are read where they are stored, a constant is used as it is. Anything else runs its

@@ -47,10 +47,6 @@ int32_t AssignOperator(int32_t sym) {
     }
 }
 
-[[gnu::always_inline]] inline bool IsSelfTarget(const Frame& f, const Target& t) {
-    return t.owner == kOwnerNone && t.ind >= kInstanceVarLimit && !f.rt.globals.IsDeclared(t.ind);
-}
-
 // The operator of an assignment like +=, applied in place on two reals when it has a fast path.
 [[gnu::always_inline]] inline bool AssignFast(int32_t op, double& l, double r) {
     switch (op) {

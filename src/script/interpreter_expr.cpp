@@ -18,12 +18,6 @@ int Frame::Error(const ExecNode& n, std::string_view msg) {
 
 namespace {
 
-// A plain user variable of self: no owner, no index, and not declared global (which a
-// globalvar statement may do at any time, so it is checked on each read).
-[[gnu::always_inline]] inline bool IsSelfVar(const ScriptRuntime& rt, int32_t owner, int32_t ind) {
-    return owner == kOwnerNone && ind >= kInstanceVarLimit && !rt.globals.IsDeclared(ind);
-}
-
 int ConstReal(Frame&, const ExecNode& n, RValue& out) {
     out.setReal(n.num);
     return kOk;
@@ -71,7 +65,7 @@ int Variable(Frame& f, const ExecNode& n, RValue& out) {
     }
     Target t;
     if (Resolve(f, n, t) != kOk) return kError;
-    if (IsSelfVar(f.rt, t.owner, t.ind)) {
+    if (IsSelfTarget(f, t)) {
         if (const RValue* p = f.self->i_vars.Lookup(t.ind, t.arr)) {
             out = *p;
             return kOk;

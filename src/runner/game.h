@@ -48,6 +48,9 @@ struct Game {
     int32_t drawFontCharset = 1;
     // Receives every debug message after it is printed; the debug window listens here.
     std::function<void(std::string_view)> onDebugMessage;
+    // Shows a message box with an OK button (the runner's platform); unset, the message goes to
+    // standard error.
+    std::function<void(std::string_view)> onMessageBox;
     // Loading: the settings, the container's contents (resource records kept as blocks until
     // their owners read them), the included files and the temporary directory.
     GameSettings settings;

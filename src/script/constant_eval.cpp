@@ -31,7 +31,11 @@ bool Constant_PrepareAll(Game& game) {
     hooks.evaluate = [&game](std::string_view text, RValue& out) {
         return Constant_Evaluate(game, text, out);
     };
-    hooks.messageBox = [](std::string_view message) {
+    hooks.messageBox = [&game](std::string_view message) {
+        if (game.onMessageBox) {
+            game.onMessageBox(message);
+            return;
+        }
         std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
         std::fflush(stderr);
     };

@@ -101,6 +101,13 @@ TEST_F(Snippets, PreparingStageDefinesTheGameConstants) {
     EXPECT_FALSE(Constant_PrepareAll(bad));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Constant name 1x  is not valid."),
               std::string::npos);
+    // A runner shows the message in its message box.
+    Game boxed;
+    boxed.constantDefs = {{"1x", "1"}};
+    std::string shown;
+    boxed.onMessageBox = [&shown](std::string_view m) { shown = m; };
+    EXPECT_FALSE(Constant_PrepareAll(boxed));
+    EXPECT_EQ(shown, "Constant name 1x  is not valid.");
 }
 
 TEST_F(Snippets, BadGameConstantsStopWithTheirMessage) {

@@ -33,7 +33,7 @@ class Builder {
 
     ExecNode& Build(const RToken& t, bool statement) {
         // A block of one statement inside other code runs as that statement.
-        if (statement && &t != root_ && t.kind == kNodeBlock && t.items.size() == 1) {
+        if (rt_.shortcuts && statement && &t != root_ && t.kind == kNodeBlock && t.items.size() == 1) {
             return Build(t.items[0], true);
         }
         ExecNode& n = tree_.nodes.emplace_back();
@@ -43,7 +43,7 @@ class Builder {
         n.ind = t.ind;
         n.owner = t.ind2;
         n.position = t.position;
-        n.operand = static_cast<int8_t>(exec::OperandKindOf(t, rt_));
+        n.operand = static_cast<int8_t>(rt_.shortcuts ? exec::OperandKindOf(t, rt_) : exec::kAnyOperand);
         n.value = t.value;
         if (t.value.isReal()) n.num = t.value.val;
         n.items.reserve(t.items.size());
@@ -58,7 +58,7 @@ class Builder {
         n.d = fixed[3];
         // A variable whose owner is a constant real (no owner, self, global, local, ...) keeps the
         // owner code; a string owner is left to fail when run.
-        if (t.kind == kNodeVariable && n.a && n.a->kind == kNodeConstant && n.a->value.isReal()) {
+        if (rt_.shortcuts && t.kind == kNodeVariable && n.a && n.a->kind == kNodeConstant && n.a->value.isReal()) {
             n.fixed_owner = true;
             n.owner = Real_RoundInt(n.a->num);
         }

@@ -386,6 +386,7 @@ int NotStatement(Frame& f, const ExecNode& n, RValue&) {
 }  // namespace
 
 ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt) {
+    if (!rt.shortcuts && (t.kind == kNodeAssign || t.kind == kNodeFor)) return t.kind == kNodeAssign ? &Assign : &For;
     switch (t.kind) {
         case kNodeAssign:
             if (IsSelfVarToken(t.items[0])) return &AssignSelf;

@@ -210,6 +210,16 @@ int OperandKindOf(const RToken& t, const ScriptRuntime& rt) {
 }
 
 ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
+    if (!rt.shortcuts) {
+        switch (t.kind) {
+            case kNodeSimpleVariable:
+                return &SimpleVar;
+            case kNodeBinary:
+                return &BinaryOther;
+            default:
+                break;  // the others have no shortcut of their own
+        }
+    }
     switch (t.kind) {
         case kNodeConstant:
             return t.value.isReal() ? &ConstReal : &Constant;

@@ -72,6 +72,10 @@ struct ScriptRuntime {
     // began (the argument setters raise it), so the call's block is cleaned only that far.
     int32_t args_written = 0;
 
+    // Compiled code takes the interpreter's shortcuts; off, every node runs its general routine
+    // (tests run code both ways and compare).
+    bool shortcuts = true;
+
     // Built-in indices the compiler needs: argument0 (argument1.. follow it) and argument.
     int32_t argument0_index = -1;
     int32_t argument_array_index = -1;

@@ -321,6 +321,71 @@ TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
     EXPECT_EQ(Out("show_debug_message(outer()); show_debug_message(r5(outer()))"), "13|00");
 }
 
+// Runs `code` in a fresh game with the given scripts, the interpreter's shortcuts on or off: what
+// it printed, the errors it showed and its status.
+std::string RunFresh(const std::vector<std::pair<std::string, std::string>>& scripts, const std::string& code,
+                     bool shortcuts) {
+    Game g;
+    RecordingHost host;
+    std::string out;
+    g.script.error_host = &host;
+    g.onDebugMessage = [&out](std::string_view m) { out += std::string(m) + "|"; };
+    Script_Init(g);
+    g.script.shortcuts = shortcuts;
+    for (const auto& [name, text] : scripts) {
+        CScript s;
+        s.exists = true;
+        s.name = name;
+        s.s_text = text;
+        g.script.scripts.push_back(std::move(s));
+    }
+    EXPECT_TRUE(Script_CompileAll(g));
+    ::testing::internal::CaptureStdout();
+    const int status = Script_RunProgram(g, code, false, {});
+    ::testing::internal::GetCapturedStdout();
+    for (const std::string& e : host.messages) out += "#" + e;
+    return out + "=" + std::to_string(status);
+}
+
+// Every shortcut gives what the general routines give: output, errors and their positions.
+TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"fib", "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)"},
+        {"bump", "v += 1; return argument0"},
+        {"declare", "globalvar gx; gx = 10; return 0"},
+        {"slots", "argument1 = 5; argument[3] = \"s\"; return argument0 + argument1 * argument1"},
+    };
+    const char* programs[] = {
+        "s = 0; for (i = 0; i < 200; i += 1) { s += i * 2 - i div 3 + i mod 7; } show_debug_message(s)",
+        "t = 0; repeat (3) { for (i = 0; i < 50; i += 1) a[i] = i; for (i = 0; i < 50; i += 1) t += a[i]; } "
+        "show_debug_message(t)",
+        "t = 0; for (i = 0; i < 9; i += 1) for (j = 0; j <= 9; j += 2) { b[i, j] = i + j; t += b[i, j] * b[i, j]; } "
+        "show_debug_message(t); show_debug_message(b[8, 8])",
+        "show_debug_message(fib(12)); show_debug_message(slots(2, 3)); show_debug_message(slots(1, 1, 1, 1))",
+        "v = 1; show_debug_message(v + bump(2)); show_debug_message(bump(3) + v); show_debug_message(v * v - v / 4)",
+        "gx = 1; s = 0; for (i = 0; i < 3; i += 1) { s += gx; declare(); } show_debug_message(s + self.gx)",
+        "n = 0; for (i = 10; i >= 0; i -= 3) { n += i; if i == 4 i = \"x\"; } show_debug_message(n)",
+        "n = 0; for (i = 0; i != 7; i += 1) { if i == 3 continue; n += i; if n > 9 break; } show_debug_message(n)",
+        "var l, m; l = 2; m = l * 3; l += m; show_debug_message(l mod m); show_debug_message(l <= m)",
+        "s = \"a\"; s += \"b\"; t = s; t += s; show_debug_message(t + string(t == \"abab\") + string(t < s))",
+        "a[2] = 1; i = 5; x = a[i]",
+        "i = \"1\"; a[i] = 0",
+        "z = 0; a = 1; a /= z",
+        "z = 0; q = 5 mod z",
+        "s = \"a\"; s -= 1",
+        "for (i = \"x\"; i < 3; i += 1) {}",
+        "x = 1; y = 2; show_debug_message((x < y) + (x > y) * 2 + (x == 1) * 4 + (y != 2) * 8 + (x >= 1 && y <= 1) * 16)",
+        "a = 0.1 + 0.2; show_debug_message(a == 0.3); show_debug_message(7.5 div 2 + -7.5 mod 2)",
+        "with (self) { p = 4; p *= p } show_debug_message(p); k = 0; while (k < 4) k += 1; do k -= 3 until k < 0; "
+        "show_debug_message(k)",
+        "switch (3) { case 1 + 2: r = \"three\"; case 4: r += \"!\"; break; default: r = 0 } show_debug_message(r)",
+        "t = 0; repeat 4 { t += 1; if t == 2 exit; } show_debug_message(t)",
+        "x = yy + 1",
+        "a[0] = 5; show_debug_message(a + a[0] + self.a[0] + a[argument0])",
+    };
+    for (const char* p : programs) EXPECT_EQ(RunFresh(scripts, p, true), RunFresh(scripts, p, false)) << p;
+}
+
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     game.script.opts.uninitzero = true;
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),

@@ -120,6 +120,14 @@ struct RToken {
     std::vector<RToken> items;  // owned children
     int32_t position = 0;       // 1-based byte offset into the text, for messages
 
+    RToken() = default;
+    RToken(RToken&&) noexcept = default;
+    RToken& operator=(RToken&&) noexcept = default;
+    RToken(const RToken&) = default;
+    RToken& operator=(const RToken&) = default;
+    // Children are freed one by one, not recursively: a tree of any depth is freed safely.
+    ~RToken();
+
     int32_t itemnumb() const { return static_cast<int32_t>(items.size()); }
 };
 

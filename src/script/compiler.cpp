@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stack.h"
 #include "runner/game.h"
 #include "script/code.h"
 #include "script/exec_tree.h"
@@ -166,6 +167,9 @@ class Compiler {
     bool arg_array = false;
 
   private:
+    static constexpr int32_t kMaxDepth = 5000;
+    static constexpr std::string_view kTooDeep = "Code is nested too deeply.";
+
     bool Fail(int32_t pos, std::string_view msg) {
         Code_Error(rt_, code_, pos, msg);
         return false;
@@ -347,6 +351,7 @@ class Compiler {
 
     bool StatementBody(size_t& i, RToken& out) {
         const Tok& t = At(i);
+        if (platform::StackLow()) return Fail(t.pos, kTooDeep);
         switch (t.sym) {
             case kSymBegin: {
                 out = Node(kNodeBlock, 0, t.pos);
@@ -566,6 +571,7 @@ class Compiler {
     }
 
     bool Expression(size_t& i, RToken& out) {
+        if (platform::StackLow()) return Fail(At(i).pos, kTooDeep);
         return BinaryLevel(i, out, &Compiler::Level2, {kOpAnd, kOpOr, kOpXor});
     }
     bool Level2(size_t& i, RToken& out) {
@@ -613,6 +619,7 @@ class Compiler {
 
     bool Primary(size_t& i, RToken& out) {
         const Tok& t = At(i);
+        if (platform::StackLow()) return Fail(t.pos, kTooDeep);
         switch (t.sym) {
             case kSymConstant:
                 out = Node(kNodeConstant, 0, t.pos);
@@ -633,10 +640,11 @@ class Compiler {
         }
     }
 
-    // Phase 4.
-    bool Finish(RToken& n) {
+    // Phase 4. The depth is bounded so that running the tree cannot exhaust the stack.
+    bool Finish(RToken& n, int32_t depth = 0) {
+        if (depth > kMaxDepth) return Fail(n.position, kTooDeep);
         for (RToken& c : n.items) {
-            if (!Finish(c)) return false;
+            if (!Finish(c, depth + 1)) return false;
         }
         switch (n.kind) {
             case kNodeVar:
@@ -694,6 +702,17 @@ class Compiler {
 };
 
 }  // namespace
+
+RToken::~RToken() {
+    if (items.empty()) return;
+    std::vector<RToken> pending = std::move(items);
+    while (!pending.empty()) {
+        RToken t = std::move(pending.back());
+        pending.pop_back();
+        for (RToken& c : t.items) pending.push_back(std::move(c));
+        t.items.clear();
+    }
+}
 
 void CCode::Create(std::string str, bool isexp) {
     i_str = std::move(str);

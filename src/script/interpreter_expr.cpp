@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/stack.h"
 #include "runner/game.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
@@ -355,6 +356,8 @@ class ArgWindow {
 }  // namespace
 
 int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
+    // Calls nested without end (a script calling itself) stop here, before the stack runs out.
+    if (platform::StackLow()) return f.Error(n, "Stack overflow: calls are nested too deeply.");
     ArgWindow args(f.rt);
     const int32_t argc = static_cast<int32_t>(n.items.size());
     args.dirty = argc;

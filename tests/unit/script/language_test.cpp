@@ -310,6 +310,30 @@ TEST_F(Language, ShortcutsKeepTheGeneralBehaviour) {
     ExpectMessages(errors);
 }
 
+// Code nested deeper than the stack allows, and scripts calling themselves without end, end with
+// an error instead of a crash.
+TEST_F(Language, DeepCodeAndEndlessRecursionEndWithAnError) {
+    auto ends_with = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const std::string deep[] = {
+        "x = " + std::string(200000, '(') + "1" + std::string(200000, ')'),
+        "x = " + std::string(200000, '-') + "1",
+        std::string(100000, '{') + std::string(100000, '}'),
+    };
+    for (const std::string& code : deep) {
+        EXPECT_TRUE(ends_with(Err(code), "Code is nested too deeply.")) << code.substr(0, 20);
+    }
+    std::string chain = "x = 1";
+    for (int k = 0; k < 6000; ++k) chain += "+x";
+    EXPECT_TRUE(ends_with(Err(chain), "Code is nested too deeply."));
+    chain.resize(4 + 2 * 1000 + 1);  // a long chain within the limit runs
+    EXPECT_EQ(Out("x = 1; y = " + chain.substr(4) + "; show_debug_message(y)"), "1001");
+    AddScript("loop", "return loop(argument0 + 1)");
+    const std::string e = Err("x = loop(0)");
+    EXPECT_TRUE(ends_with(e, "Stack overflow: calls are nested too deeply.")) << e.substr(0, 200);
+}
+
 // Every call starts with its unused argument slots at 0, whatever earlier calls wrote into theirs.
 TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
     game.script.opts.argerrors = false;

@@ -386,9 +386,9 @@ int NotStatement(Frame& f, const ExecNode& n, RValue&) {
 }  // namespace
 
 ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt) {
-    if (!rt.shortcuts && (t.kind == kNodeAssign || t.kind == kNodeFor)) return t.kind == kNodeAssign ? &Assign : &For;
     switch (t.kind) {
         case kNodeAssign:
+            if (!rt.shortcuts) return &Assign;
             if (IsSelfVarToken(t.items[0])) return &AssignSelf;
             return OperandKindOf(t.items[0], rt) == kElementOperand ? &AssignElement : &Assign;
         case kNodeCall:
@@ -402,7 +402,7 @@ ExecFn PickStatement(const RToken& t, const ScriptRuntime& rt) {
         case kNodeDo:
             return &Do;
         case kNodeFor:
-            return IsCountingLoop(t) ? PickForCounting(t.items[1].ind) : &For;
+            return rt.shortcuts && IsCountingLoop(t) ? PickForCounting(t.items[1].ind) : &For;
         case kNodeRepeat:
             return &Repeat;
         case kNodeBreak:

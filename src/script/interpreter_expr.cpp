@@ -106,10 +106,6 @@ int Unary(Frame& f, const ExecNode& n, RValue& out) {
     return Operator_Unary(f.rt, f.code, n.position, n.op, out) ? kOk : kError;
 }
 
-int Call(Frame& f, const ExecNode& n, RValue& out) {
-    return EvalCall(f, n, out);
-}
-
 int NotExpression(Frame& f, const ExecNode& n, RValue&) {
     return f.Error(n, "(Sub-)expression expected.");
 }
@@ -233,7 +229,7 @@ ExecFn PickExpression(const RToken& t, const ScriptRuntime& rt) {
         case kNodeUnary:
             return &Unary;
         case kNodeCall:
-            return &Call;
+            return &EvalCall;
         default:
             return &NotExpression;
     }

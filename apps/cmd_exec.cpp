@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "runner/game.h"
 #include "script/scripts.h"
+#include "script/vm.h"
 
 namespace brindle::app {
 
@@ -30,7 +31,24 @@ struct ExecOptions {
     std::string code;
     std::vector<std::string> args;
     std::vector<std::string> scripts;
+    bool dump_bytecode = false;
+    std::string engine = "vm";
 };
+
+// Prints the bytecode of the scripts and of the code instead of running them.
+int DumpBytecode(Game& game, const std::string& text) {
+    for (const CScript& s : game.script.scripts) {
+        if (!s.exists || !s.s_code.i_vm) continue;
+        std::printf("; script %s\n%s\n", s.name.c_str(), vm::Dump(*s.s_code.i_vm, game.script).c_str());
+    }
+    CCode code(text, false);
+    if (!code.Compile(game)) {
+        std::fprintf(stderr, "%s\n", game.script.errmsg.c_str());
+        return 1;
+    }
+    if (code.i_vm) std::printf("; code\n%s", vm::Dump(*code.i_vm, game.script).c_str());
+    return 0;
+}
 
 bool ReadFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -69,8 +87,11 @@ int RunExec(const ExecOptions& o) {
     ExecErrorHost host;
     game->script.error_host = &host;
     Script_Init(*game);
+    game->script.use_vm = o.engine == "vm";
+    game->script.shortcuts = o.engine != "reference";
     if (!AddScripts(*game, o.scripts)) return 2;
     if (!Script_CompileAll(*game)) return 1;
+    if (o.dump_bytecode) return DumpBytecode(*game, text);
     int status = Script_RunProgram(*game, text, from_file, o.args);
     std::fflush(stdout);
     return status;
@@ -85,6 +106,9 @@ void AddExecCommand(CLI::App& app) {
     cmd->add_option("-e,--eval", opts->code, "the code to run instead of a file");
     cmd->add_option("-s,--script", opts->scripts, "a script file the code may call, named after the file")
         ->allow_extra_args(false);
+    cmd->add_flag("--dump-bytecode", opts->dump_bytecode, "print the compiled bytecode instead of running");
+    cmd->add_option("--engine", opts->engine, "vm (default), tree, or reference (the tree's general routines)")
+        ->check(CLI::IsMember({"vm", "tree", "reference"}));
     cmd->add_option("file_and_args", opts->args, "the file to run, then the arguments (argument0, ...)");
     cmd->footer(
         "Only debug messages (show_debug_message) go to standard output; errors go to standard error.\n"

@@ -12,6 +12,9 @@ namespace brindle {
 
 struct Game;
 struct ExecTree;
+namespace vm {
+struct Code;
+}
 
 // Node kinds of the tree.
 enum NodeKind : int32_t {
@@ -138,7 +141,8 @@ class CCode {
     int32_t i_kind = kProgram;
     bool i_compiled = false;
     std::string i_str;  // UTF-8
-    std::shared_ptr<const ExecTree> i_exec;  // the runnable form, set by Compile
+    std::shared_ptr<const ExecTree> i_exec;  // the runnable tree, set by Compile (tree mode)
+    std::shared_ptr<const vm::Code> i_vm;    // the bytecode, set by Compile (machine mode)
     RValue i_value;
     int32_t i_Args = 0;
     bool i_ArgArray = false;

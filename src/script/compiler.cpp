@@ -8,6 +8,7 @@
 #include "runner/game.h"
 #include "script/code.h"
 #include "script/exec_tree.h"
+#include "script/vm.h"
 #include "script/interpreter.h"
 
 namespace brindle {
@@ -719,6 +720,7 @@ void CCode::Create(std::string str, bool isexp) {
     i_kind = isexp ? kExpression : kProgram;
     i_compiled = false;
     i_exec.reset();
+    i_vm.reset();
     i_value = RValue();
     i_Args = 0;
     i_ArgArray = false;
@@ -738,7 +740,11 @@ bool CCode::Compile(Game& game) {
         i_value = root.value;
         i_kind = kConstantExpression;
     }
-    i_exec = ExecTree_Build(root, i_kind == kProgram, rt);
+    if (rt.use_vm) {
+        i_vm = vm::Compile(root, i_kind == kProgram, rt);
+    } else {
+        i_exec = ExecTree_Build(root, i_kind == kProgram, rt);
+    }
     i_compiled = true;
     i_Args = c.max_arg + 1;
     i_ArgArray = c.arg_array;

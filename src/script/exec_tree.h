@@ -11,6 +11,7 @@
 //
 // Routines return 0, or -1 after recording an error; statements also -2 (exit), -3 (break) and
 // -4 (continue). Expressions leave their value in `out`, statements the code's result.
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -61,6 +62,32 @@ struct Frame {
     std::unique_ptr<CVariableList> locals;
 
     int Error(const ExecNode& n, std::string_view msg);
+    int ErrorAt(int32_t pos, std::string_view msg);
+};
+
+// A block of the argument stack for one call; on leaving, the slots the call may have written are
+// put back to real 0.
+class ArgWindow {
+  public:
+    explicit ArgWindow(ScriptRuntime& rt) : rt_(rt) {
+        if (rt.arg_depth == rt.arg_stack.size()) rt.arg_stack.emplace_back();
+        slots = rt.arg_stack[rt.arg_depth++].data();
+    }
+    ~ArgWindow() {
+        for (int32_t k = 0; k < dirty; ++k) {
+            RValue& v = slots[k];
+            if (v.text || std::bit_cast<uint64_t>(v.val) != 0) v.setReal(0.0);
+        }
+        --rt_.arg_depth;
+    }
+    ArgWindow(const ArgWindow&) = delete;
+    ArgWindow& operator=(const ArgWindow&) = delete;
+
+    RValue* slots;
+    int32_t dirty = 0;  // slots [0, dirty) may hold something else than real 0
+
+  private:
+    ScriptRuntime& rt_;
 };
 
 }  // namespace exec
@@ -112,8 +139,16 @@ inline int Resolve(Frame& f, const ExecNode& n, Target& t) {
     return ResolveIndexed(f, n, t);
 }
 int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out);
+// Read with the error reported at byte position pos.
+int ReadAt(Frame& f, int32_t pos, const Target& t, RValue& out);
 bool Write(Frame& f, const Target& t, const RValue& v);
 int EvalCall(Frame& f, const ExecNode& n, RValue& out);
+// The call of function, script or extension `ind` once its argc arguments are in the window.
+int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, RValue& out);
+// An array index value checked and rounded, or the error at pos.
+int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i);
+// An owner value checked and rounded, or the error at pos.
+int CheckOwner(Frame& f, int32_t pos, const RValue& v, int32_t& owner);
 
 // A user variable of self without an owner, not declared global (which a globalvar statement
 // may do at any time, so it is checked each time).

@@ -10,6 +10,7 @@
 #include "runner/game.h"
 #include "script/exec_tree.h"
 #include "script/real_ops.h"
+#include "script/vm.h"
 #include "world/instance.h"
 #include "world/instances.h"
 
@@ -26,41 +27,6 @@ namespace {
 // Loop bodies: break and continue end here; everything else but "go on" is passed up.
 int BodyOutcome(int r) {
     return (r == kOk || r == kContinue) ? kOk : r;
-}
-
-int32_t AssignOperator(int32_t sym) {
-    switch (sym) {
-        case kSymPlusAssign:
-            return kOpPlus;
-        case kSymMinusAssign:
-            return kOpMinus;
-        case kSymMulAssign:
-            return kOpMul;
-        case kSymDivAssign:
-            return kOpDiv;
-        case kSymOrAssign:
-            return kOpBitOr;
-        case kSymAndAssign:
-            return kOpBitAnd;
-        default:
-            return kOpBitXor;
-    }
-}
-
-// The operator of an assignment like +=, applied in place on two reals when it has a fast path.
-[[gnu::always_inline]] inline bool AssignFast(int32_t op, double& l, double r) {
-    switch (op) {
-        case kOpPlus:
-            return Real_BinaryFast<kOpPlus>(l, r);
-        case kOpMinus:
-            return Real_BinaryFast<kOpMinus>(l, r);
-        case kOpMul:
-            return Real_BinaryFast<kOpMul>(l, r);
-        case kOpDiv:
-            return Real_BinaryFast<kOpDiv>(l, r);
-        default:
-            return false;
-    }
 }
 
 // The rest of an assignment once the target is known, for any target.
@@ -84,17 +50,17 @@ int32_t AssignOperator(int32_t sym) {
             if (Run(f, n.b, tmp) != kOk) return kError;
             right = &tmp;
         }
-        const int32_t op = AssignOperator(n.op);
+        const int32_t op = Assign_Operator(n.op);
         if (IsSelfTarget(f, t)) {
             // Updating a variable of self in place: the common counter and accumulator case.
             RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
-            if (slot && slot->isReal() && right->isReal() && AssignFast(op, slot->val, right->val)) {
+            if (slot && slot->isReal() && right->isReal() && Assign_Fast(op, slot->val, right->val)) {
                 result = *slot;
                 return kOk;
             }
         }
         if (Read(f, *n.a, t, result) != kOk) return kError;
-        if (!(result.isReal() && right->isReal() && AssignFast(op, result.val, right->val)) &&
+        if (!(result.isReal() && right->isReal() && Assign_Fast(op, result.val, right->val)) &&
             !Operator_Binary(f.rt, f.code, n.position, op, *right, result)) {
             return kError;
         }
@@ -486,14 +452,18 @@ bool Code_Execute(Game& game, CInstance* self, CInstance* other, const CCode& co
         Code_Error(rt, code, 0, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    const ExecNode& root = code.i_exec->Root();
+    const vm::Code* bytecode = code.i_vm.get();
+    const int32_t root_kind = bytecode ? bytecode->root_kind : code.i_exec->Root().kind;
     if (code.i_kind == CCode::kProgram) {
-        if (root.kind == kNodeEmptyProgram) return true;
-        if (root.kind != kNodeBlock) {
-            Code_Error(rt, code, root.position, "This is not a program.");
+        if (root_kind == kNodeEmptyProgram) return true;
+        if (root_kind != kNodeBlock) {
+            Code_Error(rt, code, bytecode ? bytecode->root_pos : code.i_exec->Root().position,
+                       "This is not a program.");
             return false;
         }
     }
+    if (bytecode) return vm::Run(game, self, other, code, *bytecode, result);
+    const ExecNode& root = code.i_exec->Root();
     exec::Frame frame{game, rt, self, other, code, nullptr};
     return root.fn(frame, root, result) != exec::kError;
 }

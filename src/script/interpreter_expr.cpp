@@ -13,7 +13,11 @@
 namespace brindle::exec {
 
 int Frame::Error(const ExecNode& n, std::string_view msg) {
-    Code_Error(rt, code, n.position, msg);
+    return ErrorAt(n.position, msg);
+}
+
+int Frame::ErrorAt(int32_t pos, std::string_view msg) {
+    Code_Error(rt, code, pos, msg);
     return kError;
 }
 
@@ -241,8 +245,7 @@ int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
         t.owner = n.owner;
     } else {
         if (n.a->fn(f, *n.a, v) != kOk) return kError;
-        if (!v.isReal()) return f.Error(n, "Wrong type of variable index");
-        t.owner = Real_RoundInt(v.val);
+        if (CheckOwner(f, n.position, v, t.owner) != kOk) return kError;
     }
     for (size_t k = 1; k < n.items.size(); ++k) {
         const ExecNode& index = *n.items[k];
@@ -251,16 +254,32 @@ int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
             if (index.fn(f, index, v) != kOk) return kError;
             p = &v;
         }
-        if (!p->isReal()) return f.Error(n, "Wrong type of array index");
-        int64_t i = Real_Round(p->val);
-        if (i < 0) return f.Error(n, "Negative array index");
-        if (i >= kArrayDim) return f.Error(n, "Array index >= 32000");
+        int64_t i = 0;
+        if (CheckIndex(f, n.position, *p, i) != kOk) return kError;
         t.arr = t.arr * kArrayDim + i;
     }
     return kOk;
 }
 
+int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i) {
+    if (!v.isReal()) return f.ErrorAt(pos, "Wrong type of array index");
+    i = Real_Round(v.val);
+    if (i < 0) return f.ErrorAt(pos, "Negative array index");
+    if (i >= kArrayDim) return f.ErrorAt(pos, "Array index >= 32000");
+    return kOk;
+}
+
+int CheckOwner(Frame& f, int32_t pos, const RValue& v, int32_t& owner) {
+    if (!v.isReal()) return f.ErrorAt(pos, "Wrong type of variable index");
+    owner = Real_RoundInt(v.val);
+    return kOk;
+}
+
 int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out) {
+    return ReadAt(f, n.position, t, out);
+}
+
+int ReadAt(Frame& f, int32_t pos, const Target& t, RValue& out) {
     bool ok = false;
     switch (t.owner) {
         case kOwnerLocal:
@@ -293,7 +312,7 @@ int Read(Frame& f, const ExecNode& n, const Target& t, RValue& out) {
     }
     std::string msg = "Unknown variable " + f.rt.VarName_Name(t.ind);
     if (t.arr != 0) msg += " or array index out of bounds";
-    return f.Error(n, msg);
+    return f.ErrorAt(pos, msg);
 }
 
 bool Write(Frame& f, const Target& t, const RValue& v) {
@@ -322,35 +341,6 @@ bool Write(Frame& f, const Target& t, const RValue& v) {
     }
 }
 
-namespace {
-
-// A block of the argument stack for one call; on leaving, the slots the call may have written are
-// put back to real 0.
-class ArgWindow {
-  public:
-    explicit ArgWindow(ScriptRuntime& rt) : rt_(rt) {
-        if (rt.arg_depth == rt.arg_stack.size()) rt.arg_stack.emplace_back();
-        slots = rt.arg_stack[rt.arg_depth++].data();
-    }
-    ~ArgWindow() {
-        for (int32_t k = 0; k < dirty; ++k) {
-            RValue& v = slots[k];
-            if (v.text || std::bit_cast<uint64_t>(v.val) != 0) v.setReal(0.0);
-        }
-        --rt_.arg_depth;
-    }
-    ArgWindow(const ArgWindow&) = delete;
-    ArgWindow& operator=(const ArgWindow&) = delete;
-
-    RValue* slots;
-    int32_t dirty = 0;  // slots [0, dirty) may hold something else than real 0
-
-  private:
-    ScriptRuntime& rt_;
-};
-
-}  // namespace
-
 int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
     // Calls nested without end (a script calling itself) stop here, before the stack runs out.
     if (platform::StackLow()) return f.Error(n, "Stack overflow: calls are nested too deeply.");
@@ -361,19 +351,23 @@ int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
         const ExecNode& arg = *n.items[static_cast<size_t>(k)];
         if (arg.fn(f, arg, args.slots[k]) != kOk) return kError;
     }
-    if (n.ind >= kExtensionIndexBase) return f.Error(n, "Unknown function or script: <extension>");
-    if (n.ind >= kScriptIndexBase) {
+    return CallWith(f, n.position, n.ind, argc, args, out);
+}
+
+int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, RValue& out) {
+    if (ind >= kExtensionIndexBase) return f.ErrorAt(pos, "Unknown function or script: <extension>");
+    if (ind >= kScriptIndexBase) {
         // The script may write argument slots besides those it was given.
         const int32_t outer_written = f.rt.args_written;
         f.rt.args_written = 0;
-        const bool ok = Script_Call(f.game, n.ind - kScriptIndexBase, f.self, f.other, argc, args.slots, true, out);
+        const bool ok = Script_Call(f.game, ind - kScriptIndexBase, f.self, f.other, argc, args.slots, true, out);
         if (f.rt.args_written > argc) args.dirty = f.rt.args_written;
         f.rt.args_written = outer_written;
         return ok ? kOk : kError;
     }
     out.setReal(0.0);
     CallContext ctx{&f.game, f.self, f.other};
-    f.rt.functions.At(n.ind).f_routine(ctx, argc, args.slots, out);
+    f.rt.functions.At(ind).f_routine(ctx, argc, args.slots, out);
     return kOk;
 }
 

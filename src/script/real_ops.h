@@ -86,4 +86,40 @@ inline bool Real_BinaryFast(double& l, double r) {
     }
 }
 
+// The operator of an assignment like += (which are all binary operators on the old value).
+inline int32_t Assign_Operator(int32_t sym) {
+    switch (sym) {
+        case kSymPlusAssign:
+            return kOpPlus;
+        case kSymMinusAssign:
+            return kOpMinus;
+        case kSymMulAssign:
+            return kOpMul;
+        case kSymDivAssign:
+            return kOpDiv;
+        case kSymOrAssign:
+            return kOpBitOr;
+        case kSymAndAssign:
+            return kOpBitAnd;
+        default:
+            return kOpBitXor;
+    }
+}
+
+// The operator of an assignment like +=, applied in place on two reals when it has a fast path.
+[[gnu::always_inline]] inline bool Assign_Fast(int32_t op, double& l, double r) {
+    switch (op) {
+        case kOpPlus:
+            return Real_BinaryFast<kOpPlus>(l, r);
+        case kOpMinus:
+            return Real_BinaryFast<kOpMinus>(l, r);
+        case kOpMul:
+            return Real_BinaryFast<kOpMul>(l, r);
+        case kOpDiv:
+            return Real_BinaryFast<kOpDiv>(l, r);
+        default:
+            return false;
+    }
+}
+
 }  // namespace brindle

@@ -18,6 +18,10 @@
 
 namespace brindle {
 
+namespace vm {
+struct Stack;
+}
+
 // The game settings the language reads. Whoever applies the game's settings copies them here.
 struct ScriptOptions {
     bool uninitzero = false;   // reading a never-assigned variable gives real 0
@@ -75,6 +79,11 @@ struct ScriptRuntime {
     // Compiled code takes the interpreter's shortcuts; off, every node runs its general routine
     // (tests run code both ways and compare).
     bool shortcuts = true;
+    // Code compiled from now on runs on the bytecode machine; off, on the tree of routines (the
+    // reference the machine is tested against).
+    bool use_vm = true;
+    // The machine's registers, shared by nested runs (made on first use).
+    std::shared_ptr<vm::Stack> vm_stack;
 
     // Built-in indices the compiler needs: argument0 (argument1.. follow it) and argument.
     int32_t argument0_index = -1;

@@ -60,6 +60,8 @@ class CVariableList {
     RValue& Ref(int32_t var_ind, int64_t arr_ind);
     void Init(int32_t var_ind);
     bool Has(int32_t var_ind) const { return Find(var_ind) >= 0; }
+    // The variable's position in v_vars, or -1.
+    int32_t Position(int32_t var_ind) const { return Find(var_ind); }
 
     void SaveToStream(CStream& str) const;
     bool LoadFromStream(CStream& str);
@@ -72,6 +74,9 @@ class CVariableList {
         return var_ind < kUserVarBase ? FindBelowBase(var_ind) : -1;
     }
     int32_t FindBelowBase(int32_t var_ind) const;
+
+  public:
+    // An element of a variable above element 0, or null when its row or element is missing.
     static const RValue* LookupElement(const RVariable& v, int64_t arr_ind) {
         if (arr_ind < 0) return nullptr;
         const uint64_t row = static_cast<uint64_t>(arr_ind) / kArrayDim;
@@ -79,6 +84,8 @@ class CVariableList {
         if (row >= v.value.size() || col >= v.value[row].size()) return nullptr;
         return &v.value[row][col];
     }
+
+  private:
     int32_t Add(int32_t var_ind);
     void Reindex();
 

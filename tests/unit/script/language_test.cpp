@@ -345,17 +345,22 @@ TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
     EXPECT_EQ(Out("show_debug_message(outer()); show_debug_message(r5(outer()))"), "13|00");
 }
 
-// Runs `code` in a fresh game with the given scripts, the interpreter's shortcuts on or off: what
-// it printed, the errors it showed and its status.
+// How code runs: on the bytecode machine, on the tree with its shortcuts, or on the tree's general
+// routines alone (the reference).
+enum class Engine { kMachine, kTree, kReference };
+
+// Runs `code` in a fresh game with the given scripts on the given engine: what it printed, the
+// errors it showed and its status.
 std::string RunFresh(const std::vector<std::pair<std::string, std::string>>& scripts, const std::string& code,
-                     bool shortcuts) {
+                     Engine engine) {
     Game g;
     RecordingHost host;
     std::string out;
     g.script.error_host = &host;
     g.onDebugMessage = [&out](std::string_view m) { out += std::string(m) + "|"; };
     Script_Init(g);
-    g.script.shortcuts = shortcuts;
+    g.script.shortcuts = engine != Engine::kReference;
+    g.script.use_vm = engine == Engine::kMachine;
     for (const auto& [name, text] : scripts) {
         CScript s;
         s.exists = true;
@@ -407,7 +412,11 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "x = yy + 1",
         "a[0] = 5; show_debug_message(a + a[0] + self.a[0] + a[argument0])",
     };
-    for (const char* p : programs) EXPECT_EQ(RunFresh(scripts, p, true), RunFresh(scripts, p, false)) << p;
+    for (const char* p : programs) {
+        const std::string reference = RunFresh(scripts, p, Engine::kReference);
+        EXPECT_EQ(RunFresh(scripts, p, Engine::kTree), reference) << p;
+        EXPECT_EQ(RunFresh(scripts, p, Engine::kMachine), reference) << p;
+    }
 }
 
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {

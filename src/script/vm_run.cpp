@@ -1,0 +1,625 @@
+// The bytecode machine's dispatch loop.
+//
+// Each instruction first tries what the common case needs (reals, a cached variable slot, an
+// index in range) and otherwise runs the interpreter's general routine for that node, so values,
+// errors and their positions are the tree interpreter's own.
+#include <cstring>
+
+#include "platform/stack.h"
+#include "runner/game.h"
+#include "script/exec_tree.h"
+#include "script/interpreter.h"
+#include "script/real_ops.h"
+#include "script/runtime.h"
+#include "script/vm.h"
+#include "world/instance.h"
+#include "world/instances.h"
+
+namespace brindle::vm {
+
+namespace {
+
+using exec::Frame;
+using exec::kOk;
+using exec::Target;
+
+constexpr size_t kBlockSize = 8192;
+constexpr int32_t kMaxLocals = 64;
+
+// A run's registers: taken from the runtime's stack, handed back (strings released) at the end.
+class Registers {
+  public:
+    Registers(ScriptRuntime& rt, size_t n) : n_(n) {
+        if (!rt.vm_stack) rt.vm_stack = std::make_shared<Stack>();
+        s_ = rt.vm_stack.get();
+        block_ = s_->block;
+        top_ = s_->top;
+        if (s_->blocks.empty()) NewBlock(0, n);
+        if (s_->top + n > s_->sizes[s_->block]) {
+            const size_t next = s_->block + 1;
+            if (next >= s_->blocks.size() || s_->sizes[next] < n) NewBlock(next, n);
+            s_->block = next;
+            s_->top = 0;
+        }
+        regs = s_->blocks[s_->block].get() + s_->top;
+        s_->top += n;
+    }
+    ~Registers() {
+        for (size_t k = 0; k < n_; ++k) {
+            if (regs[k].text) regs[k].setReal(0.0);
+        }
+        s_->block = block_;
+        s_->top = top_;
+    }
+    Registers(const Registers&) = delete;
+    Registers& operator=(const Registers&) = delete;
+
+    RValue* regs = nullptr;
+    Stack* s_;
+
+  private:
+    void NewBlock(size_t at, size_t n) {
+        const size_t size = n > kBlockSize ? n : kBlockSize;
+        if (at < s_->blocks.size()) {
+            s_->blocks[at] = std::make_unique<RValue[]>(size);
+            s_->sizes[at] = size;
+        } else {
+            s_->blocks.push_back(std::make_unique<RValue[]>(size));
+            s_->sizes.push_back(size);
+        }
+    }
+
+    size_t n_;
+    size_t block_;
+    size_t top_;
+};
+
+// The with states of a run, taken from the runtime's pool.
+class WithStates {
+  public:
+    WithStates(Stack& s, int32_t n) : s_(s), base_(s.with_top) {
+        s.with_top += static_cast<size_t>(n);
+        while (s.withs.size() < s.with_top) s.withs.emplace_back();
+    }
+    ~WithStates() { s_.with_top = base_; }
+    WithStates(const WithStates&) = delete;
+    WithStates& operator=(const WithStates&) = delete;
+    Stack::WithState& operator[](int32_t k) { return s_.withs[base_ + static_cast<size_t>(k)]; }
+
+  private:
+    Stack& s_;
+    size_t base_;
+};
+
+// The slot of user variable `ind` in a list: where the instruction last found it when that still
+// holds it, else found by index (and remembered). Null when the variable does not exist.
+[[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
+    std::vector<RVariable>& v = vars.v_vars;
+    const size_t pos = static_cast<uint32_t>(in.cache);
+    if (pos < v.size() && v[pos].ind == ind) return &v[pos];
+    const int32_t p = vars.Position(ind);
+    if (p < 0) return nullptr;
+    in.cache = p;
+    return &v[static_cast<size_t>(p)];
+}
+
+[[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
+    if (!v) return nullptr;
+    if (arr == 0) return &v->simplevalue;
+    return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
+}
+
+// An index that needs no checking: a real that rounds into range.
+[[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i) {
+    if (!v.isReal()) return false;
+    i = Real_Round(v.val);
+    return i >= 0 && i < kArrayDim;
+}
+
+// The rest of an assignment once its target and value are known: the tree's general routine.
+bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value, RValue& res) {
+    if (in.c == kSymAssign) {
+        res = value;
+        if (exec::IsSelfTarget(f, t)) {
+            f.self->i_vars.SetVar(t.ind, t.arr, res);
+            return true;
+        }
+    } else {
+        const int32_t op = Assign_Operator(in.c);
+        if (exec::IsSelfTarget(f, t)) {
+            RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
+            if (slot && slot->isReal() && value.isReal() && Assign_Fast(op, slot->val, value.val)) {
+                res = *slot;
+                return true;
+            }
+        }
+        if (exec::ReadAt(f, in.pos2, t, res) != kOk) return false;
+        if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
+            !Operator_Binary(f.rt, f.code, in.pos, op, value, res)) {
+            return false;
+        }
+    }
+    if (!exec::Write(f, t, res)) {
+        f.ErrorAt(in.pos, "Cannot assign to the variable");
+        return false;
+    }
+    return true;
+}
+
+// Starts a with statement on owner value v; false after an error. `none` is set when nobody
+// is to run the body.
+bool WithBegin(Frame& f, const Ins& in, const RValue& v, Stack::WithState& w, bool& none) {
+    none = true;
+    if (!v.isReal()) return f.ErrorAt(in.pos, "Object id expected"), false;
+    const int32_t owner = Real_RoundInt(v.val);
+    w.list.clear();
+    w.next = 0;
+    w.self = f.self;
+    w.other = f.other;
+    switch (owner) {
+        case exec::kOwnerLocal:
+            return f.ErrorAt(in.pos, "Cannot use local in with statement."), false;
+        case exec::kOwnerGlobal:
+            return f.ErrorAt(in.pos, "Cannot use global in with statement."), false;
+        case exec::kOwnerNoone:
+            return true;
+        case exec::kOwnerOther:
+            w.list.push_back(f.other);
+            break;
+        case exec::kOwnerSelf:
+        case exec::kOwnerNone:
+            w.list.push_back(f.self);
+            break;
+        default:
+            if (owner >= kFirstInstanceId) {
+                CInstance* inst = Instance_FindId(f.game, owner);
+                if (!inst || inst->i_marked) return true;
+                w.list.push_back(inst);
+            } else if (owner >= 0 || owner == exec::kOwnerAll) {
+                Instance_ForEach(f.game, owner, [&](CInstance* inst) {
+                    w.list.push_back(inst);
+                    return true;
+                });
+                // Instances destroyed meanwhile are skipped as they come.
+                while (w.next < w.list.size() && w.list[w.next]->i_marked) ++w.next;
+                if (w.next == w.list.size()) return true;
+            } else {
+                return true;
+            }
+            break;
+    }
+    f.other = w.self;
+    f.self = w.list[w.next++];
+    none = false;
+    return true;
+}
+
+bool WithNext(Frame& f, Stack::WithState& w) {
+    while (w.next < w.list.size()) {
+        CInstance* inst = w.list[w.next++];
+        if (inst->i_marked) continue;
+        f.self = inst;
+        return true;
+    }
+    return false;
+}
+
+bool CaseMatches(const RValue& v, const RValue& label) {
+    return (v.isReal() && label.isReal() && v.val == label.val) ||
+           (v.isString() && label.isString() && v.str() == label.str());
+}
+
+}  // namespace
+
+bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, const Code& code, RValue& result) {
+    ScriptRuntime& rt = game.script;
+    Frame f{game, rt, self, other, ccode, nullptr};
+    Registers window(rt, static_cast<size_t>(code.nlocals + code.ntemps + code.nstack));
+    WithStates withs(*window.s_, code.nwith);
+    RValue* const regs = window.regs;
+    RValue* const temps = regs + code.nlocals;
+    RValue* sp = temps + code.ntemps;
+    uint8_t set[kMaxLocals];
+    std::memset(set, 0, static_cast<size_t>(code.nlocals));
+    RValue scratch;
+    const Ins* const start = code.ins.data();
+    const Ins* pc = start;
+
+#define BRINDLE_VM_LABEL(name) &&L_##name,
+    static void* const kLabels[] = {BRINDLE_VM_OPS(BRINDLE_VM_LABEL)};
+#undef BRINDLE_VM_LABEL
+#define DISPATCH() goto* kLabels[pc->op]
+#define NEXT()     \
+    do {           \
+        ++pc;      \
+        DISPATCH(); \
+    } while (0)
+#define JUMP(to)            \
+    do {                    \
+        pc = start + (to);  \
+        DISPATCH();         \
+    } while (0)
+#define FAIL() goto fail
+
+    DISPATCH();
+
+L_PushReal:
+    sp->setReal(pc->num);
+    ++sp;
+    NEXT();
+L_PushConst:
+    *sp++ = code.consts[static_cast<size_t>(pc->a)];
+    NEXT();
+L_Pop:
+    --sp;
+    NEXT();
+L_LoadLocal:
+    if (set[pc->a]) {
+        *sp++ = regs[pc->a];
+        NEXT();
+    }
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerLocal, pc->b, 0}, *sp) != kOk) FAIL();
+    ++sp;
+    NEXT();
+L_LoadSelf:
+    if (!rt.globals.IsDeclared(pc->a)) {
+        if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc)) {
+            *sp++ = v->simplevalue;
+            NEXT();
+        }
+    }
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->a, 0}, *sp) != kOk) FAIL();
+    ++sp;
+    NEXT();
+L_LoadInst: {
+    CInstance* inst = pc->y ? f.other : f.self;
+    if (inst) {
+        if (RVariable* v = SlotOf(inst->i_vars, pc->a, *pc)) {
+            *sp++ = v->simplevalue;
+            NEXT();
+        }
+    }
+    const int32_t owner = pc->y ? exec::kOwnerOther : exec::kOwnerSelf;
+    if (exec::ReadAt(f, pc->pos, Target{owner, pc->a, 0}, *sp) != kOk) FAIL();
+    ++sp;
+    NEXT();
+}
+L_LoadArg:
+    *sp++ = rt.args[pc->a];
+    NEXT();
+L_LoadVar:
+    if (exec::ReadAt(f, pc->pos, Target{pc->b, pc->a, 0}, *sp) != kOk) FAIL();
+    ++sp;
+    NEXT();
+L_Owner: {
+    int32_t owner = 0;
+    if (exec::CheckOwner(f, pc->pos, sp[-1], owner) != kOk) FAIL();
+    sp[-1].setReal(owner);
+    NEXT();
+}
+L_Index: {
+    int64_t i = 0;
+    if (!PlainIndex(sp[-1], i) && exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
+    sp[-1].setReal(static_cast<double>(i));
+    NEXT();
+}
+L_Index2: {
+    int64_t j = 0;
+    if (!PlainIndex(sp[-1], j) && exec::CheckIndex(f, pc->pos, sp[-1], j) != kOk) FAIL();
+    --sp;
+    sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
+    NEXT();
+}
+L_LoadElem: {
+    int64_t i = 0;
+    RValue& top = sp[-1];
+    if (PlainIndex(top, i) && !rt.globals.IsDeclared(pc->a)) {
+        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
+            top.val = e->val;  // top is a real: a plain copy unless the element is a string
+            if (e->text) top = *e;
+            NEXT();
+        }
+    }
+    if (exec::CheckIndex(f, pc->pos, top, i) != kOk) FAIL();
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->a, i}, top) != kOk) FAIL();
+    NEXT();
+}
+L_LoadIdx: {
+    Target t{pc->b, pc->a, 0};
+    RValue* base = sp;
+    if (pc->y & kHasIndex) t.arr = static_cast<int64_t>((--base)->val);
+    if (pc->y & kDynamicOwner) t.owner = static_cast<int32_t>((--base)->val);
+    if (exec::IsSelfTarget(f, t)) {
+        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), t.arr)) {
+            *base = *e;
+            sp = base + 1;
+            NEXT();
+        }
+    }
+    if (exec::ReadAt(f, pc->pos, t, *base) != kOk) FAIL();
+    sp = base + 1;
+    NEXT();
+}
+L_StoreLocal: {
+    RValue& value = sp[-1];
+    RValue& slot = regs[pc->a];
+    RValue& res = (pc->y & kToResult) ? result : scratch;
+    if (pc->c == kSymAssign) {
+        slot = value;
+        set[pc->a] = 1;
+        if (pc->y & kToResult) result = value;
+        --sp;
+        NEXT();
+    }
+    const int32_t op = Assign_Operator(pc->c);
+    if (set[pc->a] && slot.isReal() && value.isReal() && Assign_Fast(op, slot.val, value.val)) {
+        if (pc->y & kToResult) result = slot;
+        --sp;
+        NEXT();
+    }
+    if (set[pc->a]) {
+        res = slot;
+    } else if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerLocal, pc->b, 0}, res) != kOk) {
+        FAIL();
+    }
+    if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
+        !Operator_Binary(rt, ccode, pc->pos, op, value, res)) {
+        FAIL();
+    }
+    slot = res;
+    set[pc->a] = 1;
+    --sp;
+    NEXT();
+}
+L_StoreSelf: {
+    RValue& value = sp[-1];
+    if (!rt.globals.IsDeclared(pc->a)) {
+        RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc);
+        if (pc->c == kSymAssign) {
+            if (v) {
+                v->simplevalue = value;
+            } else {
+                f.self->i_vars.SetVar(pc->a, 0, value);
+            }
+            if (pc->y & kToResult) result = value;
+            --sp;
+            NEXT();
+        }
+        if (v && v->simplevalue.isReal() && value.isReal() &&
+            Assign_Fast(Assign_Operator(pc->c), v->simplevalue.val, value.val)) {
+            if (pc->y & kToResult) result = v->simplevalue;
+            --sp;
+            NEXT();
+        }
+    }
+    if (!AssignGeneral(f, *pc, Target{pc->b, pc->a, 0}, value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    --sp;
+    NEXT();
+}
+L_StoreIdx: {
+    Target t{pc->b, pc->a, 0};
+    RValue* base = sp - 1;
+    if (pc->y & kHasIndex) t.arr = static_cast<int64_t>((--base)->val);
+    if (pc->y & kDynamicOwner) t.owner = static_cast<int32_t>((--base)->val);
+    const RValue& value = sp[-1];
+    if (pc->c == kSymAssign && exec::IsSelfTarget(f, t)) {
+        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), t.arr)) {
+            *e = value;
+            if (pc->y & kToResult) result = value;
+            sp = base;
+            NEXT();
+        }
+    }
+    if (!AssignGeneral(f, *pc, t, value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    sp = base;
+    NEXT();
+}
+
+#define BRINDLE_VM_BINARY(name, OPC)                                                  \
+    L_##name : {                                                                       \
+        RValue& l = sp[-2];                                                            \
+        const RValue& r = sp[-1];                                                      \
+        double v = l.val;                                                              \
+        if (l.isReal() && r.isReal() && Real_BinaryFast<OPC>(v, r.val)) {              \
+            l.val = v;                                                                 \
+            --sp;                                                                      \
+            NEXT();                                                                    \
+        }                                                                              \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                 \
+        --sp;                                                                          \
+        NEXT();                                                                        \
+    }                                                                                  \
+    L_##name##K : {                                                                    \
+        RValue& l = sp[-1];                                                            \
+        double v = l.val;                                                              \
+        if (l.isReal() && Real_BinaryFast<OPC>(v, pc->num)) {                          \
+            l.val = v;                                                                 \
+            NEXT();                                                                    \
+        }                                                                              \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, RValue(pc->num), l)) FAIL();   \
+        NEXT();                                                                        \
+    }
+    BRINDLE_VM_BINARY(Add, kOpPlus)
+    BRINDLE_VM_BINARY(Sub, kOpMinus)
+    BRINDLE_VM_BINARY(Mul, kOpMul)
+    BRINDLE_VM_BINARY(Div, kOpDiv)
+    BRINDLE_VM_BINARY(IntDiv, kOpIntDiv)
+    BRINDLE_VM_BINARY(Mod, kOpMod)
+    BRINDLE_VM_BINARY(Less, kOpLess)
+    BRINDLE_VM_BINARY(LessEqual, kOpLessEqual)
+    BRINDLE_VM_BINARY(Equal, kOpEqual)
+    BRINDLE_VM_BINARY(NotEqual, kOpNotEqual)
+    BRINDLE_VM_BINARY(GreaterEqual, kOpGreaterEqual)
+    BRINDLE_VM_BINARY(Greater, kOpGreater)
+#undef BRINDLE_VM_BINARY
+L_And: {
+    RValue& l = sp[-2];
+    const RValue& r = sp[-1];
+    if (l.isReal() && r.isReal()) {
+        l.val = (l.val >= 0.5 && r.val >= 0.5) ? 1 : 0;
+    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
+        FAIL();
+    }
+    --sp;
+    NEXT();
+}
+L_Or: {
+    RValue& l = sp[-2];
+    const RValue& r = sp[-1];
+    if (l.isReal() && r.isReal()) {
+        l.val = (l.val >= 0.5 || r.val >= 0.5) ? 1 : 0;
+    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
+        FAIL();
+    }
+    --sp;
+    NEXT();
+}
+
+    // A comparison deciding a jump: the comparison's value is always a real, so the jump cannot
+    // fail once the comparison has succeeded.
+#define BRINDLE_VM_JUMP(name, OPC)                                                       \
+    L_Jump##name : {                                                                      \
+        RValue& l = sp[-2];                                                               \
+        const RValue& r = sp[-1];                                                         \
+        sp -= 2;                                                                          \
+        if (l.isReal() && r.isReal()) {                                                   \
+            if (Real_Compare(OPC, l.val - r.val)) NEXT();                                 \
+            JUMP(pc->b);                                                                  \
+        }                                                                                 \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                    \
+        if (l.val >= 0.5) NEXT();                                                         \
+        JUMP(pc->b);                                                                      \
+    }                                                                                     \
+    L_Jump##name##K : {                                                                   \
+        RValue& l = sp[-1];                                                               \
+        --sp;                                                                             \
+        if (l.isReal()) {                                                                 \
+            if (Real_Compare(OPC, l.val - pc->num)) NEXT();                               \
+            JUMP(pc->b);                                                                  \
+        }                                                                                 \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, RValue(pc->num), l)) FAIL();      \
+        if (l.val >= 0.5) NEXT();                                                         \
+        JUMP(pc->b);                                                                      \
+    }
+    BRINDLE_VM_JUMP(Less, kOpLess)
+    BRINDLE_VM_JUMP(LessEqual, kOpLessEqual)
+    BRINDLE_VM_JUMP(Equal, kOpEqual)
+    BRINDLE_VM_JUMP(NotEqual, kOpNotEqual)
+    BRINDLE_VM_JUMP(GreaterEqual, kOpGreaterEqual)
+    BRINDLE_VM_JUMP(Greater, kOpGreater)
+#undef BRINDLE_VM_JUMP
+
+L_Binary:
+    if (!Operator_Binary(rt, ccode, pc->pos, pc->a, sp[-1], sp[-2])) FAIL();
+    --sp;
+    NEXT();
+L_Unary: {
+    RValue& v = sp[-1];
+    if (v.isReal()) {
+        if (pc->a == kOpMinus) {
+            v.val = -v.val;
+            NEXT();
+        }
+        if (pc->a == kOpNot) {
+            v.val = v.val < 0.5 ? 1.0 : 0.0;
+            NEXT();
+        }
+    }
+    if (!Operator_Unary(rt, ccode, pc->pos, pc->a, v)) FAIL();
+    NEXT();
+}
+L_CallCheck:
+    // Calls nested without end (a script calling itself) stop here, before the stack runs out.
+    if (platform::StackLow()) {
+        f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
+        FAIL();
+    }
+    NEXT();
+L_Call: {
+    exec::ArgWindow args(rt);
+    const int32_t argc = pc->x;
+    sp -= argc;
+    for (int32_t k = 0; k < argc; ++k) args.slots[k] = std::move(sp[k]);
+    args.dirty = argc;
+    RValue& out = pc->y == 0 ? *sp++ : (pc->y == 1 ? result : scratch);
+    if (exec::CallWith(f, pc->pos, pc->a, argc, args, out) != kOk) FAIL();
+    NEXT();
+}
+L_Jump:
+    JUMP(pc->b);
+L_JumpFalse: {
+    const RValue& c = *--sp;
+    if (!c.isReal()) {
+        f.ErrorAt(pc->pos, pc->x ? "Boolean expression expected" : "Expression expected");
+        FAIL();
+    }
+    if (c.val >= 0.5) NEXT();
+    JUMP(pc->b);
+}
+L_StoreTemp:
+    temps[pc->a] = std::move(*--sp);
+    NEXT();
+L_CaseJump:
+    --sp;
+    if (CaseMatches(temps[pc->a], *sp)) JUMP(pc->b);
+    NEXT();
+L_CaseJumpK:
+    if (CaseMatches(temps[pc->a], code.consts[static_cast<size_t>(pc->c)])) JUMP(pc->b);
+    NEXT();
+L_RepeatInit: {
+    const RValue& c = *--sp;
+    if (!c.isReal()) {
+        f.ErrorAt(pc->pos, "Repeat count must be a number");
+        FAIL();
+    }
+    temps[pc->a].setReal(static_cast<double>(Real_Round(c.val)));
+    NEXT();
+}
+L_RepeatTest: {
+    RValue& n = temps[pc->a];
+    if (n.val < 1) JUMP(pc->b);
+    n.val -= 1;
+    NEXT();
+}
+L_WithBegin: {
+    bool none = true;
+    --sp;
+    if (!WithBegin(f, *pc, *sp, withs[pc->a], none)) FAIL();
+    if (none) JUMP(pc->b);
+    NEXT();
+}
+L_WithNext:
+    if (WithNext(f, withs[pc->a])) JUMP(pc->b);
+    NEXT();
+L_WithEnd: {
+    Stack::WithState& w = withs[pc->a];
+    f.self = w.self;
+    f.other = w.other;
+    NEXT();
+}
+L_Declare:
+    rt.globals.Declare(pc->a);
+    NEXT();
+L_SetResult:
+    result = std::move(*--sp);
+    NEXT();
+L_Return:
+    --sp;
+    if (pc->y) result = std::move(*sp);
+    return true;
+L_Exit:
+    return true;
+L_Fail:
+    f.ErrorAt(pc->pos, code.messages[static_cast<size_t>(pc->a)]);
+    FAIL();
+
+fail:
+    return false;
+
+#undef DISPATCH
+#undef NEXT
+#undef JUMP
+#undef FAIL
+}
+
+}  // namespace brindle::vm

@@ -383,6 +383,9 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         {"bump", "v += 1; return argument0"},
         {"declare", "globalvar gx; gx = 10; return 0"},
         {"slots", "argument1 = 5; argument[3] = \"s\"; return argument0 + argument1 * argument1"},
+        {"last", "x = 4; show_debug_message(\"in\")"},
+        {"none", "x = 4; exit"},
+        {"init", "for (i = 5; 0; return 9) {} for (q = 0; q < 1; return 8) {}"},
     };
     const char* programs[] = {
         "s = 0; for (i = 0; i < 200; i += 1) { s += i * 2 - i div 3 + i mod 7; } show_debug_message(s)",
@@ -411,6 +414,63 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "t = 0; repeat 4 { t += 1; if t == 2 exit; } show_debug_message(t)",
         "x = yy + 1",
         "a[0] = 5; show_debug_message(a + a[0] + self.a[0] + a[argument0])",
+        // Locals: slots, arrays of locals, reads before any assignment, locals reached by a
+        // computed owner.
+        "var l; l += 1",
+        "var l; l = l",
+        "var l, m; m[3] = 2; l = m[3] + m; show_debug_message(l); show_debug_message(local.l)",
+        "var l; o = -7; o.l = 4; show_debug_message(l); l *= \"s\"",
+        "var l; l = \"ab\"; l += l; l = 3 * l; show_debug_message(l); l -= 1",
+        "var l; for (l = 0; l < 5; l += 1) {} show_debug_message(l); l /= 0",
+        // Results of scripts without a return: their last assignment or call.
+        "show_debug_message(last()); show_debug_message(none()); show_debug_message(init())",
+        // Control flow: break and continue in switch, with and repeat; break at top level.
+        "n = 0; for (i = 0; i < 6; i += 1) { switch (i mod 3) { case 0: continue; case 1: n += 10; break; "
+        "default: n += 1 } n += 100 } show_debug_message(n)",
+        "n = 0; repeat (5) { n += 1; with (self) { if n > 2 break; n += 10; continue; n = -1 } } show_debug_message(n)",
+        "n = 0; with (noone) n = 5; with (other) n += 1; show_debug_message(n); break; show_debug_message(2)",
+        "n = 0; while (1) { n += 1; if n >= 3 break; } do { n -= 1; continue; } until n <= 0 show_debug_message(n)",
+        "switch \"b\" { case \"a\": x = 1; case \"b\": show_debug_message(\"b\"); default: show_debug_message(\"d\") }",
+        "switch 2 { default: show_debug_message(\"d\"); case nothing: show_debug_message(\"c\") }",
+        "switch 1 { case 0: x = 0; case 2 - 1: show_debug_message(\"one\"); case yy: break }",
+        "k = 0; switch (k) { case 0.0000000000001: show_debug_message(1); break; case 0: show_debug_message(0) }",
+        "for (break; i < 3; i += 1) {} show_debug_message(\"after\")",
+        "repeat (\"3\") {}",
+        "repeat (2.5) show_debug_message(\"r\")",
+        "while (\"x\") {}",
+        "do {} until (\"x\")",
+        "if (\"x\") {}",
+        "with (\"x\") {}",
+        "with (-7) {}",
+        "with (global) {}",
+        "case 3: x = 1",
+        "default: x = 1",
+        // Owners, globals, other variables, declared globals, arrays through owners.
+        "global.g = 3; globalvar g; g += 1; show_debug_message(global.g); self.v = 2; show_debug_message(other.v)",
+        "(-1).w[2] = 7; show_debug_message(w[2]); o = \"s\"; o.w = 1",
+        "a[1, 2] = 3; show_debug_message(a[1, 2]); show_debug_message(a[1, 3])",
+        "a[0] = 1; show_debug_message(a[-1])",
+        "a[32000] = 1",
+        "a[\"s\", 1] = 1",
+        "a[1, \"s\"] = 1",
+        "a[1, 2] = 1; x = a[2, 1]",
+        "x = (3).y",
+        "noone.x = 1",
+        // Operators: strings, mixed kinds, tolerance, bit operators, unary, every error text.
+        "show_debug_message(3 * \"ab\" + \"|\" + string(\"a\" < \"b\") + string(1 == 1 + 1e-14))",
+        "show_debug_message((5 | 2) + (6 & 3) + (6 ^ 3) + (1 << 4) + (256 >> 2) + ~1 + !0 + -(2) + (1 ^^ 0))",
+        "x = \"a\" * 2",
+        "x = 1 + \"a\"",
+        "x = \"a\" < 1",
+        "x = -\"a\"",
+        "x = 1 && \"a\"",
+        "s = \"a\"; s |= 1",
+        "x = 7; x |= 8; x &= 12; x ^= 5; show_debug_message(x); x = 1 div 0",
+        "x = 5; x /= 0",
+        "x = argument[2] + argument2; argument[17] = 1",
+        "globalvar a1, a2; a1 = 1; a2 = a1 * 2; show_debug_message(a2)",
+        "x = fib(\"a\")",
+        "x = slots(1, 2, 3, 4, 5)",
     };
     for (const char* p : programs) {
         const std::string reference = RunFresh(scripts, p, Engine::kReference);

@@ -1,5 +1,8 @@
 // The bytecode machine's dispatch loop.
 //
+// Nothing with a destructor may live in an instruction's own block: the computed jumps that
+// leave it do not run destructors.
+//
 // Each instruction first tries what the common case needs (reals, a cached variable slot, an
 // index in range) and otherwise runs the interpreter's general routine for that node, so values,
 // errors and their positions are the tree interpreter's own.
@@ -202,6 +205,17 @@ bool WithNext(Frame& f, Stack::WithState& w) {
         return true;
     }
     return false;
+}
+
+// A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
+// loop's jumps would leave the argument window without running its destructor.
+bool Call(Frame& f, const Ins& in, RValue* sp, RValue& out) {
+    exec::ArgWindow args(f.rt);
+    const int32_t argc = in.x;
+    RValue* first = sp - argc;
+    for (int32_t k = 0; k < argc; ++k) args.slots[k] = std::move(first[k]);
+    args.dirty = argc;
+    return exec::CallWith(f, in.pos, in.a, argc, args, out) == kOk;
 }
 
 bool CaseMatches(const RValue& v, const RValue& label) {
@@ -535,16 +549,10 @@ L_CallCheck:
         FAIL();
     }
     NEXT();
-L_Call: {
-    exec::ArgWindow args(rt);
-    const int32_t argc = pc->x;
-    sp -= argc;
-    for (int32_t k = 0; k < argc; ++k) args.slots[k] = std::move(sp[k]);
-    args.dirty = argc;
-    RValue& out = pc->y == 0 ? *sp++ : (pc->y == 1 ? result : scratch);
-    if (exec::CallWith(f, pc->pos, pc->a, argc, args, out) != kOk) FAIL();
+L_Call:
+    if (!Call(f, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
+    sp += pc->y == 0 ? 1 - pc->x : -pc->x;
     NEXT();
-}
 L_Jump:
     JUMP(pc->b);
 L_JumpFalse: {

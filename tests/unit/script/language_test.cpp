@@ -9,6 +9,7 @@
 #include "runner/game.h"
 #include "script/interpreter.h"
 #include "script/scripts.h"
+#include "script/vm.h"
 
 namespace brindle {
 namespace {
@@ -348,6 +349,21 @@ TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
 // How code runs: on the bytecode machine, on the tree with its shortcuts, or on the tree's general
 // routines alone (the reference).
 enum class Engine { kMachine, kTree, kReference };
+
+// Runs hand back what they took: argument windows, registers and with states, also when code
+// ends with an error or exit in the middle of a with, a loop or a call.
+TEST_F(Language, RunsGiveBackTheirState) {
+    AddScript("deep", "with (self) { repeat (2) { if argument0 > 0 return deep(argument0 - 1); exit } }");
+    Out("repeat (20) { x = string(1) + string(deep(5)); }");
+    Err("with (self) repeat (3) x = string(deep(3)) + undefined_thing");
+    const ScriptRuntime& rt = game.script;
+    EXPECT_EQ(rt.arg_depth, 0u);
+    EXPECT_LE(rt.arg_stack.size(), 8u);
+    ASSERT_TRUE(rt.vm_stack);
+    EXPECT_EQ(rt.vm_stack->block, 0u);
+    EXPECT_EQ(rt.vm_stack->top, 0u);
+    EXPECT_EQ(rt.vm_stack->with_top, 0u);
+}
 
 // Runs `code` in a fresh game with the given scripts on the given engine: what it printed, the
 // errors it showed and its status.

@@ -252,12 +252,12 @@ CStream CStream::ReadStreamE() {
     if (a < 0 || b < 0) throw StreamError("Stream read error: negative filler count");
     Need(static_cast<size_t>(a) * 4);
     pos_ += static_cast<size_t>(a) * 4;
+    // The table is 256 single bytes, one per entry.
     uint8_t t[256];
+    ReadBytes(t, sizeof t);
     bool seen[256] = {};
     uint8_t r[256] = {};
     for (int k = 0; k < 256; k++) {
-        int32_t v = ReadInteger();
-        t[k] = static_cast<uint8_t>(v);
         r[t[k]] = static_cast<uint8_t>(k);
         seen[t[k]] = true;
     }
@@ -293,7 +293,7 @@ void CStream::WriteStreamE(CStream& str, std::mt19937& rng) {
     WriteInteger(a);
     WriteInteger(b);
     for (int32_t i = 0; i < a; i++) WriteInteger(any(rng));
-    for (int i = 0; i < 256; i++) WriteInteger(t[i]);
+    WriteBytes(t, sizeof t);
     for (int32_t i = 0; i < b; i++) WriteInteger(any(rng));
     std::vector<uint8_t>& d = str.data_;
     const int64_t n = static_cast<int64_t>(d.size());

@@ -236,6 +236,30 @@ TEST(Stream, ScrambledBlockRoundTrip) {
     }
 }
 
+// The layout written byte by byte: a, b, a filler integers, the 256-byte table, b filler
+// integers, n, the data. T maps k to k + 1, so R maps v to v - 1.
+TEST(Stream, ScrambledBlockLaidOutByHand) {
+    std::vector<uint8_t> raw;
+    auto put32 = [&](int32_t v) {
+        for (int k = 0; k < 4; k++) raw.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    };
+    put32(1);
+    put32(2);
+    put32(0x11111111);
+    for (int k = 0; k < 256; k++) raw.push_back(uint8_t(k + 1));
+    put32(0x22222222);
+    put32(0x33333333);
+    put32(3);
+    for (uint8_t b : {10, 50, 7}) raw.push_back(b);
+    put32(77);
+    // Undo the mixing from the end: d2 = R[7] - 2 - 50 = 210, d1 = R[50] - 1 - 10 = 38; then the
+    // swaps from the end, each with index 0 here: [10, 38, 210] -> [210, 38, 10] -> [38, 210, 10].
+    CStream s(raw);
+    CStream back = s.ReadStreamE();
+    EXPECT_EQ(back.Data(), (std::vector<uint8_t>{38, 210, 10}));
+    EXPECT_EQ(s.ReadInteger(), 77);
+}
+
 TEST(Stream, ScrambledBlockWithBadTableOrCountsFails) {
     CStream payload(std::vector<uint8_t>(50, 1));
     CStream s;
@@ -243,11 +267,8 @@ TEST(Stream, ScrambledBlockWithBadTableOrCountsFails) {
     CStream badTable = s;
     int32_t a;
     std::memcpy(&a, s.Data().data(), 4);
-    int32_t t0;
-    std::memcpy(&t0, s.Data().data() + 8 + 4 * a, 4);
-    int32_t t1 = (t0 + 1) & 0xFF;  // duplicate an entry: no longer a permutation
-    std::memcpy(badTable.Data().data() + 8 + 4 * a + 4, &t0, 4);
-    std::memcpy(badTable.Data().data() + 8 + 4 * a + 8, &t1, 4);
+    uint8_t* table = badTable.Data().data() + 8 + 4 * a;
+    table[1] = table[0];  // duplicate an entry: no longer a permutation
     badTable.SetPosition(0);
     EXPECT_THROW(badTable.ReadStreamE(), StreamError);
     for (int32_t count : {-1, INT32_MAX}) {

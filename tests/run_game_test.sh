@@ -6,6 +6,7 @@
 #   tests/games/NAME/expect/input    optional: scripted input for --input (docs/input-format.md)
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
+#   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
 set -u
 brindle=$1; dir=$2; work=$3
 rm -rf "$work"; mkdir -p "$work"
@@ -35,6 +36,11 @@ if [ -f "$dir/expect/stderr" ]; then
   while IFS= read -r line; do
     grep -qF -- "$line" "$work/stderr.txt" || { echo "stderr lacks: $line"; fail=1; }
   done <"$dir/expect/stderr"
+fi
+if [ -f "$dir/expect/stderr_absent" ]; then
+  while IFS= read -r line; do
+    if grep -qF -- "$line" "$work/stderr.txt"; then echo "stderr has: $line"; fail=1; fi
+  done <"$dir/expect/stderr_absent"
 fi
 if [ $fail -ne 0 ]; then echo "--- stderr:"; cat "$work/stderr.txt"; fi
 exit $fail

@@ -145,6 +145,10 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> 
 // Reads the file first; an unreadable file gives kMsgCannotRead.
 std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::string& path, LoadUI& ui);
 
+// The settings the scripting language reads: the error flags and the three error-reporting rules.
+struct ScriptOptions;
+void Settings_ApplyToLanguage(const GameSettings& settings, ScriptOptions& opts);
+
 // Offset of the first marker at or after kGameDataSearchStart, or none.
 std::optional<size_t> GameFile_FindMarker(std::span<const uint8_t> file);
 

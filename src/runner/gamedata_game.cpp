@@ -23,6 +23,7 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> 
     std::optional<LoadFailure> failure = GameFile_Read(std::move(file), contents, ui);
     if (failure) return failure;
     game.settings = std::move(contents.settings);
+    Settings_ApplyToLanguage(game.settings, game.script.opts);
     game.gameId = contents.data.gameId;
     game.Run_Debug = contents.data.debug;
     game.data = std::move(contents.data);
@@ -41,6 +42,14 @@ std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::st
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Fail(kMsgCannotRead);
     return Runner_ReadGameFile(game, std::move(bytes), ui);
+}
+
+void Settings_ApplyToLanguage(const GameSettings& s, ScriptOptions& opts) {
+    opts.uninitzero = s.opt_uninitzero;
+    opts.argerrors = s.opt_argerrors;
+    opts.showerrors = s.opt_showerrors;
+    opts.logerrors = s.opt_logerrors;
+    opts.aborterrors = s.opt_aborterrors;
 }
 
 DataFileEnv DataFile_EnvFor(Game& game) {

@@ -1,10 +1,11 @@
 # The two commands of the README. Each installs what is missing, builds and runs.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 DEMO_PROJECT := examples/demo
 
-.PHONY: all deps demo test build build-test bench fuzz clean format
+.PHONY: all deps demo test build build-test bench fuzz clean format install deb
 
 all: build
 
@@ -31,6 +32,14 @@ test: build-test
 
 bench: build
 	./bench/run.sh $(RELEASE_DIR)/brindle
+
+# Installs brindle, its manual page and documents under PREFIX (DESTDIR is honoured).
+install: build
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+# A Debian package in build/release, depending on the libraries the executable links.
+deb: build
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 fuzz: deps
 	./scripts/fuzz-loader.sh

@@ -15,15 +15,32 @@ namespace brindle::app {
 
 namespace {
 
-// Errors print as the dialog shows them and answer Abort, its default button; a fatal error ends
-// the program at once, as it ends a game.
+// Errors print as the dialog shows them. A non-fatal error is answered Ignore, so the code goes on
+// as in a game whose player ignores it; a fatal error ends the program at once, as it ends a game.
 class ExecErrorHost : public StderrErrorHost {
   public:
-    ExecErrorHost() { ignore = false; }
+    ExecErrorHost() { ignore = true; }
     void EndGameOnError() override {
         std::fflush(stdout);
         std::exit(1);
     }
+};
+
+// The scripts given on the command line are the only resources: their names are constants, as
+// a game's script names are.
+class ScriptNames : public ResourceNameLookup {
+  public:
+    explicit ScriptNames(const Game& game) : game_(game) {}
+    int32_t FindName(ConstantSource source, std::string_view name) const override {
+        if (source != ConstantSource::Script) return -1;
+        const auto& scripts = game_.script.scripts;
+        for (size_t i = 0; i < scripts.size(); ++i)
+            if (scripts[i].exists && scripts[i].name == name) return static_cast<int32_t>(i);
+        return -1;
+    }
+
+  private:
+    const Game& game_;
 };
 
 struct ExecOptions {
@@ -90,6 +107,8 @@ int RunExec(const ExecOptions& o) {
     game->script.use_vm = o.engine == "vm";
     game->script.shortcuts = o.engine != "reference";
     if (!AddScripts(*game, o.scripts)) return 2;
+    ScriptNames names(*game);
+    game->resourceNames = &names;
     if (!Script_CompileAll(*game)) return 1;
     if (o.dump_bytecode) return DumpBytecode(*game, text);
     int status = Script_RunProgram(*game, text, from_file, o.args);
@@ -112,7 +131,8 @@ void AddExecCommand(CLI::App& app) {
     cmd->add_option("file_and_args", opts->args, "the file to run, then the arguments (argument0, ...)");
     cmd->footer(
         "Only debug messages (show_debug_message) go to standard output; errors go to standard error.\n"
-        "Exit status: 0, 1 after an error, 2 when the file cannot be read.");
+        "A non-fatal error is shown and the code goes on; a fatal one ends it.\n"
+        "Exit status: 0, 1 when any error was shown, 2 when the file cannot be read.");
     cmd->callback([opts] {
         ExecOptions o = *opts;
         if (o.code.empty()) {

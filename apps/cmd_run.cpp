@@ -1,10 +1,17 @@
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "commands.h"
 #include "runner/runner.h"
+#include "world/harness.h"
 #include "world/world_script.h"
 
 namespace brindle::app {
@@ -15,6 +22,19 @@ void SetUpGame(Runner& runner) {
     World_AttachNames(runner.game);
     World_InstallScriptHooks(runner.game);
     runner.runGame = [](Runner& r) { return World_RunGame(r.game, r.options); };
+}
+
+// The game file is looked at before a window opens, so that a wrong name is reported as such and
+// not as a missing display. Empty when it can be read, else the reason.
+std::string WhyUnreadable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    std::string why;
+    if (::fstat(fd, &st) != 0) why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) why = std::strerror(EISDIR);
+    ::close(fd);
+    return why;
 }
 
 void AddRunCommand(CLI::App& app) {
@@ -31,6 +51,11 @@ void AddRunCommand(CLI::App& app) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--capture", opts->capture, "Folder to write captured frames to as PNG files");
     cmd->callback([opts] {
+        if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
+            std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
+                         why.c_str());
+            throw CLI::RuntimeError(kExitLoadFailure);
+        }
         if (!opts->capture.empty()) {
             std::fprintf(stderr, "Note: --capture is not supported yet; no frames are written.\n");
         }

@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ constexpr const char* kFooter = R"(Commands:
                 printed to standard error and answered with their default). --frames N ends
                 the game after N steps, --seed S fixes the random generator, --input FILE feeds
                 scripted input, --capture DIR writes frames as PNG files (not supported yet).
+                Game code sees the virtual clock in headless runs: the calendar starts on
+                1 January 2001 at noon, local time, and moves only with the game's steps.
                 Exit status: 0 when the game ran and ended, 1 for bad arguments, 2 when the
                 game could not be loaded or started (the reason is printed on standard error
                 and, in a window, shown in a box), 3 when it ended through a fatal error.
@@ -82,6 +85,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Character classes and case mapping follow the user's locale; numbers keep the C locale's
+    // format, since games read and write them with a dot.
+    std::setlocale(LC_CTYPE, "");
     brindle::Trace_InstallTerminateHandler();
     brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
                          brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));

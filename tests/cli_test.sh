@@ -22,6 +22,10 @@ check "not a game" 2 "Error: Not a valid game file." "$brindle" run "$work/noise
 check "trace switch is no option" 2 "Error: Not a valid game file." \
     "$brindle" run --VXTrace "$work/noise.bin" --headless
 check "missing file" 2 "Error: Cannot read the game file." "$brindle" run "$work/missing.bin" --headless
+# The file is looked at before any window opens: no display is needed to hear that it is missing.
+check "missing file, no display" 2 "cannot read $work/missing.bin: No such file or directory" \
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$brindle" run "$work/missing.bin"
+check "folder as game" 2 "cannot read $work: Is a directory" "$brindle" run "$work" --headless
 check "help" 0 "" "$brindle" --help
 for cmd in run build dump exec; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }
@@ -31,4 +35,12 @@ grep -q "^brindle " "$work/out.txt" || { echo "--version prints no version"; fai
 check "no command" 1 "" "$brindle"
 check "unknown option" 1 "" "$brindle" run "$work/noise.bin" --no-such-option
 check "trace switch last" 2 "Error: Not a valid game file." "$brindle" run "$work/noise.bin" --headless --VXTrace
+# exec: a non-fatal error is shown and the code goes on; the status tells that one was shown.
+check "exec goes on after an error" 1 "Cannot apply sqrt to negative number." \
+    "$brindle" exec -e 'show_debug_message(sqrt(-1)); show_debug_message("after");'
+[ "$(cat "$work/out.txt")" = "$(printf '0\nafter')" ] || { echo "exec output: $(cat "$work/out.txt")"; fail=1; }
+# Scripts given with -s are resource names, as in a game.
+printf 'return argument0 * 2;\n' >"$work/dbl.bscript"
+check "exec scripts are names" 0 "" "$brindle" exec -s "$work/dbl.bscript" -e 'show_debug_message(script_execute(dbl, 21));'
+[ "$(cat "$work/out.txt")" = "42" ] || { echo "exec -s output: $(cat "$work/out.txt")"; fail=1; }
 exit $fail

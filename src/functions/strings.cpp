@@ -1,6 +1,7 @@
 // Conversions between reals and strings, and the string functions of game code. Positions and
 // lengths count UTF-16 code units (see text.h), except where bytes are named.
 #include <utf8proc.h>
+#include <cwctype>
 
 #include <algorithm>
 #include <cmath>
@@ -212,8 +213,10 @@ void F_string_insert(CallContext& ctx, int, Args args, RValue& r) {
 
 // ---- case and filters
 
-// Maps every valid character; bytes that form no character stay as they are.
-template <utf8proc_int32_t (*Map)(utf8proc_int32_t)>
+// Case mapping is the C library's in the current locale (its character type category), as the
+// platform's own string functions map case. Every valid character goes through it; bytes that
+// form no character stay as they are.
+template <wint_t (*Map)(wint_t)>
 std::string MapCase(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -226,7 +229,8 @@ std::string MapCase(const std::string& s) {
             continue;
         }
         utf8proc_uint8_t buf[4];
-        utf8proc_ssize_t n = utf8proc_encode_char(Map(cp), buf);
+        const wint_t mapped = Map(static_cast<wint_t>(cp));
+        utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(mapped), buf);
         out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
         i += static_cast<size_t>(len);
     }
@@ -234,10 +238,10 @@ std::string MapCase(const std::string& s) {
 }
 
 void F_string_lower(CallContext&, int, Args args, RValue& r) {
-    r.setString(MapCase<utf8proc_tolower>(Arg_Str(args[0])));
+    r.setString(MapCase<std::towlower>(Arg_Str(args[0])));
 }
 void F_string_upper(CallContext&, int, Args args, RValue& r) {
-    r.setString(MapCase<utf8proc_toupper>(Arg_Str(args[0])));
+    r.setString(MapCase<std::towupper>(Arg_Str(args[0])));
 }
 
 void F_string_repeat(CallContext& ctx, int, Args args, RValue& r) {

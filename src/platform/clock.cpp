@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace brindle::platform {
@@ -23,6 +24,27 @@ int64_t SystemClock::Now() {
 
 void SystemClock::SleepMs(int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int64_t SystemClock::WallMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t SystemClock::TickMs() {
+    // The monotonic clock counts from boot on Linux.
+    return SteadyMicros() / 1000;
+}
+
+int64_t VirtualClock::WallMicros() {
+    // Taken in the time zone of the moment, so that the local start is the same everywhere.
+    std::tm tm{};
+    tm.tm_year = 2001 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm)) * 1000000 + now_;
 }
 
 void VirtualClock::SleepMs(int64_t ms) {

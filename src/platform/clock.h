@@ -16,6 +16,10 @@ class Clock {
     virtual void SleepMs(int64_t ms) = 0;
     // Called after each message pump while a wait spins towards its deadline (microseconds).
     virtual void AfterPump(int64_t deadline) = 0;
+    // The calendar: microseconds since 1970-01-01 00:00 UTC.
+    virtual int64_t WallMicros() = 0;
+    // Milliseconds since the system started (the value games read as `current_time`).
+    virtual int64_t TickMs() = 0;
 };
 
 class SystemClock : public Clock {
@@ -24,6 +28,8 @@ class SystemClock : public Clock {
     int64_t Now() override;
     void SleepMs(int64_t ms) override;
     void AfterPump(int64_t) override {}
+    int64_t WallMicros() override;
+    int64_t TickMs() override;
 
   private:
     int64_t base_;
@@ -37,6 +43,11 @@ class VirtualClock : public Clock {
     void SleepMs(int64_t ms) override;
     // The spin part of a wait ends at its deadline on the first pump.
     void AfterPump(int64_t deadline) override;
+    // A headless run starts on 1 January 2001 at noon, local time, and its calendar and tick
+    // count move only with virtual time, so every run sees the same dates and times.
+    int64_t WallMicros() override;
+    int64_t TickMs() override { return kTickStartMs + now_ / 1000; }
+    static constexpr int64_t kTickStartMs = 60000;
     void Advance(int64_t us) { now_ += us; }
     const std::vector<int64_t>& Sleeps() const { return sleeps_; }
 

@@ -11,7 +11,7 @@ enum class EventKind : uint8_t {
     KeyDown,       // key: virtual-key code
     KeyUp,         // key: virtual-key code
     Char,          // ch: one typed character (Unicode code point)
-    MouseMove,     // x, y: position in the window's client area
+    MouseMove,     // x, y: position in the window's client area (reals from scripted input)
     MouseDown,     // button, x, y
     MouseUp,       // button, x, y
     MouseWheel,    // wheel: +1 per notch away from the user, -1 towards
@@ -31,8 +31,8 @@ struct Event {
     EventKind kind = EventKind::KeyDown;
     int32_t key = 0;
     int32_t button = 0;
-    int32_t x = 0;
-    int32_t y = 0;
+    double x = 0;
+    double y = 0;
     int32_t wheel = 0;
     char32_t ch = 0;
 

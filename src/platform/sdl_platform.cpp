@@ -85,7 +85,7 @@ void Translate(const SDL_Event& e, uint32_t mainId, std::vector<Event>& out) {
             return;
         }
         case SDL_MOUSEMOTION:
-            out.push_back(Event{.kind = EventKind::MouseMove, .x = e.motion.x, .y = e.motion.y});
+            out.push_back(Event{.kind = EventKind::MouseMove, .x = double(e.motion.x), .y = double(e.motion.y)});
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -7,7 +7,6 @@
 #include "script/scripts.h"
 #include "world/action_run.h"
 #include "world/records_load.h"
-#include "world/world_load.h"
 
 namespace brindle {
 
@@ -23,10 +22,13 @@ bool ExtractIncludedFiles(Game& game) {
 }
 
 // The records that carry code (triggers, time lines, objects, rooms) are read from the game data
-// here, just before that code compiles; a bad record fails the stage.
+// here, just before that code compiles; a bad record fails the stage. Trigger conditions are the
+// first code compiled, so the scripts' names must be known by then (a condition may call one).
 bool PrepareTriggers(Game& game) {
+    Script_Init(game);
+    // A script section that does not read fails later, at "Compiling scripts", with its own message.
+    if (game.script.scripts.empty()) Script_LoadAll(game);
     if (!Records_ReadResources(game)) return false;
-    if (game.world.objects.Count() == 0 && World_LoadResources(game)) return false;
     return Trigger_PrepareGame(game);
 }
 

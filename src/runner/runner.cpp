@@ -11,6 +11,7 @@
 #include "runner/prepare.h"
 #include "runner/standard_keys.h"
 #include "runner/trace.h"
+#include "script/scripts.h"
 #include "world/action_run.h"
 #include "world/harness.h"
 #include "world/records_hooks.h"
@@ -28,26 +29,7 @@ StandardKeyOptions KeyOptions(const GameSettings& s) {
 
 void HandleEvent(Game& game, const platform::Event& e) {
     using platform::EventKind;
-    InputState& in = game.world.input;
     switch (e.kind) {
-        case EventKind::KeyDown:
-            Input_KeyDown(in, e.key);
-            break;
-        case EventKind::KeyUp:
-            Input_KeyUp(in, e.key);
-            break;
-        case EventKind::MouseDown:
-            Input_MouseDown(in, e.button);
-            break;
-        case EventKind::MouseUp:
-            Input_MouseUp(in, e.button);
-            break;
-        case EventKind::MouseMove:
-            Input_MouseMove(in, e.x, e.y);
-            break;
-        case EventKind::MouseWheel:
-            Input_Wheel(in, e.wheel);
-            break;
         case EventKind::CloseRequest:
             Run_CloseButton(game, game.settings.opt_closeasesc);
             break;
@@ -57,9 +39,8 @@ void HandleEvent(Game& game, const platform::Event& e) {
         case EventKind::FocusLost:
             game.world.options.window_active = false;
             break;
-        case EventKind::Char:
-        case EventKind::Resized:
-        case EventKind::Exposed:
+        default:
+            Input_Apply(game.world.input, e);
             break;
     }
 }
@@ -101,6 +82,8 @@ void Runner_AttachClock(Runner& runner) {
     WorldClock& clock = runner.game.world.clock;
     clock.now = [&p] { return p.clock().Now(); };
     clock.wait = [&p](Game&, int64_t us) { p.Wait(us); };
+    clock.wall_us = [&p] { return p.clock().WallMicros(); };
+    clock.tick_ms = [&p] { return p.clock().TickMs(); };
     WorldHooks& hooks = runner.game.world.hooks;
     hooks.pump_messages = [&p](Game&) { p.PumpMessages(); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
@@ -118,6 +101,8 @@ void Runner_AttachInput(Runner& runner) {
 bool Runner_Execute(Runner& runner) {
     Game& game = runner.game;
     runner.platform.SetTitle(platform::FileStem(runner.options.game));
+    // Every built-in function and variable is registered before the game data is read.
+    Script_Init(game);
     try {
         std::optional<std::vector<uint8_t>> file = platform::ReadWholeFile(runner.options.game);
         if (!file) {

@@ -175,7 +175,8 @@ bool Trigger_PrepareGame(Game& game) {
             if (!code) error = game.script.errmsg;
             return code;
         },
-        [&](const std::string& message) { Fatal(game, message); });
+        // The message names the trigger itself; no event or action header goes before it.
+        [&](const std::string& message) { Error_Show(game, message, true); });
 }
 
 bool TimeLine_CompileAll(Game& game) {

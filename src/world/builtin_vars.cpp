@@ -101,12 +101,6 @@ void SetWithEvent(G& g, double& field, double value, int32_t event) {
     if (value <= 0 && old > 0) Event_PerformAll(g, ev_other, event);
 }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
 
 bool PlainGet(G& g, int32_t slot, RValue& o) {
     auto& plain = g.records.plainVars;
@@ -301,17 +295,14 @@ const std::unordered_map<std::string_view, BuiltinVarHandlers>& Handlers() {
         // Time
         {"fps", READ(g.world.fps)},
         {"current_time",
-         {GET(o.setReal(static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::steady_clock::now().time_since_epoch())
-                                                .count()))),
-          nullptr}},
-        {"current_year", READ(LocalNow().tm_year + 1900)},
-        {"current_month", READ(LocalNow().tm_mon + 1)},
-        {"current_day", READ(LocalNow().tm_mday)},
-        {"current_weekday", READ(LocalNow().tm_wday + 1)},
-        {"current_hour", READ(LocalNow().tm_hour)},
-        {"current_minute", READ(LocalNow().tm_min)},
-        {"current_second", READ(LocalNow().tm_sec)},
+         {GET(o.setReal(static_cast<double>(World_TickMs(g)))), nullptr}},
+        {"current_year", READ(World_LocalTime(g).tm_year + 1900)},
+        {"current_month", READ(World_LocalTime(g).tm_mon + 1)},
+        {"current_day", READ(World_LocalTime(g).tm_mday)},
+        {"current_weekday", READ(World_LocalTime(g).tm_wday + 1)},
+        {"current_hour", READ(World_LocalTime(g).tm_hour)},
+        {"current_minute", READ(World_LocalTime(g).tm_min)},
+        {"current_second", READ(World_LocalTime(g).tm_sec)},
         // Events
         {"event_type", READ(g.world.ev.event_type)},
         {"event_number", READ(g.world.ev.event_number)},

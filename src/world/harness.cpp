@@ -57,37 +57,38 @@ std::string ParseLine(const std::string& line, InputScript& out) {
     std::string device, action, extra;
     if (!(in >> step) || step < 0) return "a step number (0 or more) must come first";
     if (!(in >> device >> action)) return "expected a device and an action after the step";
-    InputEvent ev;
+    using platform::EventKind;
+    platform::Event ev;
     if (device == "key") {
         std::string keyword;
         if (!(in >> keyword)) return "expected a key";
         auto key = ParseKey(keyword);
         if (!key) return "unknown key '" + keyword + "'";
-        ev.code = *key;
+        ev.key = *key;
         if (action == "down" || action == "up") {
-            ev.kind = action == "down" ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+            ev.kind = action == "down" ? EventKind::KeyDown : EventKind::KeyUp;
         } else if (action == "tap") {
-            ev.kind = InputEvent::kKeyDown;
+            ev.kind = EventKind::KeyDown;
             out[step].push_back(ev);
-            ev.kind = InputEvent::kKeyUp;
+            ev.kind = EventKind::KeyUp;
             ++step;
         } else {
             return "key action must be down, up or tap";
         }
     } else if (device == "mouse") {
         if (action == "move") {
-            ev.kind = InputEvent::kMouseMove;
+            ev.kind = EventKind::MouseMove;
             if (!(in >> ev.x >> ev.y)) return "mouse move needs x and y";
         } else if (action == "down" || action == "up") {
             std::string b;
             if (!(in >> b) || !ParseButton(b)) return "mouse button must be left, right or middle";
-            ev.kind = action == "down" ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-            ev.code = *ParseButton(b);
+            ev.kind = action == "down" ? EventKind::MouseDown : EventKind::MouseUp;
+            ev.button = *ParseButton(b);
         } else if (action == "wheel") {
             std::string dir;
             if (!(in >> dir) || (dir != "up" && dir != "down")) return "mouse wheel needs up or down";
-            ev.kind = InputEvent::kWheel;
-            ev.code = dir == "up" ? 1 : -1;
+            ev.kind = EventKind::MouseWheel;
+            ev.wheel = dir == "up" ? 1 : -1;
         } else {
             return "mouse action must be move, down, up or wheel";
         }
@@ -97,29 +98,6 @@ std::string ParseLine(const std::string& line, InputScript& out) {
     if (in >> extra) return "unexpected '" + extra + "' at the end of the line";
     out[step].push_back(ev);
     return {};
-}
-
-void Apply(InputState& in, const InputEvent& ev) {
-    switch (ev.kind) {
-        case InputEvent::kKeyDown:
-            Input_KeyDown(in, ev.code);
-            break;
-        case InputEvent::kKeyUp:
-            Input_KeyUp(in, ev.code);
-            break;
-        case InputEvent::kMouseDown:
-            Input_MouseDown(in, ev.code);
-            break;
-        case InputEvent::kMouseUp:
-            Input_MouseUp(in, ev.code);
-            break;
-        case InputEvent::kMouseMove:
-            Input_MouseMove(in, ev.x, ev.y);
-            break;
-        case InputEvent::kWheel:
-            Input_Wheel(in, ev.code);
-            break;
-    }
 }
 
 }  // namespace
@@ -167,7 +145,7 @@ int Run_Game(Game& game, const WorldRunOptions& options) {
         if (previous) previous(g);
         auto it = script->find(g.world.steps_run);
         if (it == script->end()) return;
-        for (const InputEvent& ev : it->second) Apply(g.world.input, ev);
+        for (const platform::Event& ev : it->second) Input_Apply(g.world.input, ev);
     };
     // A bounded run of no steps still starts and ends the game.
     if (w.max_steps == 0) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/events.h"
+
 namespace brindle {
 
 struct Game;
@@ -25,14 +27,9 @@ constexpr int kExitUsage = 1;        // bad arguments or a bad input file
 constexpr int kExitLoadFailure = 2;  // the game data could not be read or prepared
 constexpr int kExitFatal = 3;        // the game ended through a fatal error
 
-// One scripted input event, applied just before the step with that index (0 = the first step).
-struct InputEvent {
-    enum Kind { kKeyDown, kKeyUp, kMouseDown, kMouseUp, kMouseMove, kWheel };
-    Kind kind = kKeyDown;
-    int32_t code = 0;  // key code, mouse button (1 left, 2 right, 3 middle) or wheel direction
-    double x = 0, y = 0;
-};
-using InputScript = std::map<int64_t, std::vector<InputEvent>>;
+// Scripted input: the platform's event records, each applied just before the step with that
+// index (0 = the first step).
+using InputScript = std::map<int64_t, std::vector<platform::Event>>;
 
 // Parses the input format; on failure error receives "line N: what is wrong".
 std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error);

@@ -46,6 +46,32 @@ void Input_Wheel(InputState& in, int32_t delta) {
     if (delta < 0) in.wheel_down = true;
 }
 
+void Input_Apply(InputState& in, const platform::Event& e) {
+    using platform::EventKind;
+    switch (e.kind) {
+        case EventKind::KeyDown:
+            Input_KeyDown(in, e.key);
+            break;
+        case EventKind::KeyUp:
+            Input_KeyUp(in, e.key);
+            break;
+        case EventKind::MouseDown:
+            Input_MouseDown(in, e.button);
+            break;
+        case EventKind::MouseUp:
+            Input_MouseUp(in, e.button);
+            break;
+        case EventKind::MouseMove:
+            Input_MouseMove(in, e.x, e.y);
+            break;
+        case EventKind::MouseWheel:
+            Input_Wheel(in, e.wheel);
+            break;
+        default:
+            break;
+    }
+}
+
 void Input_ClearAll(InputState& in) {
     in.key_down.fill(false);
     in.mouse_down.fill(false);

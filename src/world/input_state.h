@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/events.h"
+
 namespace brindle {
 
 constexpr int32_t kKeyCount = 256;
@@ -49,6 +51,10 @@ void Input_MouseUp(InputState& in, int32_t button);
 void Input_MouseMove(InputState& in, double x, double y);
 void Input_Wheel(InputState& in, int32_t delta);
 // Everything released, nothing pressed (room changes, lost focus, game load).
+// Applies one input event from the platform (or a scripted or recorded one); other kinds of
+// event are left to their owners.
+void Input_Apply(InputState& in, const platform::Event& e);
+
 void Input_ClearAll(InputState& in);
 // The per-step flags: pressed and released keys and buttons, the wheel.
 void Input_ClearStep(InputState& in);

@@ -1,4 +1,5 @@
 // The main loop and one step, in its fixed order of phases.
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -234,8 +235,37 @@ void StepAnimation(Game& game) {
 
 }  // namespace
 
+int64_t World_WallMicros(const Game& game) {
+    const WorldClock& c = game.world.clock;
+    if (c.wall_us) return c.wall_us();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t World_TickMs(const Game& game) {
+    const WorldClock& c = game.world.clock;
+    if (c.tick_ms) return c.tick_ms();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::tm World_LocalTime(const Game& game) {
+    // Floor division keeps times before 1970 on the right second.
+    const int64_t us = World_WallMicros(game);
+    std::time_t t = static_cast<std::time_t>(us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
 void Run_DrawRoom(Game& game) {
     Run_FollowViews(game);
+    // The room keeps its instances and tiles in drawing order (deepest first). `with (all)`,
+    // instance_find and instance_id see that order too, so it is kept even with nothing to draw.
+    if (CRoom* room = game.world.room) {
+        room->SortInstances();
+        room->SortTiles();
+    }
     if (game.world.hooks.draw_room) game.world.hooks.draw_room(game);
 }
 
@@ -323,6 +353,7 @@ struct LoopTiming {
     int64_t u = 0;  // reference time of the current frame
     int64_t v = 0;  // start of the current counting second
     int32_t count = 0;
+    int64_t base = 0;  // the clock when the loop started: every time above counts from here
 };
 
 bool LoopRound(Game& game, LoopTiming& t) {
@@ -330,7 +361,7 @@ bool LoopRound(Game& game, LoopTiming& t) {
     if (w.hooks.before_step) w.hooks.before_step(game);
     w.steps_run += 1;
     Run_Step(game);
-    const int64_t now = Now(game);
+    const int64_t now = Now(game) - t.base;
     if (now < t.u) t.u = now;
     if (w.room && w.room->r_speed < 1) w.room->r_speed = 1;
     const int64_t frame = 1000000 / (w.room ? w.room->r_speed : 30);
@@ -347,8 +378,10 @@ bool LoopRound(Game& game, LoopTiming& t) {
     }
     t.count += 1;
     if (!Pending(game) && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
-    // A bounded run (headless) ends as game_end would once its steps are done.
-    if (w.max_steps >= 0 && w.steps_run >= w.max_steps && !Pending(game)) game.Run_NewRoom = kRequestEnd;
+    // A bounded run (headless) ends as game_end would once its steps are done, whatever room
+    // change or restart is pending; only the abort after a fatal error keeps its meaning.
+    if (w.max_steps >= 0 && w.steps_run >= w.max_steps && game.Run_NewRoom != kRequestAbort)
+        game.Run_NewRoom = kRequestEnd;
     if (!Run_HandleRequest(game)) return false;
     Pump(game);
     return true;
@@ -359,7 +392,8 @@ bool LoopRound(Game& game, LoopTiming& t) {
 void Run_Loop(Game& game) {
     if (!Run_HandleRequest(game)) return;
     LoopTiming t;
-    t.u = t.v = Now(game);
+    t.base = Now(game);
+    t.u = t.v = 0;
     game.world.fps = 0;
     Pump(game);
     while (game.Run_Running && !game.Run_Paused) {

@@ -24,6 +24,20 @@ bool ReadList(Game& game, ResourceKind kind, std::string* error, F&& read) {
     return true;
 }
 
+// Objects and rooms: the world's named lists, holes kept in their place.
+template <class T, class List>
+bool ReadNamedList(Game& game, ResourceKind kind, List& to, std::string* error) {
+    to.Clear();
+    const size_t n = game.data.List(kind).entries.size();
+    if (n > 0) to.Set(static_cast<int32_t>(n) - 1, nullptr, "");
+    return ReadList(game, kind, error, [&](int32_t i, ResourceEntry& e) {
+        auto item = std::make_unique<T>();
+        if (!item->LoadFromStream(e.record)) return false;
+        to.Set(i, std::move(item), e.name);
+        return true;
+    });
+}
+
 }  // namespace
 
 bool Records_ReadResources(Game& game, std::string* error) {
@@ -52,6 +66,14 @@ bool Records_ReadResources(Game& game, std::string* error) {
     if (ng > 0 && rec.triggers.Count() < static_cast<int32_t>(ng))
         rec.triggers.Set(static_cast<int32_t>(ng) - 1, std::nullopt);
     w.trigger_count = rec.triggers.Count();
+    // Objects size their trigger event lists from the triggers read above. A world that already
+    // holds objects was filled by its maker (a test or a tool) and keeps them.
+    if (w.objects.Count() > 0) return true;
+    if (!ReadNamedList<CObject>(game, ResourceKind::kObject, w.objects, error)) return false;
+    if (!ReadNamedList<CRoomRecord>(game, ResourceKind::kRoom, w.rooms, error)) return false;
+    w.room_order = game.data.roomOrder;
+    w.last_instance_id = game.data.lastInstanceId;
+    w.last_tile_id = game.data.lastTileId;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the loaded game data's time lines and triggers (objects and rooms: world_load.h). Runs
-// before the world's lists are read, which size the trigger event lists from the triggers.
+// The one reader of the records that carry code: triggers, time lines, then objects (whose
+// trigger event lists are sized from the triggers) and rooms, with the room order and the id
+// counters. It runs just before that code compiles.
 #include <string>
 
 namespace brindle {

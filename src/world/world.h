@@ -3,6 +3,7 @@
 // carried persistent instances, id counters, the event context and the per-step counters. One
 // World lives in each Game, so a test can make a fresh one.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,7 +96,18 @@ struct WorldClock {
     std::function<int64_t()> now;
     std::function<void(Game&, int64_t us)> wait;
     int64_t virtual_now = 0;
+    // The calendar (microseconds since 1970, UTC) and the system's tick count in milliseconds.
+    // The runner sets both from its platform, so headless runs read virtual time; unset, they
+    // read the system's clocks.
+    std::function<int64_t()> wall_us;
+    std::function<int64_t()> tick_ms;
 };
+
+// The clocks a game can read, from the world's clock.
+int64_t World_WallMicros(const Game& game);
+int64_t World_TickMs(const Game& game);
+// The local date and time now, broken into its parts.
+std::tm World_LocalTime(const Game& game);
 
 struct World {
     ObjectList objects;

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cmath>
 
 #include "library_fixture.h"
@@ -138,8 +139,6 @@ TEST_F(Strings, PositionsCountUtf16Units) {
 
 TEST_F(Strings, CaseFiltersRepeatReplace) {
     const StrCase cases[] = {
-        {"string_lower", {S("Hello \u00C4\u00D6")}, "hello \u00E4\u00F6"},
-        {"string_upper", {S("abc1 \u00E9")}, "ABC1 \u00C9"},
         {"string_lower",
          {S("A\xC8"
             "B")},
@@ -159,6 +158,29 @@ TEST_F(Strings, CaseFiltersRepeatReplace) {
         {"string_replace_all", {S("x"), S("x"), S("")}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Str(c.name, c.args), c.expect) << c.name;
+}
+
+// Case mapping is the C library's in the locale of the moment: the C locale maps ASCII only;
+// C.UTF-8 maps the rest, and leaves sharp s alone (it has no one-character capital there).
+TEST_F(Strings, CaseFollowsTheLocale) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    struct Case {
+        const char* locale;
+        const char* name;
+        std::string in, expect;
+    } cases[] = {
+        {"C.UTF-8", "string_lower", "Hello \u00C4\u00D6", "hello \u00E4\u00F6"},
+        {"C.UTF-8", "string_upper", "abc1 \u00E9", "ABC1 \u00C9"},
+        {"C.UTF-8", "string_upper", "stra\u00DFe", "STRA\u00DFE"},
+        {"C.UTF-8", "string_lower", "\u1E9E", "\u00DF"},
+        {"C", "string_upper", "abc \u00E9", "ABC \u00E9"},
+        {"C", "string_lower", "ABC \u00C9", "abc \u00C9"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(std::setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
+        EXPECT_EQ(Str(c.name, {S(c.in.c_str())}), c.expect) << c.locale << " " << c.name << " " << c.in;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_F(Strings, HugeResultsAreRefused) {

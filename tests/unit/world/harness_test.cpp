@@ -17,13 +17,15 @@ TEST(InputScript, ParsesEventsAndReportsBadLines) {
         "3 mouse move 10 20.5\n3 mouse down right\n4 mouse wheel up\n5 key up 37\n",
         error);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->at(0)[0].code, 37);
-    EXPECT_EQ(script->at(2)[0].kind, InputEvent::kKeyDown);
-    EXPECT_EQ(script->at(2)[0].code, 'A');
-    EXPECT_EQ(script->at(3)[0].kind, InputEvent::kKeyUp);  // the tap's release comes first at step 3
+    using platform::EventKind;
+    EXPECT_EQ(script->at(0)[0].key, 37);
+    EXPECT_EQ(script->at(2)[0].kind, EventKind::KeyDown);
+    EXPECT_EQ(script->at(2)[0].key, 'A');
+    EXPECT_EQ(script->at(3)[0].kind, EventKind::KeyUp);  // the tap's release comes first at step 3
     EXPECT_EQ(script->at(3)[1].y, 20.5);
-    EXPECT_EQ(script->at(3)[2].code, 2);
-    EXPECT_EQ(script->at(4)[0].kind, InputEvent::kWheel);
+    EXPECT_EQ(script->at(3)[2].button, 2);
+    EXPECT_EQ(script->at(4)[0].kind, EventKind::MouseWheel);
+    EXPECT_EQ(script->at(4)[0].wheel, 1);
     const struct {
         const char* text;
         const char* error;

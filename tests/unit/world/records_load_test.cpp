@@ -3,7 +3,6 @@
 
 #include "runner/game.h"
 #include "world/records_load.h"
-#include "world/world_load.h"
 
 namespace brindle {
 namespace {
@@ -36,7 +35,6 @@ TEST(RecordsLoad, EveryKindReachesItsOwner) {
     g.data.lastInstanceId = 100050;
     g.data.lastTileId = 10000009;
     ASSERT_TRUE(Records_ReadResources(g));
-    ASSERT_FALSE(World_LoadResources(g));
     EXPECT_FALSE(g.world.objects.Exists(0));
     ASSERT_TRUE(g.world.objects.Exists(1));
     EXPECT_EQ(g.world.objects.Name(1), "obj");
@@ -61,6 +59,11 @@ TEST(RecordsLoad, BadRecordFailsWithItsPlace) {
     std::string error;
     EXPECT_FALSE(Records_ReadResources(g, &error));
     EXPECT_EQ(error, "bad timeline record at index 2");
+
+    Game h;
+    h.data.List(ResourceKind::kRoom).entries = {bad};
+    EXPECT_FALSE(Records_ReadResources(h, &error));
+    EXPECT_EQ(error, "bad room record at index 0");
 }
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace brindle {
 
 namespace {
 
-// The smallest action record: every fixed field, empty strings and zero counts.
-constexpr int32_t kMinActionBytes = 68;
+// The smallest action record: eleven words (version, ids, kind, flags, exe type, argument count,
+// applies-to, relative, not), two empty strings and two empty argument lists, 4 bytes each.
+constexpr int32_t kMinActionBytes = 64;
 constexpr int32_t kMinEventBytes = 8;
 
 template <typename F>

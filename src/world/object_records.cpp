@@ -6,8 +6,8 @@ namespace brindle {
 
 namespace {
 
-// The smallest action record: eleven words (version, ids, kind, flags, exe type, argument count,
-// applies-to, relative, not), two empty strings and two empty argument lists, 4 bytes each.
+// The smallest action record: twelve words (version, two ids, kind, three flags, exe type,
+// argument count, applies-to, relative, not), two empty strings and two empty argument lists.
 constexpr int32_t kMinActionBytes = 64;
 constexpr int32_t kMinEventBytes = 8;
 

@@ -7,6 +7,7 @@
 #include "runner/game.h"
 #include "runner/gamedata.h"
 #include "script/errors.h"
+#include "world/image_resources.h"
 
 namespace brindle {
 
@@ -29,6 +30,8 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> 
     game.data = std::move(contents.data);
     game.constantDefs = std::move(contents.constants);
     game.dataFiles = std::move(contents.dataFiles);
+    if (std::optional<std::string> bad = World_LoadImages(game))
+        return LoadFailure{std::string(kMsgResourceData) + " (" + *bad + ")", false, {}};
     return std::nullopt;
 }
 

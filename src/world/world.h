@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "world/backgrounds.h"
 #include "world/input_state.h"
 #include "world/instance.h"
 #include "world/named_list.h"
 #include "world/object.h"
 #include "world/room.h"
+#include "world/sprites.h"
 
 namespace brindle {
 
@@ -36,13 +38,8 @@ struct EventContext {
     int32_t event_action = 0;
 };
 
-// What a sprite tells the world: subimage count, mask box and origin. Null when it does not exist.
-struct SpriteShape {
-    int32_t imagenumber = 0;
-    BBox bbox;
-    int32_t xorig = 0;
-    int32_t yorig = 0;
-};
+// The shape of sprite index sprite from the world's sprite list; null when it does not exist.
+const SpriteShape* World_SpriteShape(const Game& game, int32_t sprite);
 
 // Result of compiling and running a piece of code (creation code).
 struct CodeRunResult {
@@ -78,7 +75,7 @@ struct WorldHooks {
     std::function<void(Game&, const std::string& fname)> save_game;
     // Joystick j (1 or 2): false when it cannot be read; axes 0..65535, buttons bit 0 = button 1.
     std::function<bool(Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons)> read_joystick;
-    std::function<const SpriteShape*(const Game&, int32_t sprite)> sprite_shape;
+    std::function<const SpriteShape*(const Game&, int32_t sprite)> sprite_shape = World_SpriteShape;
     // Called at the start of every step (the headless harness feeds scripted input here).
     std::function<void(Game&)> before_step;
 };
@@ -112,6 +109,8 @@ std::tm World_LocalTime(const Game& game);
 struct World {
     ObjectList objects;
     NamedList<CRoomRecord> rooms;  // the room resources (templates)
+    SpriteList sprites;
+    BackgroundList backgrounds;
     std::vector<int32_t> room_order;
     ObjectLists object_lists;
     int32_t trigger_count = 0;

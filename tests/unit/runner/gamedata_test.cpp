@@ -31,6 +31,15 @@ ResourceEntry Entry(std::string name, std::vector<uint8_t> record) {
     return ResourceEntry{std::move(name), CStream(std::move(record))};
 }
 
+// A sprite record without images whose x origin is x.
+std::vector<uint8_t> SpriteRecord(int32_t x) {
+    CSprite spr;
+    spr.i_xorig = x;
+    CStream s;
+    spr.SaveToStream(s);
+    return s.Data();
+}
+
 // A small but complete game: one of everything the container itself understands.
 GameFileContents SampleGame() {
     GameFileContents c;
@@ -48,7 +57,7 @@ GameFileContents SampleGame() {
         if (i == 3) {
             sprites.emplace_back();
         } else {
-            sprites.emplace_back(Entry("spr" + std::to_string(i), {uint8_t(i), 1, 2}));
+            sprites.emplace_back(Entry("spr" + std::to_string(i), SpriteRecord(i)));
         }
     }
     c.data.List(ResourceKind::kTrigger).entries.emplace_back(Entry("", {9, 9}));
@@ -104,7 +113,10 @@ TEST(GameData, RoundTripsEverySection) {
     EXPECT_EQ(sprites.Name(3), "<undefined>");
     EXPECT_TRUE(sprites.Exists(4));
     EXPECT_EQ(sprites.Name(4), "spr4");
-    EXPECT_EQ(sprites.entries[4]->record.Data(), (std::vector<uint8_t>{4, 1, 2}));
+    EXPECT_EQ(sprites.entries[4]->record.Data(), SpriteRecord(4));
+    ASSERT_TRUE(game.world.sprites.Exists(4));
+    EXPECT_EQ(game.world.sprites.Data(4)->i_xorig, 4);
+    EXPECT_FALSE(game.world.sprites.Exists(3));
     EXPECT_EQ(game.data.List(ResourceKind::kTrigger).entries[0]->record.Data(), (std::vector<uint8_t>{9, 9}));
     EXPECT_EQ(game.data.lastInstanceId, 100017);
     EXPECT_EQ(game.data.lastTileId, 10000005);

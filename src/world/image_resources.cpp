@@ -1,0 +1,16 @@
+#include "world/image_resources.h"
+
+#include "runner/game.h"
+
+namespace brindle {
+
+const SpriteShape* World_SpriteShape(const Game& game, int32_t sprite) {
+    return game.world.sprites.Shape(sprite);
+}
+
+std::optional<std::string> World_LoadImages(Game& game) {
+    if (auto err = game.world.sprites.LoadAll(game.data.List(ResourceKind::kSprite))) return err;
+    return game.world.backgrounds.LoadAll(game.data.List(ResourceKind::kBackground));
+}
+
+}  // namespace brindle

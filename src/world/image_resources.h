@@ -1,0 +1,13 @@
+#pragma once
+// Reading the loaded game data's sprites and backgrounds into the world's lists.
+#include <optional>
+#include <string>
+
+namespace brindle {
+
+struct Game;
+
+// The failure text naming the first bad record, otherwise none.
+std::optional<std::string> World_LoadImages(Game& game);
+
+}  // namespace brindle

@@ -6,10 +6,12 @@ namespace brindle::tools {
 
 void Kinds_RegisterScripts();
 void Kinds_RegisterLogic();
+void Kinds_RegisterImages();
 
 void Kinds_RegisterAll() {
     Kinds_RegisterScripts();
     Kinds_RegisterLogic();
+    Kinds_RegisterImages();
 }
 
 }  // namespace brindle::tools

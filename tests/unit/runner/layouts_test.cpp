@@ -243,11 +243,19 @@ HandBytes LaySectionsAfterFiller(int32_t existsWord = 5) {
             h.Int(800).Int(0);
             continue;
         }
+        // Sprites, backgrounds and paths are read when the game loads: theirs are real records
+        // (no images, an empty image, no points).
+        auto record = [kind](HandBytes b, const std::string& script) {
+            if (kind == 5) return b.Int(800).Int(0).Int(0).Int(0).Bool(false);
+            if (kind == 6) return b.Int(710).Int(800).Int(0).Int(0);
+            if (kind == 7) return b.Int(530).Int(0).Bool(true).Int(4).Int(0);
+            return b.Int(800).Str(script);
+        };
         h.Int(800).Int(3);
-        h.Compressed(HandBytes().Bool(true).Str("r" + std::to_string(kind)).Int(800).Str("return " +
-                                                                                         std::to_string(kind) + ";"));
+        h.Compressed(record(HandBytes().Bool(true).Str("r" + std::to_string(kind)),
+                            "return " + std::to_string(kind) + ";"));
         h.Compressed(HandBytes().Int(0));  // a hole
-        h.Compressed(HandBytes().Int(existsWord).Str("last").Int(800).Str(""));
+        h.Compressed(record(HandBytes().Int(existsWord).Str("last"), ""));
     }
     // 12: rooms, then the highest instance and tile ids.
     h.Int(800).Int(0).Int(100017).Int(10000005);

@@ -47,6 +47,10 @@ namespace vm {
     X(LoadIdx)       /* [owner if y&1] [index if y&2] -> variable a (owner b unless y&1) */    \
     X(StoreLocal)    /* value -> local slot a with assignment c */                             \
     X(StoreSelf)     /* value -> variable a of self (no owner) with assignment c */            \
+    X(StoreLocalAdd) /* += on a local slot */                                                  \
+    X(StoreLocalAddK) /* += num (or -= -num) on a local slot */                                \
+    X(StoreSelfAdd)  /* += on a variable of self */                                            \
+    X(StoreSelfAddK) /* += num (or -= -num) on a variable of self */                           \
     X(StoreIdx)      /* [owner] [index] value -> variable a (flags as LoadIdx), assignment c */ \
     X(Add)                                                                                     \
     X(Sub)                                                                                     \
@@ -86,6 +90,10 @@ namespace vm {
     X(JumpNotEqualK)                                                                           \
     X(JumpGreaterEqualK)                                                                       \
     X(JumpGreaterK)                                                                            \
+    X(ForSelf)       /* counting loop step on variable a of self, see ForLocal */              \
+    X(ForLocal)      /* local slot a += num, then compare (x) with constant c: go to b while */ \
+                     /* it holds, else to pos2; anything unusual falls through to the plain */ \
+                     /* step and test that follow */                                           \
     X(Binary)        /* any binary operator a, the general routine */                          \
     X(Unary)         /* unary operator a */                                                    \
     X(CallCheck)     /* a call is about to be made: enough stack left? */                      \

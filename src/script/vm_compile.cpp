@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "script/exec_tree.h"
+#include "script/real_ops.h"
 #include "script/runtime.h"
 #include "script/vm.h"
 
@@ -442,11 +443,27 @@ class Compiler {
                 op = kStoreSelf;
             }
             Expr(t.items[1]);
+            double num = 0.0;
+            if (op != kStoreIdx && (t.ind == kSymPlusAssign || t.ind == kSymMinusAssign)) {
+                // The common updates have their own instructions, the constant ones carry it.
+                Ins* last = Last();
+                const bool constant = last && last->op == kPushReal;
+                if (constant) {
+                    num = t.ind == kSymPlusAssign ? last->num : -last->num;
+                    c_.ins.pop_back();
+                }
+                if (t.ind == kSymPlusAssign || constant) {
+                    if (op == kStoreLocal) op = constant ? kStoreLocalAddK : kStoreLocalAdd;
+                    if (op == kStoreSelf) op = constant ? kStoreSelfAddK : kStoreSelfAdd;
+                }
+            }
             Ins& i = Emit(op, t.position);
             i.a = slot >= 0 ? slot : target.ind;
             i.b = slot >= 0 ? target.ind : target.ind2;
             i.c = t.ind;
+            i.x = static_cast<uint8_t>(Assign_Operator(t.ind));
             i.y = result;
+            i.num = num;
             i.pos2 = target.position;
             Pop(1);
             return;
@@ -458,6 +475,7 @@ class Compiler {
         i.a = target.ind;
         i.b = owner;
         i.c = t.ind;
+        i.x = static_cast<uint8_t>(Assign_Operator(t.ind));
         i.y = flags | result;
         i.pos2 = target.position;
         Pop(pushed + 1);
@@ -472,16 +490,57 @@ class Compiler {
     }
 
     void For(const RToken& t) {
-        Label top, step, end;
+        Label test, top, step, end;
         Scratch(t.items[0]);
-        Bind(top);
+        Bind(test);
         Expr(t.items[1]);
         JumpUnless(end, 0, t.position);
+        Bind(top);
         Body(t.items[3], &end, &step);
         Bind(step);
+        const int32_t counting = CountingStep(t, top);
         Scratch(t.items[2]);
-        Jump(top, t.position);
+        Jump(test, t.position);
         Bind(end);
+        if (counting >= 0) c_.ins[static_cast<size_t>(counting)].pos2 = end.target;
+    }
+
+    // "for (..; v CMP K; v += C)" (or -= C) on a variable of self or a local slot: one instruction
+    // steps, tests and jumps while v is a real where it is stored; otherwise it falls through to
+    // the plain step and test.
+    int32_t CountingStep(const RToken& t, Label& top) {
+        const RToken& test = t.items[1];
+        const RToken& step = t.items[2];
+        const bool compare = test.kind == kNodeBinary && test.ind >= kOpLess && test.ind <= kOpGreater;
+        if (!compare || step.kind != kNodeAssign ||
+            (step.ind != kSymPlusAssign && step.ind != kSymMinusAssign))
+            return -1;
+        const RToken& v = step.items[0];
+        const RToken& tv = test.items[0];
+        const RToken& limit = test.items[1];
+        const RToken& delta = step.items[1];
+        if (v.kind != kNodeSimpleVariable || tv.kind != kNodeSimpleVariable || v.ind != tv.ind ||
+            v.ind2 != tv.ind2 || limit.kind != kNodeConstant || !limit.value.isReal() ||
+            delta.kind != kNodeConstant || !delta.value.isReal())
+            return -1;
+        Op op;
+        int32_t a;
+        if (v.ind2 == exec::kOwnerLocal && SlotOf(v.ind) >= 0) {
+            op = kForLocal;
+            a = SlotOf(v.ind);
+        } else if (IsUserSelfVar(v)) {
+            op = kForSelf;
+            a = v.ind;
+        } else {
+            return -1;
+        }
+        Ins& i = Emit(op, step.position);
+        i.a = a;
+        i.num = step.ind == kSymPlusAssign ? delta.value.val : -delta.value.val;
+        i.c = Const(limit.value);
+        i.x = static_cast<uint8_t>(test.ind - kOpLess);
+        JumpTo(i, top);
+        return static_cast<int32_t>(c_.ins.size()) - 1;  // its exit is filled in once known
     }
 
     void With(const RToken& t) {
@@ -663,12 +722,22 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if (i.op >= kAddK && i.op <= kGreaterK) line += Real_Text(i.num);
+                if (i.op == kForSelf || i.op == kForLocal) {
+                    static const char* const kCmp[] = {"<", "<=", "==", "!=", ">=", ">"};
+                    line += (i.op == kForSelf ? Name(rt, i.a) : "slot " + std::to_string(i.a)) + " by " +
+                            Real_Text(i.num) + " while " + kCmp[i.x] + " " +
+                            Quoted(code.consts[static_cast<size_t>(i.c)]) + " -> " + std::to_string(i.b) +
+                            " else " + std::to_string(i.pos2);
+                }
+                if (i.op == kStoreLocalAdd || i.op == kStoreLocalAddK) line += "slot " + std::to_string(i.a);
+                if (i.op == kStoreSelfAdd || i.op == kStoreSelfAddK) line += Name(rt, i.a);
+                if (i.op == kStoreLocalAddK || i.op == kStoreSelfAddK) line += " by " + Real_Text(i.num);
                 if (i.op >= kJumpLessK && i.op <= kJumpGreaterK) line += Real_Text(i.num) + " else";
                 if ((i.op >= kJumpLess && i.op <= kJumpGreaterK) || i.op == kJump || i.op == kJumpFalse)
                     line += " -> " + std::to_string(i.b);
                 break;
         }
-        if (i.op == kStoreLocal || i.op == kStoreSelf || i.op == kStoreIdx) {
+        if (i.op == kStoreLocal || i.op == kStoreSelf || i.op == kStoreIdx || (i.op >= kStoreLocalAdd && i.op <= kStoreSelfAddK)) {
             static const char* const kAssign[] = {"=", "+=", "-=", "*=", "/="};
             const int32_t s = i.c - kSymAssign;
             line += "  ";

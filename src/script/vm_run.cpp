@@ -81,6 +81,7 @@ class Registers {
 class WithStates {
   public:
     WithStates(Stack& s, int32_t n) : s_(s), base_(s.with_top) {
+        if (n == 0) return;
         s.with_top += static_cast<size_t>(n);
         while (s.withs.size() < s.with_top) s.withs.emplace_back();
     }
@@ -98,8 +99,9 @@ class WithStates {
 // holds it, else found by index (and remembered). Null when the variable does not exist.
 [[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
     std::vector<RVariable>& v = vars.v_vars;
-    const size_t pos = static_cast<uint32_t>(in.cache);
-    if (pos < v.size() && v[pos].ind == ind) return &v[pos];
+    RVariable* const p0 = v.data();
+    RVariable* const hit = p0 + static_cast<uint32_t>(in.cache);
+    if (hit < p0 + v.size() && hit->ind == ind) return hit;
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
     in.cache = p;
@@ -110,6 +112,28 @@ class WithStates {
     if (!v) return nullptr;
     if (arr == 0) return &v->simplevalue;
     return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
+}
+
+// The operand stack keeps no strings above its top, so pushing is two stores and a dropped value
+// only needs its string released.
+[[gnu::always_inline]] inline void Push(RValue*& sp, const RValue& v) {
+    sp->val = v.val;
+    if (v.text) {
+        ++v.text->refs;
+        sp->text = v.text;
+    }
+    ++sp;
+}
+[[gnu::always_inline]] inline void Drop(RValue& v) {
+    if (v.text) v.setReal(0.0);
+}
+// d = s, without the reference counting when both are reals.
+[[gnu::always_inline]] inline void Copy(RValue& d, const RValue& s) {
+    if (d.text || s.text) {
+        d = s;
+    } else {
+        d.val = s.val;
+    }
 }
 
 // An index that needs no checking: a real that rounds into range.
@@ -146,6 +170,34 @@ bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value
         f.ErrorAt(in.pos, "Cannot assign to the variable");
         return false;
     }
+    return true;
+}
+
+// Comparison k (0 for <, then <=, ==, !=, >=, >) of a difference.
+[[gnu::always_inline]] inline bool CompareWith(uint8_t k, double d) {
+    return Real_Compare(kOpLess + k, d);
+}
+
+// The right operand of an update by a constant (+= K, -= K): the constant as written.
+inline RValue KOperand(const Ins& in) {
+    return RValue(in.c == kSymMinusAssign ? -in.num : in.num);
+}
+
+// An update of a local slot (+= and the others) the general way: reading an unset local is the
+// general read's error, the operator the general routine.
+bool StoreLocalGeneral(Frame& f, const Ins& in, RValue& slot, uint8_t& set, const RValue& value, RValue& res) {
+    if (set) {
+        res = slot;
+    } else if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.b, 0}, res) != kOk) {
+        return false;
+    }
+    const int32_t op = Assign_Operator(in.c);
+    if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
+        !Operator_Binary(f.rt, f.code, in.pos, op, value, res)) {
+        return false;
+    }
+    slot = res;
+    set = 1;
     return true;
 }
 
@@ -234,7 +286,7 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
     RValue* const temps = regs + code.nlocals;
     RValue* sp = temps + code.ntemps;
     uint8_t set[kMaxLocals];
-    std::memset(set, 0, static_cast<size_t>(code.nlocals));
+    for (int32_t k = 0; k < code.nlocals; ++k) set[k] = 0;
     RValue scratch;
     const Ins* const start = code.ins.data();
     const Ins* pc = start;
@@ -258,18 +310,18 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
     DISPATCH();
 
 L_PushReal:
-    sp->setReal(pc->num);
+    sp->val = pc->num;
     ++sp;
     NEXT();
 L_PushConst:
-    *sp++ = code.consts[static_cast<size_t>(pc->a)];
+    Push(sp, code.consts[static_cast<size_t>(pc->a)]);
     NEXT();
 L_Pop:
-    --sp;
+    Drop(*--sp);
     NEXT();
 L_LoadLocal:
     if (set[pc->a]) {
-        *sp++ = regs[pc->a];
+        Push(sp, regs[pc->a]);
         NEXT();
     }
     if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerLocal, pc->b, 0}, *sp) != kOk) FAIL();
@@ -278,7 +330,7 @@ L_LoadLocal:
 L_LoadSelf:
     if (!rt.globals.IsDeclared(pc->a)) {
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc)) {
-            *sp++ = v->simplevalue;
+            Push(sp, v->simplevalue);
             NEXT();
         }
     }
@@ -289,7 +341,7 @@ L_LoadInst: {
     CInstance* inst = pc->y ? f.other : f.self;
     if (inst) {
         if (RVariable* v = SlotOf(inst->i_vars, pc->a, *pc)) {
-            *sp++ = v->simplevalue;
+            Push(sp, v->simplevalue);
             NEXT();
         }
     }
@@ -299,7 +351,7 @@ L_LoadInst: {
     NEXT();
 }
 L_LoadArg:
-    *sp++ = rt.args[pc->a];
+    Push(sp, rt.args[pc->a]);
     NEXT();
 L_LoadVar:
     if (exec::ReadAt(f, pc->pos, Target{pc->b, pc->a, 0}, *sp) != kOk) FAIL();
@@ -357,32 +409,43 @@ L_LoadIdx: {
 L_StoreLocal: {
     RValue& value = sp[-1];
     RValue& slot = regs[pc->a];
-    RValue& res = (pc->y & kToResult) ? result : scratch;
     if (pc->c == kSymAssign) {
-        slot = value;
+        slot = std::move(value);
         set[pc->a] = 1;
-        if (pc->y & kToResult) result = value;
+        if (pc->y & kToResult) Copy(result, slot);
         --sp;
         NEXT();
     }
-    const int32_t op = Assign_Operator(pc->c);
-    if (set[pc->a] && slot.isReal() && value.isReal() && Assign_Fast(op, slot.val, value.val)) {
-        if (pc->y & kToResult) result = slot;
+    if (set[pc->a] && slot.isReal() && value.isReal() && Assign_Fast(pc->x, slot.val, value.val)) {
+        if (pc->y & kToResult) Copy(result, slot);
         --sp;
         NEXT();
     }
-    if (set[pc->a]) {
-        res = slot;
-    } else if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerLocal, pc->b, 0}, res) != kOk) {
-        FAIL();
+    if (!StoreLocalGeneral(f, *pc, slot, set[pc->a], value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    Drop(*--sp);
+    NEXT();
+}
+L_StoreLocalAdd: {
+    RValue& slot = regs[pc->a];
+    RValue& value = sp[-1];
+    if (set[pc->a] && slot.isReal() && value.isReal()) {
+        slot.val += value.val;
+        if (pc->y & kToResult) Copy(result, slot);
+        --sp;
+        NEXT();
     }
-    if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
-        !Operator_Binary(rt, ccode, pc->pos, op, value, res)) {
-        FAIL();
+    if (!StoreLocalGeneral(f, *pc, slot, set[pc->a], value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    Drop(*--sp);
+    NEXT();
+}
+L_StoreLocalAddK: {
+    RValue& slot = regs[pc->a];
+    if (set[pc->a] && slot.isReal()) {
+        slot.val += pc->num;
+        if (pc->y & kToResult) Copy(result, slot);
+        NEXT();
     }
-    slot = res;
-    set[pc->a] = 1;
-    --sp;
+    if (!StoreLocalGeneral(f, *pc, slot, set[pc->a], KOperand(*pc), (pc->y & kToResult) ? result : scratch)) FAIL();
     NEXT();
 }
 L_StoreSelf: {
@@ -391,23 +454,52 @@ L_StoreSelf: {
         RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc);
         if (pc->c == kSymAssign) {
             if (v) {
-                v->simplevalue = value;
+                v->simplevalue = std::move(value);
+                if (pc->y & kToResult) Copy(result, v->simplevalue);
             } else {
                 f.self->i_vars.SetVar(pc->a, 0, value);
+                if (pc->y & kToResult) result = value;
+                Drop(value);
             }
-            if (pc->y & kToResult) result = value;
             --sp;
             NEXT();
         }
-        if (v && v->simplevalue.isReal() && value.isReal() &&
-            Assign_Fast(Assign_Operator(pc->c), v->simplevalue.val, value.val)) {
-            if (pc->y & kToResult) result = v->simplevalue;
+        if (v && v->simplevalue.isReal() && value.isReal() && Assign_Fast(pc->x, v->simplevalue.val, value.val)) {
+            if (pc->y & kToResult) Copy(result, v->simplevalue);
             --sp;
             NEXT();
         }
     }
     if (!AssignGeneral(f, *pc, Target{pc->b, pc->a, 0}, value, (pc->y & kToResult) ? result : scratch)) FAIL();
-    --sp;
+    Drop(*--sp);
+    NEXT();
+}
+L_StoreSelfAdd: {
+    RValue& value = sp[-1];
+    if (!rt.globals.IsDeclared(pc->a)) {
+        RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc);
+        if (v && v->simplevalue.isReal() && value.isReal()) {
+            v->simplevalue.val += value.val;
+            if (pc->y & kToResult) Copy(result, v->simplevalue);
+            --sp;
+            NEXT();
+        }
+    }
+    if (!AssignGeneral(f, *pc, Target{pc->b, pc->a, 0}, value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    Drop(*--sp);
+    NEXT();
+}
+L_StoreSelfAddK: {
+    if (!rt.globals.IsDeclared(pc->a)) {
+        RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc);
+        if (v && v->simplevalue.isReal()) {
+            v->simplevalue.val += pc->num;
+            if (pc->y & kToResult) Copy(result, v->simplevalue);
+            NEXT();
+        }
+    }
+    if (!AssignGeneral(f, *pc, Target{pc->b, pc->a, 0}, KOperand(*pc), (pc->y & kToResult) ? result : scratch))
+        FAIL();
     NEXT();
 }
 L_StoreIdx: {
@@ -415,16 +507,17 @@ L_StoreIdx: {
     RValue* base = sp - 1;
     if (pc->y & kHasIndex) t.arr = static_cast<int64_t>((--base)->val);
     if (pc->y & kDynamicOwner) t.owner = static_cast<int32_t>((--base)->val);
-    const RValue& value = sp[-1];
+    RValue& value = sp[-1];
     if (pc->c == kSymAssign && exec::IsSelfTarget(f, t)) {
         if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), t.arr)) {
-            *e = value;
-            if (pc->y & kToResult) result = value;
+            *e = std::move(value);
+            if (pc->y & kToResult) Copy(result, *e);
             sp = base;
             NEXT();
         }
     }
     if (!AssignGeneral(f, *pc, t, value, (pc->y & kToResult) ? result : scratch)) FAIL();
+    Drop(value);
     sp = base;
     NEXT();
 }
@@ -440,7 +533,7 @@ L_StoreIdx: {
             NEXT();                                                                    \
         }                                                                              \
         if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                 \
-        --sp;                                                                          \
+        Drop(*--sp);                                                                   \
         NEXT();                                                                        \
     }                                                                                  \
     L_##name##K : {                                                                    \
@@ -474,7 +567,7 @@ L_And: {
     } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
         FAIL();
     }
-    --sp;
+    Drop(*--sp);
     NEXT();
 }
 L_Or: {
@@ -485,7 +578,7 @@ L_Or: {
     } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
         FAIL();
     }
-    --sp;
+    Drop(*--sp);
     NEXT();
 }
 
@@ -501,6 +594,7 @@ L_Or: {
             JUMP(pc->b);                                                                  \
         }                                                                                 \
         if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                    \
+        Drop(sp[1]);                                                                      \
         if (l.val >= 0.5) NEXT();                                                         \
         JUMP(pc->b);                                                                      \
     }                                                                                     \
@@ -523,9 +617,25 @@ L_Or: {
     BRINDLE_VM_JUMP(Greater, kOpGreater)
 #undef BRINDLE_VM_JUMP
 
+L_ForSelf:
+    if (!rt.globals.IsDeclared(pc->a)) {
+        if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) {
+            v->simplevalue.val += pc->num;
+            if (CompareWith(pc->x, v->simplevalue.val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b);
+            JUMP(pc->pos2);
+        }
+    }
+    NEXT();
+L_ForLocal:
+    if (set[pc->a] && regs[pc->a].isReal()) {
+        regs[pc->a].val += pc->num;
+        if (CompareWith(pc->x, regs[pc->a].val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b);
+        JUMP(pc->pos2);
+    }
+    NEXT();
 L_Binary:
     if (!Operator_Binary(rt, ccode, pc->pos, pc->a, sp[-1], sp[-2])) FAIL();
-    --sp;
+    Drop(*--sp);
     NEXT();
 L_Unary: {
     RValue& v = sp[-1];
@@ -567,10 +677,13 @@ L_JumpFalse: {
 L_StoreTemp:
     temps[pc->a] = std::move(*--sp);
     NEXT();
-L_CaseJump:
+L_CaseJump: {
     --sp;
-    if (CaseMatches(temps[pc->a], *sp)) JUMP(pc->b);
+    const bool match = CaseMatches(temps[pc->a], *sp);
+    Drop(*sp);
+    if (match) JUMP(pc->b);
     NEXT();
+}
 L_CaseJumpK:
     if (CaseMatches(temps[pc->a], code.consts[static_cast<size_t>(pc->c)])) JUMP(pc->b);
     NEXT();

@@ -90,10 +90,21 @@ namespace vm {
     X(JumpNotEqualK)                                                                           \
     X(JumpGreaterEqualK)                                                                       \
     X(JumpGreaterK)                                                                            \
-    X(ForSelf)       /* counting loop step on variable a of self, see ForLocal */              \
-    X(ForLocal)      /* local slot a += num, then compare (x) with constant c: go to b while */ \
-                     /* it holds, else to pos2; anything unusual falls through to the plain */ \
-                     /* step and test that follow */                                           \
+    /* Counting loop steps: local slot a (or variable a of self) += num, then compared with */ \
+    /* constant c: go to b while it holds, else to pos2. Anything unusual falls through to */  \
+    /* the plain step and test that follow. */                                                 \
+    X(ForLocalLess)                                                                            \
+    X(ForLocalLessEqual)                                                                       \
+    X(ForLocalEqual)                                                                           \
+    X(ForLocalNotEqual)                                                                        \
+    X(ForLocalGreaterEqual)                                                                    \
+    X(ForLocalGreater)                                                                         \
+    X(ForSelfLess)                                                                             \
+    X(ForSelfLessEqual)                                                                        \
+    X(ForSelfEqual)                                                                            \
+    X(ForSelfNotEqual)                                                                         \
+    X(ForSelfGreaterEqual)                                                                     \
+    X(ForSelfGreater)                                                                          \
     X(Binary)        /* any binary operator a, the general routine */                          \
     X(Unary)         /* unary operator a */                                                    \
     X(CallCheck)     /* a call is about to be made: enough stack left? */                      \

@@ -526,15 +526,15 @@ class Compiler {
         Op op;
         int32_t a;
         if (v.ind2 == exec::kOwnerLocal && SlotOf(v.ind) >= 0) {
-            op = kForLocal;
+            op = kForLocalLess;
             a = SlotOf(v.ind);
         } else if (IsUserSelfVar(v)) {
-            op = kForSelf;
+            op = kForSelfLess;
             a = v.ind;
         } else {
             return -1;
         }
-        Ins& i = Emit(op, step.position);
+        Ins& i = Emit(static_cast<Op>(op + (test.ind - kOpLess)), step.position);
         i.a = a;
         i.num = step.ind == kSymPlusAssign ? delta.value.val : -delta.value.val;
         i.c = Const(limit.value);
@@ -722,10 +722,11 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if (i.op >= kAddK && i.op <= kGreaterK) line += Real_Text(i.num);
-                if (i.op == kForSelf || i.op == kForLocal) {
+                if (i.op >= kForLocalLess && i.op <= kForSelfGreater) {
                     static const char* const kCmp[] = {"<", "<=", "==", "!=", ">=", ">"};
-                    line += (i.op == kForSelf ? Name(rt, i.a) : "slot " + std::to_string(i.a)) + " by " +
-                            Real_Text(i.num) + " while " + kCmp[i.x] + " " +
+                    const bool self = i.op >= kForSelfLess;
+                    line += (self ? Name(rt, i.a) : "slot " + std::to_string(i.a)) + " by " + Real_Text(i.num) +
+                            " while " + kCmp[i.op - (self ? kForSelfLess : kForLocalLess)] + " " +
                             Quoted(code.consts[static_cast<size_t>(i.c)]) + " -> " + std::to_string(i.b) +
                             " else " + std::to_string(i.pos2);
                 }

@@ -7,6 +7,7 @@
 // index in range) and otherwise runs the interpreter's general routine for that node, so values,
 // errors and their positions are the tree interpreter's own.
 #include <cstring>
+#include <memory>
 
 #include "platform/stack.h"
 #include "runner/game.h"
@@ -101,7 +102,7 @@ class WithStates {
     std::vector<RVariable>& v = vars.v_vars;
     RVariable* const p0 = v.data();
     RVariable* const hit = p0 + static_cast<uint32_t>(in.cache);
-    if (hit < p0 + v.size() && hit->ind == ind) return hit;
+    if (hit < std::to_address(v.end()) && hit->ind == ind) return hit;
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
     in.cache = p;
@@ -171,11 +172,6 @@ bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value
         return false;
     }
     return true;
-}
-
-// Comparison k (0 for <, then <=, ==, !=, >=, >) of a difference.
-[[gnu::always_inline]] inline bool CompareWith(uint8_t k, double d) {
-    return Real_Compare(kOpLess + k, d);
 }
 
 // The right operand of an update by a constant (+= K, -= K): the constant as written.
@@ -617,22 +613,29 @@ L_Or: {
     BRINDLE_VM_JUMP(Greater, kOpGreater)
 #undef BRINDLE_VM_JUMP
 
-L_ForSelf:
-    if (!rt.globals.IsDeclared(pc->a)) {
-        if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) {
-            v->simplevalue.val += pc->num;
-            if (CompareWith(pc->x, v->simplevalue.val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b);
-            JUMP(pc->pos2);
-        }
-    }
+#define BRINDLE_VM_FOR(name, OPC)                                                        \
+    L_ForSelf##name : if (!rt.globals.IsDeclared(pc->a)) {                                \
+        if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
+            v->simplevalue.val += pc->num;                                                \
+            if (Real_Compare(OPC, v->simplevalue.val - code.consts[static_cast<size_t>(pc->c)].val)) \
+                JUMP(pc->b);                                                              \
+            JUMP(pc->pos2);                                                               \
+        }                                                                                 \
+    }                                                                                     \
+    NEXT();                                                                               \
+    L_ForLocal##name : if (set[pc->a] && regs[pc->a].isReal()) {                          \
+        regs[pc->a].val += pc->num;                                                       \
+        if (Real_Compare(OPC, regs[pc->a].val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b); \
+        JUMP(pc->pos2);                                                                   \
+    }                                                                                     \
     NEXT();
-L_ForLocal:
-    if (set[pc->a] && regs[pc->a].isReal()) {
-        regs[pc->a].val += pc->num;
-        if (CompareWith(pc->x, regs[pc->a].val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b);
-        JUMP(pc->pos2);
-    }
-    NEXT();
+    BRINDLE_VM_FOR(Less, kOpLess)
+    BRINDLE_VM_FOR(LessEqual, kOpLessEqual)
+    BRINDLE_VM_FOR(Equal, kOpEqual)
+    BRINDLE_VM_FOR(NotEqual, kOpNotEqual)
+    BRINDLE_VM_FOR(GreaterEqual, kOpGreaterEqual)
+    BRINDLE_VM_FOR(Greater, kOpGreater)
+#undef BRINDLE_VM_FOR
 L_Binary:
     if (!Operator_Binary(rt, ccode, pc->pos, pc->a, sp[-1], sp[-2])) FAIL();
     Drop(*--sp);

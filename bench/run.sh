@@ -18,6 +18,7 @@ best() {  # best CPU time (user + system) in seconds of five runs of "$@"
     printf '%.3f' "$b"
 }
 
+ratios=()
 printf '%-20s %10s %10s %8s\n' program brindle lua ratio
 for prog in "$dir"/*.bscript; do
     name=$(basename "$prog" .bscript)
@@ -29,6 +30,7 @@ for prog in "$dir"/*.bscript; do
     ours=$(best "$brindle" exec "${scripts[@]}" "$prog")
     theirs=$(best "$lua" "$dir/$name.lua")
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
+    ratios+=("$ratio")
     printf '%-20s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
 done
 
@@ -45,5 +47,8 @@ for project in "$wdir"/*/; do
     ours=$(best "$brindle" run "$work/$name.bin" --headless --frames 1000 --seed 1)
     theirs=$(best "$lua" "$wdir/$name.lua")
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')
+    ratios+=("$ratio")
     printf '%-20s %10s %10s %8.2f\n' "$name" "$ours" "$theirs" "$ratio"
 done
+printf '%-20s %10s %10s %8.2f\n' "geometric mean" "" "" \
+    "$(printf '%s\n' "${ratios[@]}" | awk '{ s += log($1); n++ } END { print exp(s / n) }')"

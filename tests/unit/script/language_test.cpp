@@ -495,6 +495,35 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
     }
 }
 
+// Programs from the machine's differential fuzzer (scripts/fuzz-vm.py), kept as seeds: kinds
+// mixed on purpose, locals, with over nobody and global, switch labels that are calls.
+TEST(Machine, AgreesWithTheReferenceOnGeneratedPrograms) {
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"scr0",
+         "show_debug_message(1); globalvar gv; gv = string_length(100000); var k1; for (k1 = 3; k1 > 0; k1 -= 1) "
+         "{ a = \"12\"; } if ((string_length(-1) mod (arr[2] = 100000))) global.gv = gv; else if ((+l1 || "
+         "(global.a <= 3.7))) k2 = 0; while (k2 < 2) { k2 += 1; { c &= ((+gv >> \"a\") ^^ arr[global.b]); } }"},
+    };
+    const char* programs[] = {
+        "var l1, l2; a = -1; b = 2; s = \"12\"; l2 = 0.00000000000001; tab[0] = -0.5; tab[1] = -0.5; tab[2] = "
+        "32000; for (k1 = 0; k1 != 3; k1 += 1) { show_debug_message(is_string(l2)); continue; } repeat (2) { { "
+        "switch (gv) { case floor(3.7):  l1 = (l1 > gv); case min(\"a\", 100000):  tab[global.b] |= (l1 | "
+        "0.00000000000001); break; case ((-1).s ^ 1):  arr[4] ^= (100000 > tab[b]); } } } c *= gv;",
+        "var l1, l2; a = 100000; s = 3.7; l1 = \"12\"; l2 = 0.00000000000001; arr[0] = -0.5; arr[1] = \"12\"; "
+        "arr[2] = 1; arr[3] = 100000; arr[4] = -0.5; tab[0] = \"a\"; tab[1] = \"12\"; show_debug_message(32000); "
+        "show_debug_message((max(0, 0.5) ^^ 100000)); if (0.00000000000001) show_debug_message(abs(s)); "
+        "show_debug_message(32000); for (k1 = 0; k1 < 3; k1 += 1) { with (all) { var k2; for (k2 = 3; k2 > 0; "
+        "k2 -= 1) { l1 = (tab[4, 32000] / (100000 && (argument0 ^ 32000))); } } k3 = 0; do { k3 += 1; { with "
+        "(global) { a ^= 0.5; other.b -= (l1 <= 1); tab[0, 2] |= 2; } with (all) { b = 0; } } } until (k3 >= 2) }",
+        "scr0(); show_debug_message(gv); x = scr0(1)",
+        "var l; l = 1; for (l = 5; l > 0; l -= 2) { s = string(l) + s; } show_debug_message(s); l -= 1; "
+        "show_debug_message(l); l -= \"x\"",
+    };
+    for (const char* p : programs) {
+        EXPECT_EQ(RunFresh(scripts, p, Engine::kMachine), RunFresh(scripts, p, Engine::kReference)) << p;
+    }
+}
+
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     game.script.opts.uninitzero = true;
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),

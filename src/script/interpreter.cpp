@@ -482,6 +482,20 @@ bool Code_ExecuteQuiet(Game& game, CInstance* self, CInstance* other, const CCod
     return false;
 }
 
+bool Script_CheckArgs(ScriptRuntime& rt, const CScript& s, int32_t argc) {
+    if (!rt.opts.argerrors) return true;
+    const int32_t need = s.s_code.i_Args;
+    const bool array = s.s_code.i_ArgArray;
+    if ((array && argc < need) || (!array && argc != need)) {
+        rt.errmsg = "Illegal argument count calling script \"" + s.name + "\".\rScript requires " +
+                    (array ? "at least " : "") + std::to_string(need) + " arguments, " + std::to_string(argc) +
+                    " have been supplied.";
+        rt.errflag = true;
+        return false;
+    }
+    return true;
+}
+
 bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
                  bool checkargs, RValue& result) {
     ScriptRuntime& rt = game.script;
@@ -496,17 +510,7 @@ bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, i
     result.setReal(0.0);
     bool ok = Code_ExecuteQuiet(game, self, other, s.s_code, result);
     if (!ok) rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;
-    if (checkargs && rt.opts.argerrors) {
-        const int32_t need = s.s_code.i_Args;
-        const bool array = s.s_code.i_ArgArray;
-        if ((array && argc < need) || (!array && argc != need)) {
-            rt.errmsg = "Illegal argument count calling script \"" + s.name + "\".\rScript requires " +
-                        (array ? "at least " : "") + std::to_string(need) + " arguments, " +
-                        std::to_string(argc) + " have been supplied.";
-            rt.errflag = true;
-            ok = false;
-        }
-    }
+    if (checkargs && !Script_CheckArgs(rt, s, argc)) ok = false;
     rt.args = saved_args;
     rt.argcount = saved_count;
     rt.scriptname = saved_name;

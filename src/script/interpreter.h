@@ -13,6 +13,7 @@ namespace brindle {
 struct Game;
 struct CInstance;
 struct ScriptRuntime;
+struct CScript;
 
 // Runs code for self with other; false on error, the message left in the game's error slot.
 bool Code_Execute(Game& game, CInstance* self, CInstance* other, const CCode& code, RValue& result);
@@ -25,6 +26,10 @@ bool Code_ExecuteQuiet(Game& game, CInstance* self, CInstance* other, const CCod
 // The script's argument writes land in args.
 bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
                  bool checkargs, RValue& result);
+
+// After a script call with argc arguments: false (the message recorded) when the count does not
+// fit what the script uses and the game checks counts.
+bool Script_CheckArgs(ScriptRuntime& rt, const CScript& s, int32_t argc);
 
 // Records an error of `code` at byte position pos (first error wins until the flag is reset).
 void Code_Error(ScriptRuntime& rt, const CCode& code, int32_t pos, std::string_view message);

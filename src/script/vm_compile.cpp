@@ -249,7 +249,7 @@ class Compiler {
         Pop(1);
         auto it = kOps.find(op);
         if (it == kOps.end()) {
-            Emit(kBinary, pos).a = op;
+            Emit(kBinary, pos).c = op;
             return;
         }
         Op code = it->second;
@@ -258,12 +258,27 @@ class Compiler {
         if (last && last->op == kPushReal && code < kAnd) {
             const double num = last->num;
             c_.ins.pop_back();
+            // A plain left operand is read by the operator too.
+            Ins operand;
+            Ins* before = Last();
+            uint8_t mode = 0;
+            if (before && (before->op == kLoadSelf || before->op == kLoadLocal || before->op == kLoadArg)) {
+                operand = *before;
+                mode = before->op == kLoadSelf ? 1 : (before->op == kLoadLocal ? 2 : 3);
+                c_.ins.pop_back();
+            }
             Ins& i = Emit(static_cast<Op>(code - kAdd + kAddK), pos);
             i.num = num;
-            i.a = op;
+            i.c = op;
+            if (mode) {
+                i.x = mode;
+                i.a = operand.a;
+                if (mode == 2) i.cache = operand.b;  // b may become a jump's target
+                i.pos2 = operand.pos;
+            }
             return;
         }
-        Emit(code, pos).a = op;
+        Emit(code, pos).c = op;
     }
 
     // y: 0 pushes the value, 1 makes it the code's result, 2 drops it.
@@ -721,6 +736,11 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 line += std::to_string(i.a) + " -> " + std::to_string(i.b);
                 break;
             default:
+                if ((i.op >= kAddK && i.op <= kGreaterK) || (i.op >= kJumpLessK && i.op <= kJumpGreaterK)) {
+                    if (i.x == 1) line += Name(rt, i.a) + ", ";
+                    if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
+                    if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";
+                }
                 if (i.op >= kAddK && i.op <= kGreaterK) line += Real_Text(i.num);
                 if (i.op >= kForLocalLess && i.op <= kForSelfGreater) {
                     static const char* const kCmp[] = {"<", "<=", "==", "!=", ">=", ">"};

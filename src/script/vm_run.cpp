@@ -137,6 +137,35 @@ class WithStates {
     }
 }
 
+// The left operand of an operator with a constant right one, read where it is stored and pushed:
+// x 1 a variable of self, 2 a local slot (its variable in cache), 3 an argument slot; a read's
+// error is at pos2.
+[[gnu::always_inline]] inline bool PushOperand(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    switch (in.x) {
+        case 1:
+            if (!f.rt.globals.IsDeclared(in.a)) {
+                if (RVariable* v = SlotOf(f.self->i_vars, in.a, in)) {
+                    Push(sp, v->simplevalue);
+                    return true;
+                }
+            }
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.a, 0}, *sp) != kOk) return false;
+            ++sp;
+            return true;
+        case 2:
+            if (set[in.a]) {
+                Push(sp, regs[in.a]);
+                return true;
+            }
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.cache, 0}, *sp) != kOk) return false;
+            ++sp;
+            return true;
+        default:
+            Push(sp, f.rt.args[in.a]);
+            return true;
+    }
+}
+
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i) {
     if (!v.isReal()) return false;
@@ -255,6 +284,35 @@ bool WithNext(Frame& f, Stack::WithState& w) {
     return false;
 }
 
+// A script compiled to bytecode, called from bytecode: what the general call does (the argument
+// slots and script name of the call, result 0 to begin with, "ERROR" and the script's name on
+// the message after an error, the argument count checked after the run), without its detours.
+bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec::ArgWindow& args, RValue& out) {
+    ScriptRuntime& rt = f.rt;
+    const int32_t outer_written = rt.args_written;
+    RValue* const saved_args = rt.args;
+    const int32_t saved_count = rt.argcount;
+    const std::string* const saved_name = rt.scriptname;
+    rt.args_written = 0;
+    rt.args = args.slots;
+    rt.argcount = argc;
+    rt.scriptname = &s.name;
+    out.setReal(0.0);
+    rt.errflag = false;
+    bool ok = Run(f.game, f.self, f.other, s.s_code, code, out);
+    if (!ok) {
+        out.setString("ERROR");
+        rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;
+    }
+    if (!Script_CheckArgs(rt, s, argc)) ok = false;
+    rt.args = saved_args;
+    rt.argcount = saved_count;
+    rt.scriptname = saved_name;
+    if (rt.args_written > argc) args.dirty = rt.args_written;
+    rt.args_written = outer_written;
+    return ok;
+}
+
 // A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
 // loop's jumps would leave the argument window without running its destructor.
 bool Call(Frame& f, const Ins& in, RValue* sp, RValue& out) {
@@ -263,6 +321,15 @@ bool Call(Frame& f, const Ins& in, RValue* sp, RValue& out) {
     RValue* first = sp - argc;
     for (int32_t k = 0; k < argc; ++k) args.slots[k] = std::move(first[k]);
     args.dirty = argc;
+    if (in.a >= kScriptIndexBase && in.a < kExtensionIndexBase) {
+        const int32_t index = in.a - kScriptIndexBase;
+        if (f.rt.Script_Exists(index)) {
+            const CScript& s = f.rt.scripts[static_cast<size_t>(index)];
+            const Code* code = s.s_code.i_vm.get();
+            if (s.s_code.i_compiled && code && code->root_kind == kNodeBlock && f.self && f.other)
+                return CallScript(f, s, *code, argc, args, out);
+        }
+    }
     return exec::CallWith(f, in.pos, in.a, argc, args, out) == kOk;
 }
 
@@ -528,18 +595,19 @@ L_StoreIdx: {
             --sp;                                                                      \
             NEXT();                                                                    \
         }                                                                              \
-        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                 \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->c, r, l)) FAIL();                 \
         Drop(*--sp);                                                                   \
         NEXT();                                                                        \
     }                                                                                  \
     L_##name##K : {                                                                    \
+        if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();                      \
         RValue& l = sp[-1];                                                            \
         double v = l.val;                                                              \
         if (l.isReal() && Real_BinaryFast<OPC>(v, pc->num)) {                          \
             l.val = v;                                                                 \
             NEXT();                                                                    \
         }                                                                              \
-        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, RValue(pc->num), l)) FAIL();   \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->c, RValue(pc->num), l)) FAIL();   \
         NEXT();                                                                        \
     }
     BRINDLE_VM_BINARY(Add, kOpPlus)
@@ -560,7 +628,7 @@ L_And: {
     const RValue& r = sp[-1];
     if (l.isReal() && r.isReal()) {
         l.val = (l.val >= 0.5 && r.val >= 0.5) ? 1 : 0;
-    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
+    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->c, r, l)) {
         FAIL();
     }
     Drop(*--sp);
@@ -571,7 +639,7 @@ L_Or: {
     const RValue& r = sp[-1];
     if (l.isReal() && r.isReal()) {
         l.val = (l.val >= 0.5 || r.val >= 0.5) ? 1 : 0;
-    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) {
+    } else if (!Operator_Binary(rt, ccode, pc->pos, pc->c, r, l)) {
         FAIL();
     }
     Drop(*--sp);
@@ -589,19 +657,20 @@ L_Or: {
             if (Real_Compare(OPC, l.val - r.val)) NEXT();                                 \
             JUMP(pc->b);                                                                  \
         }                                                                                 \
-        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, r, l)) FAIL();                    \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->c, r, l)) FAIL();                    \
         Drop(sp[1]);                                                                      \
         if (l.val >= 0.5) NEXT();                                                         \
         JUMP(pc->b);                                                                      \
     }                                                                                     \
     L_Jump##name##K : {                                                                   \
+        if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();                         \
         RValue& l = sp[-1];                                                               \
         --sp;                                                                             \
         if (l.isReal()) {                                                                 \
             if (Real_Compare(OPC, l.val - pc->num)) NEXT();                               \
             JUMP(pc->b);                                                                  \
         }                                                                                 \
-        if (!Operator_Binary(rt, ccode, pc->pos, pc->a, RValue(pc->num), l)) FAIL();      \
+        if (!Operator_Binary(rt, ccode, pc->pos, pc->c, RValue(pc->num), l)) FAIL();      \
         if (l.val >= 0.5) NEXT();                                                         \
         JUMP(pc->b);                                                                      \
     }
@@ -637,7 +706,7 @@ L_Or: {
     BRINDLE_VM_FOR(Greater, kOpGreater)
 #undef BRINDLE_VM_FOR
 L_Binary:
-    if (!Operator_Binary(rt, ccode, pc->pos, pc->a, sp[-1], sp[-2])) FAIL();
+    if (!Operator_Binary(rt, ccode, pc->pos, pc->c, sp[-1], sp[-2])) FAIL();
     Drop(*--sp);
     NEXT();
 L_Unary: {

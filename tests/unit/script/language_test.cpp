@@ -487,6 +487,15 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "globalvar a1, a2; a1 = 1; a2 = a1 * 2; show_debug_message(a2)",
         "x = fib(\"a\")",
         "x = slots(1, 2, 3, 4, 5)",
+        // Operands read by the operator that uses them: unset, strings, the tolerance.
+        "var l; s = l mod 3",
+        "t = uu * 2",
+        "var l; if (l < 3) x = 1",
+        "s = \"a\"; t = s - 1",
+        "s = \"a\"; if (s < 1) {}",
+        "var l; l = \"ab\"; show_debug_message(l + \"c\"); show_debug_message(l * 2)",
+        "i = 3; show_debug_message(i == 3.00000000000001); show_debug_message(i - 1 > 2); if (i >= 3) "
+        "show_debug_message(i div 2)",
     };
     for (const char* p : programs) {
         const std::string reference = RunFresh(scripts, p, Engine::kReference);

@@ -11,6 +11,7 @@ void Functions_RegisterRooms(FunctionRegistry& registry);
 void Functions_RegisterIncludeFiles(FunctionRegistry& registry);
 void Functions_RegisterTimeLines(FunctionRegistry& registry);
 void Functions_RegisterCode(FunctionRegistry& registry);
+void Functions_RegisterActions(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -24,6 +25,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterIncludeFiles(registry);
     Functions_RegisterTimeLines(registry);
     Functions_RegisterCode(registry);
+    Functions_RegisterActions(registry);
 }
 
 }  // namespace brindle

@@ -1,6 +1,7 @@
 #pragma once
 // The whole state of one loaded game, owned by one object so that tests can make a fresh one.
 // Each subsystem keeps its "module-level" state as a member here rather than in globals.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -18,6 +19,18 @@
 #include "world/world.h"
 
 namespace brindle {
+
+// The particle system of the drag-and-drop actions, with its type and emitter slots (-1 empty).
+struct ActionParticles {
+    static constexpr int32_t kSlots = 16;
+    int32_t system = -1;
+    std::array<int32_t, kSlots> types;
+    std::array<int32_t, kSlots> emitters;
+    ActionParticles() {
+        types.fill(-1);
+        emitters.fill(-1);
+    }
+};
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -42,6 +55,7 @@ struct Game {
     World world;
     GameRecords records;
 
+    ActionParticles actionParticles;
     // The one random generator of the game.
     RandomGenerator random;
     // Character set of the current drawing font (1, the default set, for fonts made from sprites).

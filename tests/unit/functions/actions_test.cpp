@@ -1,0 +1,190 @@
+// The action functions of the drag-and-drop library called as the action runner calls them: on an
+// instance of a running room, with the relative option on or off.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "../world/world_fixture.h"
+#include "script/functions.h"
+
+namespace brindle::test {
+namespace {
+
+class ActionFunctions : public ::testing::Test {
+  protected:
+    ActionFunctions() {
+        Functions_RegisterAll(world.game.script.functions);
+        obj = world.AddObject("obj");
+        CRoomRecord rec;
+        rec.r_width = 100;
+        rec.r_height = 80;
+        rec.r_instances.push_back(TestWorld::Placed(obj, 100001, 10, 20));
+        world.AddRoom("room", rec);
+        world.Log(obj, ev_create, 0, "create");
+        world.Log(obj, ev_other, ev_no_more_lives, "nolives");
+        world.w.last_instance_id = 100100;
+        world.Start();
+        world.log.clear();
+        self = Instance_FindId(world.game, 100001);
+    }
+
+    RValue Call(const char* name, std::initializer_list<RValue> args, bool relative = false) {
+        const FunctionRegistry& registry = world.game.script.functions;
+        const int32_t index = registry.FindBuiltIn(name);
+        EXPECT_GE(index, 0) << name;
+        RValue result;
+        if (index < 0) return result;
+        std::vector<RValue> argv(args);
+        argv.resize(kMaxArguments);
+        world.game.script.relative = relative ? 1 : 0;
+        CallContext ctx{&world.game, self, self};
+        ::testing::internal::CaptureStderr();
+        registry.At(index).f_routine(ctx, static_cast<int>(args.size()), argv.data(), result);
+        errors = ::testing::internal::GetCapturedStderr();
+        world.game.script.relative = 0;
+        return result;
+    }
+
+    TestWorld world;
+    int32_t obj = -1;
+    CInstance* self = nullptr;
+    std::string errors;
+};
+
+RValue R(double v) {
+    return RValue(v);
+}
+RValue S(const char* s) {
+    return RValue(std::string(s));
+}
+
+TEST_F(ActionFunctions, MoveByTheNineButtons) {
+    ASSERT_NE(self, nullptr);
+    self->SetDirection(90);
+    self->SetSpeed(3);
+    Call("action_move", {S("000000000"), R(4)});
+    EXPECT_EQ(self->i_speed, 3);
+    EXPECT_EQ(self->i_direction, 90);
+    Call("action_move", {S("000010000"), R(4)});
+    EXPECT_EQ(self->i_speed, 0);
+    EXPECT_EQ(self->i_direction, 0);
+    Call("action_move", {S("100000000"), R(4)});
+    EXPECT_EQ(self->i_direction, 225);
+    EXPECT_EQ(self->i_speed, 4);
+    Call("action_move", {S("000000001"), R(1)}, true);
+    EXPECT_EQ(self->i_direction, 45);
+    EXPECT_EQ(self->i_speed, 5);
+    Call("action_move", {S("1"), R(4)});
+    EXPECT_NE(errors.find("Wrong argument to action_move()."), std::string::npos);
+}
+
+TEST_F(ActionFunctions, RelativeValuesAndPositions) {
+    ASSERT_NE(self, nullptr);
+    Call("action_move_to", {R(5), R(-5)}, true);
+    EXPECT_EQ(self->i_x, 15);
+    EXPECT_EQ(self->i_y, 15);
+    Call("action_move_start", {});
+    EXPECT_EQ(self->i_x, 10);
+    Call("action_set_hspeed", {R(2)});
+    Call("action_set_hspeed", {R(2)}, true);
+    EXPECT_EQ(self->i_hspeed, 4);
+    Call("action_reverse_xdir", {});
+    EXPECT_EQ(self->i_hspeed, -4);
+    // An alarm only grows by a relative action while it is set.
+    self->SetAlarm(0, -1);
+    Call("action_set_alarm", {R(10), R(0)}, true);
+    EXPECT_EQ(self->GetAlarm(0), 10);
+    self->SetAlarm(0, 5);
+    Call("action_set_alarm", {R(10), R(0)}, true);
+    EXPECT_EQ(self->GetAlarm(0), 15);
+}
+
+TEST_F(ActionFunctions, QuestionsAnswerOneOrZero) {
+    ASSERT_NE(self, nullptr);
+    struct Case {
+        const char* name;
+        std::initializer_list<RValue> args;
+        double answer;
+    } cases[] = {
+        {"action_if_dice", {R(1)}, 1},
+        {"action_if_dice", {R(0.5)}, 1},
+        {"action_if_number", {R(obj), R(1), R(0)}, 1},
+        {"action_if_number", {R(obj), R(2), R(1)}, 1},
+        {"action_if_variable", {S("b"), S("a"), R(2)}, 1},
+        {"action_if_variable", {R(3), R(3), R(0)}, 1},
+        {"action_if_variable", {R(3), R(4), R(2)}, 0},
+        {"action_if", {R(0.7)}, 1},
+        {"action_if_aligned", {R(5), R(10)}, 1},
+        {"action_if_aligned", {R(4), R(0)}, 0},
+        {"action_if_previous_room", {}, 0},
+        {"action_if_next_room", {}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Call(c.name, c.args).val, c.answer) << c.name;
+    EXPECT_EQ(Call("action_if_variable", {S("a"), R(1), R(0)}).val, 0);
+    EXPECT_NE(errors.find("Cannot compare arguments."), std::string::npos);
+    // A dice of two sides answers yes about half the time.
+    int yes = 0;
+    for (int i = 0; i < 1000; ++i) yes += Call("action_if_dice", {R(2)}).val >= 0.5;
+    EXPECT_GT(yes, 400);
+    EXPECT_LT(yes, 600);
+}
+
+TEST_F(ActionFunctions, LivesRaiseTheirEventOnce) {
+    ASSERT_NE(self, nullptr);
+    world.game.world.lives = 1;
+    Call("action_set_life", {R(-1)}, true);
+    EXPECT_EQ(world.game.world.lives, 0);
+    Call("action_set_life", {R(-1)}, true);
+    EXPECT_EQ(world.game.world.lives, -1);
+    EXPECT_EQ(world.Joined(), "nolives@100001");
+    Call("action_set_score", {R(2.5)});
+    EXPECT_EQ(world.game.world.score, 2);
+    Call("action_set_score", {R(3.5)}, true);
+    EXPECT_EQ(world.game.world.score, 6);
+}
+
+TEST_F(ActionFunctions, WrapLeavesByOneSideAndEntersByTheOther) {
+    ASSERT_NE(self, nullptr);
+    self->SetHSpeed(3);
+    self->SetPosition(101, 20);
+    Call("action_wrap", {R(0)});
+    EXPECT_EQ(self->i_x, 1);
+    self->SetPosition(-1, 20);
+    Call("action_wrap", {R(0)});
+    EXPECT_EQ(self->i_x, -1);  // moving right: only the right edge wraps
+    self->SetVSpeed(-2);
+    self->SetPosition(10, -1);
+    Call("action_wrap", {R(2)});
+    EXPECT_EQ(self->i_y, 79);
+}
+
+TEST_F(ActionFunctions, InstancesAndMessages) {
+    ASSERT_NE(self, nullptr);
+    Call("action_create_object", {R(obj), R(5), R(5)}, true);
+    EXPECT_EQ(world.Joined(), "create@100101");
+    CInstance* made = Instance_FindId(world.game, 100101);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->i_x, 15);
+    Call("action_create_object", {R(7), R(0), R(0)});
+    EXPECT_NE(errors.find("Creating instance for non-existing object: 7"), std::string::npos);
+    Call("action_create_object_motion", {R(obj), R(0), R(0), R(3), R(180)});
+    CInstance* moving = Instance_FindId(world.game, 100102);
+    ASSERT_NE(moving, nullptr);
+    EXPECT_EQ(moving->i_hspeed, -3);
+    Call("action_partemit_burst", {R(3), R(0), R(10)});
+    EXPECT_NE(errors.find("The particle emitter must first be created."), std::string::npos);
+    Call("action_set_sprite", {R(4), R(1)});
+    EXPECT_NE(errors.find("Setting instance to non-existing sprite: 4"), std::string::npos);
+    Call("action_kill_object", {});
+    EXPECT_TRUE(self->i_marked);
+}
+
+TEST_F(ActionFunctions, RoomsAtTheEndsOfTheOrderAreFatal) {
+    Call("action_next_room", {R(0)});
+    EXPECT_EQ(world.game.Run_NewRoom, kRequestAbort);
+}
+
+}  // namespace
+}  // namespace brindle::test

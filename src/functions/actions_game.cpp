@@ -303,7 +303,8 @@ void F_action_replace_background(CallContext& ctx, int, Args args, RValue&) {
 // decimals.
 std::string ValueText(const RValue& v) {
     if (v.isString()) return v.str();
-    if (v.val == std::floor(v.val) && std::fabs(v.val) < 1e15) return fmt::format("{}", static_cast<int64_t>(v.val));
+    if (v.val == std::floor(v.val) && std::fabs(v.val) < 1e15)
+        return fmt::format("{}", static_cast<int64_t>(v.val));
     return fmt::format("{:.2f}", v.val);
 }
 
@@ -390,7 +391,7 @@ enum : uint32_t {
     kFuchsia = 0xFF00FF,
     kAqua = 0xFFFF00,
 };
-constexpr uint32_t kPlainColours[] = {kBlack, kGray,   kSilver, kWhite, kMaroon, kGreen, kOlive,   kNavy,
+constexpr uint32_t kPlainColours[] = {kBlack,  kGray, kSilver, kWhite, kMaroon, kGreen, kOlive,   kNavy,
                                       kPurple, kTeal, kRed,    kLime,  kYellow, kBlue,  kFuchsia, kAqua};
 
 uint32_t HealthBackColour(int64_t choice) {
@@ -415,10 +416,10 @@ void F_action_draw_health(CallContext& ctx, int, Args args, RValue&) {
     const int64_t back = Arg_Int(args[4]);
     uint32_t empty, full;
     HealthBarColours(Arg_Int(args[5]), empty, full);
-    Function_Call(ctx, "draw_healthbar",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
-                   R(ctx.game->world.health), R(HealthBackColour(back)), R(empty), R(full), R(0), R(back != 0),
-                   R(1)});
+    Function_Call(
+        ctx, "draw_healthbar",
+        {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
+         R(ctx.game->world.health), R(HealthBackColour(back)), R(empty), R(full), R(0), R(back != 0), R(1)});
 }
 
 void F_action_set_caption(CallContext& ctx, int, Args args, RValue&) {
@@ -512,7 +513,8 @@ void F_action_parttype_create(CallContext& ctx, int, Args args, RValue&) {
 void F_action_parttype_color(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, Arg_Int(args[1]) != 0 ? "part_type_color2" : "part_type_color_mix", {t, args[2], args[3]});
+    Function_Call(ctx, Arg_Int(args[1]) != 0 ? "part_type_color2" : "part_type_color_mix",
+                  {t, args[2], args[3]});
     Function_Call(ctx, "part_type_alpha2", {t, args[4], args[5]});
 }
 
@@ -545,7 +547,8 @@ void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {
     if (slot < 0) return;
     int32_t& e = p.emitters[static_cast<size_t>(slot)];
     if (e < 0) e = I(Function_Call(ctx, "part_emitter_create", {R(p.system)}));
-    Function_Call(ctx, "part_emitter_region", {R(p.system), R(e), args[2], args[3], args[4], args[5], args[1], R(0)});
+    Function_Call(ctx, "part_emitter_region",
+                  {R(p.system), R(e), args[2], args[3], args[4], args[5], args[1], R(0)});
 }
 
 void F_action_partemit_destroy(CallContext& ctx, int, Args args, RValue&) {
@@ -638,29 +641,34 @@ void F_action_draw_text_transformed(CallContext& ctx, int, Args args, RValue&) {
 // Shapes over a rectangle given by two corners, both relative.
 template <const char* kName>
 void F_draw_shape(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, kName, {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
-                               R(D(args[4]) >= 0.5)});
+    Function_Call(ctx, kName,
+                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
+                   R(D(args[4]) >= 0.5)});
 }
 constexpr char kDrawRectangle[] = "draw_rectangle";
 constexpr char kDrawEllipse[] = "draw_ellipse";
 
 void F_action_draw_gradient_hor(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_rectangle_color", {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])),
-                                                R(Y(ctx, args[3])), args[4], args[5], args[5], args[4], R(0)});
+    Function_Call(ctx, "draw_rectangle_color",
+                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
+                   args[5], args[5], args[4], R(0)});
 }
 
 void F_action_draw_gradient_vert(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_rectangle_color", {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])),
-                                                R(Y(ctx, args[3])), args[4], args[4], args[5], args[5], R(0)});
+    Function_Call(ctx, "draw_rectangle_color",
+                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
+                   args[4], args[5], args[5], R(0)});
 }
 
 void F_action_draw_ellipse_gradient(CallContext& ctx, int, Args args, RValue&) {
     Function_Call(ctx, "draw_ellipse_color",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4], args[5], R(0)});
+                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
+                   args[5], R(0)});
 }
 
 void F_action_draw_line(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_line", {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3]))});
+    Function_Call(ctx, "draw_line",
+                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3]))});
 }
 
 void F_action_draw_arrow(CallContext& ctx, int, Args args, RValue&) {

@@ -168,7 +168,8 @@ void F_action_path_speed(CallContext& ctx, int, Args args, RValue&) {
 
 template <const char* kName>
 void F_planning_step(CallContext& ctx, int, Args args, RValue& result) {
-    RValue r = Function_Call(ctx, kName, {R(X(ctx, args[0])), R(Y(ctx, args[1])), args[2], R(D(args[3]) >= 0.5)});
+    RValue r =
+        Function_Call(ctx, kName, {R(X(ctx, args[0])), R(Y(ctx, args[1])), args[2], R(D(args[3]) >= 0.5)});
     Answer(result, r.isReal() && r.val >= 0.5);
 }
 constexpr char kLinearStep[] = "mp_linear_step";

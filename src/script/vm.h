@@ -41,8 +41,8 @@ namespace vm {
     X(LoadArg)       /* push argument slot a */                                                \
     X(LoadVar)       /* push variable a of owner b, the general way */                         \
     X(Owner)         /* top: owner value -> owner code */                                      \
-    X(Index)         /* top: array index -> checked index */                                   \
-    X(Index2)        /* top two: checked index, array index -> combined index */               \
+    X(Index)         /* top: array index -> checked index (x: read as AddK reads its operand) */ \
+    X(Index2)        /* top two: checked index, array index -> combined index (x: as Index) */ \
     X(LoadElem)      /* top: array index -> element of variable a of self (no owner) */        \
     X(LoadIdx)       /* [owner if y&1] [index if y&2] -> variable a (owner b unless y&1) */    \
     X(StoreLocal)    /* value -> local slot a with assignment c */                             \
@@ -66,7 +66,9 @@ namespace vm {
     X(Greater)                                                                                 \
     X(And)                                                                                     \
     X(Or)                                                                                      \
-    X(AddK)          /* the operators above with num as right operand */                       \
+    X(AddK)          /* the operators above with num as right operand; x 1, 2, 3: the left */  \
+                     /* one is variable a of self, local slot a or argument slot a, pushed */  \
+                     /* first */                                                               \
     X(SubK)                                                                                    \
     X(MulK)                                                                                    \
     X(DivK)                                                                                    \

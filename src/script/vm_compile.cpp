@@ -207,16 +207,37 @@ class Compiler {
         }
         if (t.items.size() >= 2) {
             Expr(t.items[1]);
-            Emit(kIndex, t.position);
+            WithOperand(Emit(TakeOperand(), t.position), kIndex);
             flags |= kHasIndex;
             ++pushed;
         }
         if (t.items.size() >= 3) {
             Expr(t.items[2]);
-            Emit(kIndex2, t.position);
+            WithOperand(Emit(TakeOperand(), t.position), kIndex2);
             Pop(1);
         }
         return flags;
+    }
+
+    // An index instruction reads a plain operand just pushed itself: the push is taken back and
+    // remembered until the instruction is emitted.
+    Op TakeOperand() {
+        taken_mode_ = 0;
+        Ins* last = Last();
+        if (last && (last->op == kLoadSelf || last->op == kLoadLocal || last->op == kLoadArg)) {
+            taken_ = *last;
+            taken_mode_ = last->op == kLoadSelf ? 1 : (last->op == kLoadLocal ? 2 : 3);
+            c_.ins.pop_back();
+        }
+        return kPop;  // replaced by WithOperand
+    }
+    void WithOperand(Ins& i, Op op) {
+        i.op = op;
+        if (!taken_mode_) return;
+        i.x = taken_mode_;
+        i.a = taken_.a;
+        if (taken_mode_ == 2) i.cache = taken_.b;
+        i.pos2 = taken_.pos;
     }
 
     void IndexedVariable(const RToken& t) {
@@ -633,6 +654,8 @@ class Compiler {
     int32_t temps_ = 0;
     int32_t withs_ = 0;
     int32_t bound_at_ = -1;
+    Ins taken_;
+    uint8_t taken_mode_ = 0;
     bool scratch_ = false;
 };
 
@@ -736,7 +759,8 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 line += std::to_string(i.a) + " -> " + std::to_string(i.b);
                 break;
             default:
-                if ((i.op >= kAddK && i.op <= kGreaterK) || (i.op >= kJumpLessK && i.op <= kJumpGreaterK)) {
+                if ((i.op >= kAddK && i.op <= kGreaterK) || (i.op >= kJumpLessK && i.op <= kJumpGreaterK) ||
+                    i.op == kIndex || i.op == kIndex2) {
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
                     if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";

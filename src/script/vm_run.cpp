@@ -427,12 +427,14 @@ L_Owner: {
     NEXT();
 }
 L_Index: {
+    if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();
     int64_t i = 0;
     if (!PlainIndex(sp[-1], i) && exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
     sp[-1].setReal(static_cast<double>(i));
     NEXT();
 }
 L_Index2: {
+    if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();
     int64_t j = 0;
     if (!PlainIndex(sp[-1], j) && exec::CheckIndex(f, pc->pos, sp[-1], j) != kOk) FAIL();
     --sp;

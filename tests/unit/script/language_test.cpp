@@ -489,6 +489,10 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "x = slots(1, 2, 3, 4, 5)",
         // Operands read by the operator that uses them: unset, strings, the tolerance.
         "var l; s = l mod 3",
+        "var l; a[l] = 1",
+        "b[1, uu] = 2",
+        "var l; l = -1; b[2, l] = 2",
+        "i = 2; j = \"s\"; x = b[i, j]",
         "t = uu * 2",
         "var l; if (l < 3) x = 1",
         "s = \"a\"; t = s - 1",

@@ -43,7 +43,8 @@ namespace vm {
     X(Owner)         /* top: owner value -> owner code */                                      \
     X(Index)         /* top: array index -> checked index (x: read as AddK reads its operand) */ \
     X(Index2)        /* top two: checked index, array index -> combined index (x: as Index) */ \
-    X(LoadElem)      /* top: array index -> element of variable a of self (no owner) */        \
+    X(LoadElem)      /* top: array index -> element of variable a of self (no owner); x as */  \
+                     /* for Index, the index operand in b */                                   \
     X(LoadIdx)       /* [owner if y&1] [index if y&2] -> variable a (owner b unless y&1) */    \
     X(StoreLocal)    /* value -> local slot a with assignment c */                             \
     X(StoreSelf)     /* value -> variable a of self (no owner) with assignment c */            \

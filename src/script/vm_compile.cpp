@@ -246,7 +246,16 @@ class Compiler {
             Real_RoundInt(o.value.val) == exec::kOwnerNone) {
             // An element of an array of self: the index is checked by the load itself.
             Expr(t.items[1]);
-            Emit(kLoadElem, t.position).a = t.ind;
+            Ins& i = Emit(TakeOperand(), t.position);
+            i.op = kLoadElem;
+            i.a = t.ind;
+            if (taken_mode_) {
+                // The index operand goes in b (a local's variable in c): a is the array's.
+                i.x = taken_mode_;
+                i.b = taken_.a;
+                if (taken_mode_ == 2) i.c = taken_.b;
+                i.pos2 = taken_.pos;
+            }
             return;
         }
         int32_t owner = 0, pushed = 0;
@@ -715,8 +724,13 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
             case kStoreLocal:
                 line += "slot " + std::to_string(i.a) + " (" + Name(rt, i.b) + ")";
                 break;
-            case kLoadSelf:
             case kLoadElem:
+                line += Name(rt, i.a);
+                if (i.x == 1) line += ", index " + Name(rt, i.b);
+                if (i.x == 2) line += ", index slot " + std::to_string(i.b);
+                if (i.x == 3) line += ", index argument" + std::to_string(i.b);
+                break;
+            case kLoadSelf:
             case kStoreSelf:
             case kDeclare:
                 line += Name(rt, i.a);

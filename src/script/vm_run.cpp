@@ -166,6 +166,34 @@ class WithStates {
     }
 }
 
+// The same for an instruction whose own a is taken: the operand in b (a local's variable in c),
+// found without a cache.
+[[gnu::always_inline]] inline bool PushOperandB(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    switch (in.x) {
+        case 1:
+            if (!f.rt.globals.IsDeclared(in.b)) {
+                if (const RValue* v = f.self->i_vars.Lookup(in.b, 0)) {
+                    Push(sp, *v);
+                    return true;
+                }
+            }
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.b, 0}, *sp) != kOk) return false;
+            ++sp;
+            return true;
+        case 2:
+            if (set[in.b]) {
+                Push(sp, regs[in.b]);
+                return true;
+            }
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.c, 0}, *sp) != kOk) return false;
+            ++sp;
+            return true;
+        default:
+            Push(sp, f.rt.args[in.b]);
+            return true;
+    }
+}
+
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i) {
     if (!v.isReal()) return false;
@@ -442,6 +470,7 @@ L_Index2: {
     NEXT();
 }
 L_LoadElem: {
+    if (pc->x && !PushOperandB(f, *pc, sp, regs, set)) FAIL();
     int64_t i = 0;
     RValue& top = sp[-1];
     if (PlainIndex(top, i) && !rt.globals.IsDeclared(pc->a)) {

@@ -490,6 +490,9 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         // Operands read by the operator that uses them: unset, strings, the tolerance.
         "var l; s = l mod 3",
         "var l; a[l] = 1",
+        "var l; x = a[l]",
+        "x = a[uu]",
+        "a[0] = 1; a[3] = 2; var l; l = 3; show_debug_message(a[l] + a[argument0]); l = \"s\"; x = a[l]",
         "b[1, uu] = 2",
         "var l; l = -1; b[2, l] = 2",
         "i = 2; j = \"s\"; x = b[i, j]",

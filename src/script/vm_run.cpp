@@ -21,6 +21,9 @@
 
 namespace brindle::vm {
 
+// Values stay two words: registers, argument slots and array elements are copied by the million.
+static_assert(sizeof(RValue) == 16, "a value is a real and a string pointer");
+
 namespace {
 
 using exec::Frame;

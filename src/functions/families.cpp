@@ -12,6 +12,7 @@ void Functions_RegisterIncludeFiles(FunctionRegistry& registry);
 void Functions_RegisterTimeLines(FunctionRegistry& registry);
 void Functions_RegisterCode(FunctionRegistry& registry);
 void Functions_RegisterActions(FunctionRegistry& registry);
+void Functions_RegisterDialogs(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -25,6 +26,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterIncludeFiles(registry);
     Functions_RegisterTimeLines(registry);
     Functions_RegisterCode(registry);
+    Functions_RegisterDialogs(registry);
     Functions_RegisterActions(registry);
 }
 

@@ -65,6 +65,9 @@ struct Game {
     // Shows a message box with an OK button (the runner's platform); unset, the message goes to
     // standard error.
     std::function<void(std::string_view)> onMessageBox;
+    // Asks the player in a modal message box with OK (yesNo false) or Yes and No; true for OK or
+    // Yes. Unset, the text goes to standard error and the answer is yes.
+    std::function<bool(std::string_view text, bool yesNo)> onAsk;
     // Loading: the settings, the container's contents (resource records kept as blocks until
     // their owners read them), the included files and the temporary directory.
     GameSettings settings;

@@ -173,6 +173,12 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     LoadForm form(p.get());
     Runner runner{game, *p, form, options, {}};
     game.onMessageBox = [&runner](std::string_view text) { Runner_ShowMessage(runner, text); };
+    game.onAsk = [&runner](std::string_view text, bool yesNo) {
+        using platform::MessageAnswer;
+        const MessageAnswer first = yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        const auto buttons = yesNo ? platform::MessageButtons::YesNo : platform::MessageButtons::Ok;
+        return runner.platform.ShowMessage(std::string(text), buttons, first) == first;
+    };
     Runner_AttachClock(runner);
     if (options.frames >= 0)
         game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "commands.h"
+#include "graphics/display.h"
+#include "platform/platform.h"
+#include "runner/game.h"
 #include "runner/runner.h"
 #include "world/harness.h"
 #include "world/world_script.h"
@@ -21,6 +24,7 @@ namespace brindle::app {
 void SetUpGame(Runner& runner) {
     World_AttachNames(runner.game);
     World_InstallScriptHooks(runner.game);
+    Graphics_Attach(runner.game, runner.platform, runner.options.capture, runner.options.captureEvery);
     runner.runGame = [](Runner& r) { return World_RunGame(r.game, r.options); };
 }
 
@@ -49,15 +53,16 @@ void AddRunCommand(CLI::App& app) {
     cmd->add_option("--seed", opts->seed, "Seed of the game's random generator, for repeatable runs");
     cmd->add_option("--input", opts->input, "Scripted input events to feed the game (headless runs)")
         ->check(CLI::ExistingFile);
-    cmd->add_option("--capture", opts->capture, "Folder to write captured frames to as PNG files");
+    cmd->add_option("--capture", opts->capture,
+                    "Folder to write the frame of every drawn step to, as frame_NNNNNN.png (NNNNNN the step "
+                    "number from 000001)");
+    cmd->add_option("--capture-every", opts->captureEvery, "With --capture: write only every K-th step")
+        ->check(CLI::Range(1, 1000000));
     cmd->callback([opts] {
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
             std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
                          why.c_str());
             throw CLI::RuntimeError(kExitLoadFailure);
-        }
-        if (!opts->capture.empty()) {
-            std::fprintf(stderr, "Note: --capture is not supported yet; no frames are written.\n");
         }
         const int status = Runner_Main(*opts, SetUpGame);
         if (status != 0) throw CLI::RuntimeError(status);

@@ -13,6 +13,8 @@ void Functions_RegisterTimeLines(FunctionRegistry& registry);
 void Functions_RegisterCode(FunctionRegistry& registry);
 void Functions_RegisterActions(FunctionRegistry& registry);
 void Functions_RegisterDialogs(FunctionRegistry& registry);
+void Functions_RegisterDrawState(FunctionRegistry& registry);
+void Functions_RegisterDrawShapes(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -28,6 +30,8 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterCode(registry);
     Functions_RegisterDialogs(registry);
     Functions_RegisterActions(registry);
+    Functions_RegisterDrawState(registry);
+    Functions_RegisterDrawShapes(registry);
 }
 
 }  // namespace brindle

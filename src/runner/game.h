@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ActionParticles {
         emitters.fill(-1);
     }
 };
+// The graphics engine (graphics/graphics.h); only its owner and the drawing functions look inside.
+struct Graphics;
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -78,6 +81,8 @@ struct Game {
     RunHooks run_hooks;
     // The scripting language: registries, globals, scripts, argument slots and error state.
     ScriptRuntime script;
+    // Drawing state, window and renderer; made on first use.
+    std::shared_ptr<Graphics> graphics;
 };
 
 }  // namespace brindle

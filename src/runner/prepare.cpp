@@ -1,5 +1,6 @@
 #include "runner/prepare.h"
 
+#include "graphics/display.h"
 #include "runner/datafile.h"
 #include "runner/game.h"
 #include "runner/load_ui.h"
@@ -45,7 +46,7 @@ std::vector<PrepareStage> Prepare_Stages() {
          "Failed to compile the actions in the time lines."},
         {72, "Compiling object actions", Object_CompileAll, "Failed to compile the actions in the objects."},
         {80, "Preparing sounds", Nothing, "Failed to prepare the sounds."},
-        {90, "Preparing graphics", Nothing, ""},
+        {90, "Preparing graphics", Graphics_Init, ""},
         {100, "Ready", Nothing, ""},
     };
 }

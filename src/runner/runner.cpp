@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "runner/game.h"
@@ -148,6 +149,7 @@ bool Runner_Prepare(Runner& runner) {
 
 void Runner_Finish(Runner& runner) {
     Trace_Write("Finishing");
+    Graphics_Shutdown(runner.game);
     DataFile_RemoveAll(runner.game.dataFiles, DataFile_EnvFor(runner.game));
     runner.platform.SetEventSink({});
 }
@@ -186,7 +188,10 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
 
     // The start timer fires once, 100 ms after the main form exists.
     p->Wait(kTimerInterval);
-    if (!Runner_Execute(runner)) return kExitLoadFailure;
+    if (!Runner_Execute(runner)) {
+        Graphics_Shutdown(game);
+        return kExitLoadFailure;
+    }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
     while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
     Runner_Finish(runner);

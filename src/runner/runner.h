@@ -26,6 +26,7 @@ struct RunOptions {
     std::optional<int64_t> seed;
     std::string input;    // scripted input for headless runs
     std::string capture;  // folder for captured frames
+    int32_t captureEvery = 1;  // capture every K-th step only
 };
 
 // Everything start-up works with besides the game itself.

@@ -1,0 +1,334 @@
+#include "graphics/display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "graphics/color.h"
+#include "graphics/png_write.h"
+#include "graphics/room_draw.h"
+#include "platform/platform.h"
+#include "runner/game.h"
+#include "runner/trace.h"
+#include "script/value.h"
+#include "stream/bitmap.h"
+
+namespace brindle {
+
+namespace {
+
+// The screen a headless game sees: fixed, so that runs repeat on every machine.
+constexpr int32_t kHeadlessScreenW = 1920;
+constexpr int32_t kHeadlessScreenH = 1080;
+
+void ShowFailure(Game& game, const std::string& text) {
+    if (game.onMessageBox)
+        game.onMessageBox(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// W×H the scale asks for (scale > 0).
+int32_t Scaled(int32_t n, double s) {
+    return Real_RoundInt(n * s);
+}
+
+void InstallHooks(Game& game) {
+    WorldHooks& h = game.world.hooks;
+    h.draw_room = [](Game& g) { Draw_Room(g); };
+    h.present_frame = [](Game& g) { Graphics_Present(g); };
+    auto previous = h.room_entered;
+    h.room_entered = [previous](Game& g, bool gamestart) {
+        if (previous) previous(g, gamestart);
+        Graphics_SetRoomRegion(g);
+        Graphics& gr = Graphics_Of(g);
+        if (gamestart && gr.win && gr.window.visible) gr.win->Show();
+    };
+    game.run_hooks.toggleFullscreen = [&game] {
+        Graphics& g = Graphics_Of(game);
+        Window_SetFullscreen(g, !g.window.fullscreen);
+    };
+    game.run_hooks.saveScreenshot = [&game](const std::string& file) {
+        Graphics& g = Graphics_Of(game);
+        Graphics_SaveScreen(game, file, 0, 0, g.window.regionW, g.window.regionH);
+    };
+}
+
+bool OpenDevice(Game& game, Graphics& g) {
+    std::string error;
+    Trace_Write("Init_Graphics :: GR_D3D_Init");
+    g.win = g.platform->OpenMainWindow(true, &error);
+    if (!g.win || !g.win->CreateGLContext(&error)) {
+        ShowFailure(game, "Cannot start graphics: " + error);
+        return false;
+    }
+    g.win->MakeCurrent();
+    auto r = std::make_unique<Renderer>();
+    if (!r->Init(&error)) {
+        ShowFailure(game, "Cannot start graphics: " + error);
+        return false;
+    }
+    r->SetBlend(g.blendSrc, g.blendDest);
+    g.renderer = std::move(r);
+    g.vsync = (game.settings.opt_graphicsflags & 1) != 0;
+    g.win->SetSwapInterval(g.vsync ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+void Graphics_Attach(Game& game, platform::Platform& platform, const std::string& captureDir, int32_t captureEvery) {
+    Graphics& g = Graphics_Of(game);
+    g.platform = &platform;
+    g.captureDir = captureDir;
+    g.captureEvery = std::max(captureEvery, 1);
+}
+
+int32_t Graphics_ScreenW(const Graphics& g) {
+    if (!g.platform || g.platform->headless()) return kHeadlessScreenW;
+    return g.platform->ScreenSize().w;
+}
+
+int32_t Graphics_ScreenH(const Graphics& g) {
+    if (!g.platform || g.platform->headless()) return kHeadlessScreenH;
+    return g.platform->ScreenSize().h;
+}
+
+bool Graphics_Init(Game& game) {
+    if (!game.graphics || !game.graphics->platform) return true;
+    Graphics& g = *game.graphics;
+    const GameSettings& s = game.settings;
+    if (!g.captureDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(g.captureDir, ec);
+        if (ec) {
+            ShowFailure(game, "Cannot create the capture folder " + g.captureDir + ": " + ec.message());
+            return false;
+        }
+    }
+    if (!OpenDevice(game, g)) return false;
+    // The window state from the settings, in this order.
+    g.window.clientW = 640;
+    g.window.clientH = 480;
+    Window_SetRegionSize(g, 8, 8, true);
+    Window_SetRegionScale(g, s.opt_scale / 100.0, true);
+    g.window.sizeable = s.opt_sizeable;
+    g.window.stayontop = s.opt_stayontop;
+    g.window.color = s.opt_windowcolor;
+    g.window.showborder = !s.opt_noborder;
+    g.window.showicons = !s.opt_nobuttons;
+    g.window.fullscreen = s.opt_fullscreen;
+    g.window.cursor = s.opt_showcursor ? 0 : -1;
+    Window_Center(g);
+    g.renderer->SetInterpolation(s.opt_interpolate);
+    Trace_Write("Init_Graphics :: Background_InitTextures");
+    Trace_Write("Init_Graphics :: Sprite_InitTextures");
+    Trace_Write("Init_Graphics :: Background_FontTextures");
+    Trace_Write("Init_Graphics :: GR_D3D_Start_Frame");
+    InstallHooks(game);
+    Trace_Write("Init_Graphics :: Finished");
+    return true;
+}
+
+void Graphics_Shutdown(Game& game) {
+    if (!game.graphics) return;
+    Graphics& g = *game.graphics;
+    if (g.renderer && g.win) g.win->MakeCurrent();
+    g.renderer.reset();
+    g.win = nullptr;
+}
+
+void Window_Capture(Graphics& g) {
+    if (!g.win || g.window.fullscreen) return;
+    const platform::Rect b = g.win->Bounds();
+    g.window.clientX = b.x;
+    g.window.clientY = b.y;
+    g.window.clientW = b.w;
+    g.window.clientH = b.h;
+}
+
+void Window_Apply(Graphics& g) {
+    if (!g.win) return;
+    WindowState& w = g.window;
+    w.clientW = std::clamp(w.clientW, 1, kMaxTextureSide);
+    w.clientH = std::clamp(w.clientH, 1, kMaxTextureSide);
+    g.win->SetFullscreen(w.fullscreen);
+    if (!w.fullscreen) {
+        g.win->SetBorder(w.showborder);
+        g.win->SetResizable(w.sizeable);
+        g.win->SetBounds({w.clientX, w.clientY, w.clientW, w.clientH});
+    }
+    g.win->SetStayOnTop(w.stayontop);
+    g.win->SetCursor(w.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
+}
+
+IRect Window_PresentRect(const Graphics& g) {
+    int32_t cw = g.window.clientW, ch = g.window.clientH;
+    if (g.win && g.window.fullscreen) {
+        const platform::Size s = g.win->DrawableSize();
+        cw = s.w;
+        ch = s.h;
+    }
+    return Display_PresentRect(cw, ch, g.window.regionW, g.window.regionH, g.window.regionScale);
+}
+
+namespace {
+
+// The client size the scale rule asks for, with adapt (exact) or without (only growing).
+void FitClient(Graphics& g, bool adapt) {
+    WindowState& w = g.window;
+    if (w.regionScale <= 0) return;
+    const int32_t W = Scaled(w.regionW, w.regionScale), H = Scaled(w.regionH, w.regionScale);
+    if (adapt) {
+        w.clientW = W;
+        w.clientH = H;
+    } else if (w.clientW < W || w.clientH < H) {
+        w.clientW = std::max(w.clientW, W);
+        w.clientH = std::max(w.clientH, H);
+    }
+}
+
+}  // namespace
+
+void Window_SetRegionSize(Graphics& g, int32_t w, int32_t h, bool adapt) {
+    Window_Capture(g);
+    if (w > 0) g.window.regionW = std::min(w, kMaxTextureSide);
+    if (h > 0) g.window.regionH = std::min(h, kMaxTextureSide);
+    FitClient(g, adapt);
+    Window_Apply(g);
+}
+
+void Window_SetRegionScale(Graphics& g, double scale, bool adapt) {
+    Window_Capture(g);
+    if (!(scale == scale)) scale = 1;
+    g.window.regionScale = std::clamp(scale, -100.0, 100.0);
+    FitClient(g, adapt);
+    Window_Apply(g);
+}
+
+void Window_SetSize(Graphics& g, int32_t w, int32_t h) {
+    Window_Capture(g);
+    g.window.clientW = w;
+    g.window.clientH = h;
+    FitClient(g, false);
+    Window_Apply(g);
+}
+
+void Window_SetPosition(Graphics& g, int32_t x, int32_t y) {
+    Window_Capture(g);
+    g.window.clientX = x;
+    g.window.clientY = y;
+    Window_Apply(g);
+}
+
+void Window_Center(Graphics& g) {
+    Window_Capture(g);
+    g.window.clientX = (Graphics_ScreenW(g) - g.window.clientW) / 2;
+    g.window.clientY = (Graphics_ScreenH(g) - g.window.clientH) / 2;
+    Window_Apply(g);
+}
+
+void Window_Default(Graphics& g) {
+    Window_Capture(g);
+    WindowState& w = g.window;
+    const double s = w.regionScale > 0 ? w.regionScale : 1;
+    w.clientW = Scaled(w.regionW, s);
+    w.clientH = Scaled(w.regionH, s);
+    w.clientX = (Graphics_ScreenW(g) - w.clientW) / 2;
+    w.clientY = (Graphics_ScreenH(g) - w.clientH) / 2;
+    Window_Apply(g);
+}
+
+void Window_SetFullscreen(Graphics& g, bool on) {
+    Window_Capture(g);
+    g.window.fullscreen = on;
+    Window_Apply(g);
+}
+
+void Graphics_SetRoomRegion(Game& game) {
+    Graphics& g = Graphics_Of(game);
+    const CRoom* room = game.world.room;
+    if (!room) return;
+    int32_t w = room->r_width, h = room->r_height;
+    if (room->r_enableviews) {
+        w = h = 8;
+        for (const CView& v : room->r_view) {
+            if (!v.visible) continue;
+            w = std::max(w, v.xport + v.wport);
+            h = std::max(h, v.yport + v.hport);
+        }
+    }
+    w = std::clamp(w, 1, Graphics_ScreenW(g));
+    h = std::clamp(h, 1, Graphics_ScreenH(g));
+    if (w == g.window.regionW && h == g.window.regionH && g.renderer && g.renderer->RegionW() == w &&
+        g.renderer->RegionH() == h)
+        return;
+    Window_SetRegionSize(g, w, h, true);
+    Window_Default(g);
+    if (g.renderer) g.renderer->SetRegion(w, h);
+}
+
+namespace {
+
+void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
+    const int32_t step = game.world.steps_run;
+    if (g.captureDir.empty() || step % g.captureEvery != 0) return;
+    std::vector<uint8_t> rgba;
+    if (!g.renderer->ReadWindow(cw, ch, rgba)) return;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", step);
+    const std::string path = (std::filesystem::path(g.captureDir) / name).string();
+    if (!Png_Write(path, cw, ch, rgba) && g.captureError.empty()) {
+        g.captureError = "Cannot write the captured frame " + path;
+        std::fprintf(stderr, "%s\n", g.captureError.c_str());
+    }
+}
+
+}  // namespace
+
+void Graphics_Present(Game& game) {
+    Graphics& g = Graphics_Of(game);
+    if (!g.renderer || !g.win) return;
+    platform::Size client = g.win->DrawableSize();
+    if (!g.window.fullscreen && g.platform && g.platform->headless()) client = {g.window.clientW, g.window.clientH};
+    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
+    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    WriteCapture(game, g, client.w, client.h);
+    g.win->Present();
+    g.renderer->ResetFrameCounter();
+}
+
+bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
+                      std::vector<uint8_t>& rgba) {
+    Renderer* r = Graphics_Renderer(game);
+    if (!r) return false;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = std::min<int64_t>(w, int64_t{r->RegionW()} - x);
+    h = std::min<int64_t>(h, int64_t{r->RegionH()} - y);
+    if (w <= 0 || h <= 0) return false;
+    if (!r->ReadRegion(x, y, w, h, rgba)) return false;
+    outW = w;
+    outH = h;
+    return true;
+}
+
+bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
+    int32_t cw = 0, ch = 0;
+    std::vector<uint8_t> rgba;
+    if (!Graphics_Capture(game, x, y, w, h, cw, ch, rgba)) return false;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    std::string ext = std::filesystem::path(fname).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".png") return Png_Write(fname, cw, ch, rgba);
+    Bitmap bmp(cw, ch);
+    bmp.rgba = std::move(rgba);
+    const std::vector<uint8_t> bytes = Bitmap_EncodeBmp(bmp);
+    FILE* f = std::fopen(fname.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace brindle

@@ -1,0 +1,46 @@
+#pragma once
+// The display and the window: start-up of graphics (Init_Graphics), the window geometry and its
+// region, presenting a frame, frame capture and saving the screen.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+
+namespace brindle {
+
+// Remembers where graphics will live: the platform (for the window) and frame capture options.
+void Graphics_Attach(Game& game, platform::Platform& platform, const std::string& captureDir, int32_t captureEvery);
+// Opens the window and the GL renderer from the game's settings and plugs room drawing and
+// presenting into the world. Without an attached platform it does nothing and succeeds. On
+// failure the reason has been shown and the start must end.
+bool Graphics_Init(Game& game);
+
+// Releases the renderer while its GL context still exists (program shutdown).
+void Graphics_Shutdown(Game& game);
+
+// Window geometry (every setter captures the live window, changes its field, then applies).
+void Window_Capture(Graphics& g);
+void Window_Apply(Graphics& g);
+IRect Window_PresentRect(const Graphics& g);
+void Window_SetRegionSize(Graphics& g, int32_t w, int32_t h, bool adapt);
+void Window_SetRegionScale(Graphics& g, double scale, bool adapt);
+void Window_SetSize(Graphics& g, int32_t w, int32_t h);
+void Window_SetPosition(Graphics& g, int32_t x, int32_t y);
+void Window_Center(Graphics& g);
+void Window_Default(Graphics& g);
+void Window_SetFullscreen(Graphics& g, bool on);
+int32_t Graphics_ScreenW(const Graphics& g);
+int32_t Graphics_ScreenH(const Graphics& g);
+// The region for the current room (views' ports or the room size), applied when it changed.
+void Graphics_SetRoomRegion(Game& game);
+
+// Ends the frame: shows the region in the window, writes the capture, swaps.
+void Graphics_Present(Game& game);
+// Pixels of part of the region (x, y raised to 0, w, h cut to the region): r, g, b, a rows.
+bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
+                      std::vector<uint8_t>& rgba);
+// screen_save / screen_save_part: PNG for a ".png" name, else BMP. False when nothing was written.
+bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h);
+
+}  // namespace brindle

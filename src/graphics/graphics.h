@@ -1,0 +1,98 @@
+#pragma once
+// The graphics engine of one game: the drawing state, the window and display state, and the GL
+// renderer (absent when the game runs without one, e.g. in unit tests: then the state still
+// answers and drawing does nothing). The world reaches it only through its hooks; built-in
+// functions through Graphics_Of.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/geometry.h"
+#include "graphics/renderer.h"
+
+namespace brindle {
+
+struct Game;
+namespace platform {
+class Window;
+class Platform;
+}  // namespace platform
+
+constexpr int32_t kMaxPrimitiveVertices = 1001;
+
+struct DrawState {
+    uint32_t colour = 0xFF000000;  // device colour with the current alpha
+    double alpha = 1;
+    double depth = 0;
+    int32_t precision = 24;
+    std::array<std::array<double, 2>, 65> circle{};  // cos, sin of 2πi/precision
+    int32_t primKind = 0, primTexture = -1, primCount = 0;
+    std::array<TexVertex, kMaxPrimitiveVertices> prim{};
+    int32_t halign = 0, valign = 0;
+    int32_t font = -1;
+};
+
+// The window's geometry and options (client coordinates in screen pixels).
+struct WindowState {
+    bool fullscreen = false;
+    bool showborder = true;
+    bool showicons = true;
+    bool sizeable = false;
+    bool stayontop = false;
+    bool visible = true;
+    int32_t clientX = 0, clientY = 0, clientW = 640, clientH = 480;
+    int32_t regionW = 8, regionH = 8;
+    double regionScale = 1;
+    int32_t color = 0;
+    int32_t cursor = 0;
+    std::string caption;
+};
+
+// A picture to draw from: its texture, size and origin. Sprites and backgrounds give theirs
+// through the lookups below.
+struct Frame {
+    int32_t texture = -1;
+    int32_t w = 0, h = 0;
+    int32_t xorig = 0, yorig = 0;
+};
+
+struct Graphics {
+    Graphics();
+    ~Graphics();
+    DrawState state;
+    WindowState window;
+    ViewTable views{};
+    int32_t viewCurrent = 0;
+    int32_t blendSrc = 5, blendDest = 6;
+    bool vsync = false;
+    bool automaticDraw = true;
+    // Frame capture: folder ("" none) and every how many steps.
+    std::string captureDir;
+    int32_t captureEvery = 1;
+    std::string captureError;
+
+    // Sprite subimage (already wrapped by the owner) and background pictures; false when missing.
+    std::function<bool(Game&, int32_t sprite, int32_t subimg, Frame&)> spriteFrame;
+    std::function<bool(Game&, int32_t sprite)> spriteExists;
+    std::function<bool(Game&, int32_t back, Frame&)> backgroundFrame;
+
+    std::unique_ptr<Renderer> renderer;  // null without GL
+    platform::Window* win = nullptr;
+    platform::Platform* platform = nullptr;
+};
+
+// The game's graphics, made on first use (without a renderer).
+Graphics& Graphics_Of(Game& game);
+// The renderer when there is one.
+Renderer* Graphics_Renderer(Game& game);
+
+// The circle table for the current precision.
+void Graphics_SetPrecision(DrawState& s, double p);
+// Current colour with alpha, and a game colour with the current alpha.
+uint32_t Graphics_Colour(const DrawState& s);
+uint32_t Graphics_WithAlpha(const DrawState& s, int64_t col);
+
+}  // namespace brindle

@@ -1,0 +1,445 @@
+#include "graphics/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace brindle {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_proj;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    gl_Position = u_proj * vec4(a_pos, 1.0);
+    v_color = a_color;
+    v_uv = a_uv;
+}
+)";
+
+// u_mode 0: vertex colour only; 1: texture times vertex colour; 2: texture alone.
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform int u_mode;
+out vec4 o_color;
+void main() {
+    if (u_mode == 0) { o_color = v_color; return; }
+    vec4 t = texture(u_tex, v_uv);
+    o_color = u_mode == 1 ? t * v_color : t;
+}
+)";
+
+constexpr size_t kBatchFlushAt = 3 * 21000;  // vertices; a multiple of 2 and 3
+
+GLenum BlendFactor(int32_t f) {
+    switch (f) {
+        case 1: return GL_ZERO;
+        case 2: return GL_ONE;
+        case 3: return GL_SRC_COLOR;
+        case 4: return GL_ONE_MINUS_SRC_COLOR;
+        case 5: return GL_SRC_ALPHA;
+        case 6: return GL_ONE_MINUS_SRC_ALPHA;
+        case 7: return GL_DST_ALPHA;
+        case 8: return GL_ONE_MINUS_DST_ALPHA;
+        case 9: return GL_DST_COLOR;
+        case 10: return GL_ONE_MINUS_DST_COLOR;
+        case 11: return GL_SRC_ALPHA_SATURATE;
+        default: return GL_ONE;
+    }
+}
+
+GLuint Compile(GLenum kind, const char* src, std::string* error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void FlipRows(std::vector<uint8_t>& rgba, int32_t w, int32_t h) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int32_t y = 0; y < h / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = rgba.data() + static_cast<size_t>(h - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    batch_.reserve(kBatchFlushAt + 16);
+}
+
+Renderer::~Renderer() {
+    if (!program_) return;
+    for (RTexture& t : textures_)
+        if (t.used) glDeleteTextures(1, &t.tex);
+    glDeleteSamplers(4, samplers_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorTex_) glDeleteTextures(1, &colorTex_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+}
+
+bool Renderer::Init(std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = "cannot link the drawing shader";
+        return false;
+    }
+    uProj_ = glGetUniformLocation(program_, "u_proj");
+    uMode_ = glGetUniformLocation(program_, "u_mode");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "u_tex"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchFlushAt * sizeof(TexVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TexVertex), reinterpret_cast<void*>(0));
+    // The device colour's bytes in memory are b, g, r, a: BGRA order.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TexVertex), reinterpret_cast<void*>(16));
+
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+        const GLint filter = (i & 1) ? GL_LINEAR : GL_NEAREST;
+        const GLint wrap = (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return SetRegion(640, 480);
+}
+
+int32_t Renderer::NewSlot() {
+    for (size_t i = 0; i < textures_.size(); ++i)
+        if (!textures_[i].used) return static_cast<int32_t>(i);
+    textures_.emplace_back();
+    return static_cast<int32_t>(textures_.size()) - 1;
+}
+
+int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba) {
+    if (!program_ || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
+    Flush();
+    const int32_t id = NewSlot();
+    RTexture& t = textures_[static_cast<size_t>(id)];
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &t.tex);
+        t = RTexture{};
+        return -1;
+    }
+    t.w = t.wt = w;
+    t.h = t.ht = h;
+    t.used = true;
+    return id;
+}
+
+int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
+    std::vector<uint8_t> zero(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0) * 4, 0);
+    if (w > kMaxTextureSide || h > kMaxTextureSide) return -1;
+    const int32_t id = TextureCreateAndFill(w, h, zero.data());
+    if (id >= 0) textures_[static_cast<size_t>(id)].rendertarget = rendertarget;
+    return id;
+}
+
+int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha) {
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) rgba[i * 4 + 3] = alpha[i];
+    return TextureCreateAndFill(w, h, rgba.data());
+}
+
+void Renderer::TextureFree(int32_t id) {
+    if (!TextureExists(id)) return;
+    Flush();
+    RTexture& t = textures_[static_cast<size_t>(id)];
+    glDeleteTextures(1, &t.tex);
+    t = RTexture{};
+}
+
+bool Renderer::TextureExists(int32_t id) const {
+    return id >= 0 && id < static_cast<int32_t>(textures_.size()) && textures_[static_cast<size_t>(id)].used;
+}
+
+const RTexture* Renderer::Texture(int32_t id) const {
+    return TextureExists(id) ? &textures_[static_cast<size_t>(id)] : nullptr;
+}
+
+double Renderer::TextureWidthRatio(int32_t id) const {
+    const RTexture* t = Texture(id);
+    return t ? static_cast<double>(t->w) / t->wt : 1.0;
+}
+
+double Renderer::TextureHeightRatio(int32_t id) const {
+    const RTexture* t = Texture(id);
+    return t ? static_cast<double>(t->h) / t->ht : 1.0;
+}
+
+void Renderer::SetBlend(int32_t src, int32_t dest) {
+    blendSrc_ = src;
+    blendDest_ = dest;
+}
+
+void Renderer::Begin(const Key& key, size_t more) {
+    if (!(key == key_) || batch_.size() + more > kBatchFlushAt) {
+        Flush();
+        key_ = key;
+    }
+}
+
+void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
+    if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
+    const RTexture* t = Texture(texture);
+    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    const size_t n = static_cast<size_t>(count);
+    switch (kind) {
+        case pr_pointlist:
+            key.cls = Cls::Points;
+            Begin(key, n);
+            batch_.insert(batch_.end(), v, v + n);
+            break;
+        case pr_linelist:
+            key.cls = Cls::Lines;
+            Begin(key, n);
+            batch_.insert(batch_.end(), v, v + (n & ~size_t{1}));
+            break;
+        case pr_linestrip:
+            key.cls = Cls::Lines;
+            Begin(key, 2 * n);
+            for (size_t i = 1; i < n; ++i) {
+                batch_.push_back(v[i - 1]);
+                batch_.push_back(v[i]);
+            }
+            break;
+        case pr_trianglelist:
+            Begin(key, n);
+            batch_.insert(batch_.end(), v, v + (n - n % 3));
+            break;
+        case pr_trianglestrip:
+            Begin(key, 3 * n);
+            for (size_t i = 2; i < n; ++i) {
+                // Every other triangle of a strip is turned back to keep the winding.
+                batch_.push_back(v[i % 2 ? i - 1 : i - 2]);
+                batch_.push_back(v[i % 2 ? i - 2 : i - 1]);
+                batch_.push_back(v[i]);
+            }
+            break;
+        case pr_trianglefan:
+            Begin(key, 3 * n);
+            for (size_t i = 2; i < n; ++i) {
+                batch_.push_back(v[0]);
+                batch_.push_back(v[i - 1]);
+                batch_.push_back(v[i]);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
+    if (!program_) return;
+    const RTexture* t = Texture(texture);
+    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    Begin(key, 6);
+    batch_.push_back(c[0]);
+    batch_.push_back(c[1]);
+    batch_.push_back(c[2]);
+    batch_.push_back(c[0]);
+    batch_.push_back(c[2]);
+    batch_.push_back(c[3]);
+}
+
+void Renderer::Flush() {
+    if (batch_.empty() || !program_) {
+        batch_.clear();
+        return;
+    }
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(TexVertex));
+    // Orphan the buffer, then fill it: the driver never waits for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchFlushAt * sizeof(TexVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
+    glBlendFunc(BlendFactor(key_.blendSrc), BlendFactor(key_.blendDest));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, key_.texture);
+    glBindSampler(0, samplers_[(key_.interpolation ? 1 : 0) | (key_.repeat ? 2 : 0)]);
+    glUniform1i(uMode_, key_.texture == 0 ? 0 : (key_.texBlending ? 1 : 2));
+    const GLenum mode = key_.cls == Cls::Points ? GL_POINTS : key_.cls == Cls::Lines ? GL_LINES : GL_TRIANGLES;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(batch_.size()));
+    drawCalls_ += 1;
+    frameDrawCalls_ += 1;
+    batch_.clear();
+}
+
+bool Renderer::SetRegion(int32_t w, int32_t h) {
+    w = std::clamp(w, 1, kMaxTextureSide);
+    h = std::clamp(h, 1, kMaxTextureSide);
+    Flush();
+    if (w == regionW_ && h == regionH_ && fbo_) {
+        ResetView();
+        return true;
+    }
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenTextures(1, &colorTex_);
+        glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    regionW_ = w;
+    regionH_ = h;
+    ResetView();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return ok;
+}
+
+void Renderer::BindRegion() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+void Renderer::ApplyViewport() {
+    BindRegion();
+    // Targets keep their top row at GL's y = 0.
+    glViewport(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+}
+
+void Renderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Flush();
+    viewport_ = {x, y, std::max(w, 0), std::max(h, 0)};
+    ApplyViewport();
+}
+
+void Renderer::SetProjection(const Mat4& m) {
+    Flush();
+    proj_ = m;
+    glUseProgram(program_);
+    glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj_.data());
+}
+
+void Renderer::ResetView() {
+    SetViewport(0, 0, regionW_, regionH_);
+    SetProjection(Projection_View(0, 0, regionW_, regionH_, 0, regionW_, regionH_));
+}
+
+void Renderer::Clear(uint32_t argb, bool color, bool depth) {
+    if (!program_) return;
+    Flush();
+    ApplyViewport();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 ((argb >> 24) & 0xFF) / 255.0f);
+    glClearDepth(1.0);
+    glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+bool Renderer::ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba) {
+    if (!program_) return false;
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min<int64_t>(int64_t{x} + w, regionW_), y1 = std::min<int64_t>(int64_t{y} + h, regionH_);
+    if (x1 <= x0 || y1 <= y0) return false;
+    Flush();
+    BindRegion();
+    const int32_t rw = x1 - x0, rh = y1 - y0;
+    rgba.assign(static_cast<size_t>(rw) * rh * 4, 0);
+    glReadPixels(x0, y0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return true;
+}
+
+void Renderer::PresentToWindow(int32_t clientW, int32_t clientH, const IRect& dst, int32_t windowColor,
+                               bool smooth) {
+    if (!program_) return;
+    Flush();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, clientW, clientH);
+    glClearColor((windowColor & 0xFF) / 255.0f, ((windowColor >> 8) & 0xFF) / 255.0f,
+                 ((windowColor >> 16) & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const bool same = dst.w == regionW_ && dst.h == regionH_;
+    // The window's buffer keeps its top row at the top: the region is turned over on the way.
+    glBlitFramebuffer(0, 0, regionW_, regionH_, dst.x, clientH - dst.y, dst.x + dst.w, clientH - dst.y - dst.h,
+                      GL_COLOR_BUFFER_BIT, (smooth && !same) ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    ApplyViewport();
+}
+
+bool Renderer::ReadWindow(int32_t clientW, int32_t clientH, std::vector<uint8_t>& rgba) {
+    if (!program_ || clientW <= 0 || clientH <= 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    rgba.assign(static_cast<size_t>(clientW) * clientH * 4, 0);
+    glReadPixels(0, 0, clientW, clientH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    FlipRows(rgba, clientW, clientH);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return true;
+}
+
+}  // namespace brindle

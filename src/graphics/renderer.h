@@ -1,0 +1,140 @@
+#pragma once
+// The GL backend behind all 2D drawing: the texture table, render states, a streamed vertex
+// batch and the drawing targets (the region's back buffer now; surfaces later use the same
+// target switch).
+//
+// Batching: every draw appends its vertices to one CPU-side array in the order the game drew them.
+// The array goes out in one draw call, from one streamed vertex buffer, only when the next draw
+// needs a different key (texture, primitive class, blend factors, texture modes, sampler) or when
+// the target, viewport or projection changes or pixels are read. Strips and fans are expanded to
+// lists as they are appended, so they batch with their neighbours; the pixels stay those of the
+// strip or fan (the same triangles and segments). Nothing is allocated per draw once the array
+// has grown to its working size.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/geometry.h"
+
+namespace brindle {
+
+// The textured vertex: position, device colour 0xAARRGGBB, texture coordinates (24 bytes).
+struct TexVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(TexVertex) == 24);
+
+// Primitive kinds of the game (pr_pointlist 1 … pr_trianglefan 6).
+enum PrimKind { pr_pointlist = 1, pr_linelist = 2, pr_linestrip = 3, pr_trianglelist = 4, pr_trianglestrip = 5, pr_trianglefan = 6 };
+
+struct RTexture {
+    uint32_t tex = 0;
+    int32_t w = 0, h = 0;    // image size
+    int32_t wt = 0, ht = 0;  // size of the device texture
+    bool used = false;
+    bool rendertarget = false;
+};
+
+// Largest texture side accepted, whatever the device allows beyond it.
+constexpr int32_t kMaxTextureSide = 16384;
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs the GL context current. False with a message when the context lacks what we need.
+    bool Init(std::string* error);
+
+    // Texture table. Pixels are r, g, b, a bytes, top row first.
+    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba);
+    int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
+    int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha);
+    void TextureFree(int32_t id);
+    bool TextureExists(int32_t id) const;
+    const RTexture* Texture(int32_t id) const;
+    double TextureWidthRatio(int32_t id) const;
+    double TextureHeightRatio(int32_t id) const;
+    int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
+
+    // Render states (stored; applied to the draws that follow).
+    void SetBlend(int32_t src, int32_t dest);
+    int32_t BlendSrc() const { return blendSrc_; }
+    int32_t BlendDest() const { return blendDest_; }
+    void SetInterpolation(bool on) { interpolation_ = on; }
+    bool Interpolation() const { return interpolation_; }
+    void SetTextureBlending(bool on) { texBlending_ = on; }
+    bool TextureBlending() const { return texBlending_; }
+    void SetTextureRepeat(bool on) { repeat_ = on; }
+    bool TextureRepeat() const { return repeat_; }
+
+    // Appends count vertices of a primitive kind (1…6) drawn with texture id (−1: none). Strips and
+    // fans are expanded to lists. An unknown texture id draws untextured.
+    void Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count);
+    // A fan of two triangles over the four corners (the textured quad and filled rectangles).
+    void DrawQuad(int32_t texture, const TexVertex* corners);
+    void Flush();
+
+    // The region's back buffer: an offscreen target of w×h pixels (contents kept when the size
+    // stays). Drawing goes there until presenting.
+    bool SetRegion(int32_t w, int32_t h);
+    int32_t RegionW() const { return regionW_; }
+    int32_t RegionH() const { return regionH_; }
+    // Viewport in region pixels (top-left origin) and the projection of room coordinates.
+    void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+    void SetProjection(const Mat4& m);
+    // The whole region with the identity room mapping.
+    void ResetView();
+    // Clears the viewport: colour 0xAARRGGBB, and the depth buffer to 1 when depth is set.
+    void Clear(uint32_t argb, bool color, bool depth);
+    // Pixels of the region (x, y, w, h; top-left origin) as r, g, b, a rows top first; the part
+    // outside the region is not read (false when nothing lies inside).
+    bool ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba);
+
+    // Shows the region (0, 0, usedW, usedH) in a client area of clientW×clientH at dst (top-left
+    // origin) with the rest painted in the window colour (0xBBGGRR), on the window's own buffer.
+    void PresentToWindow(int32_t clientW, int32_t clientH, const IRect& dst, int32_t windowColor, bool smooth);
+    // Reads the window's own buffer after PresentToWindow (before the swap): r, g, b, a rows top first.
+    bool ReadWindow(int32_t clientW, int32_t clientH, std::vector<uint8_t>& rgba);
+
+    // Draw calls issued, in total and since the last ResetFrameCounter.
+    uint64_t DrawCalls() const { return drawCalls_; }
+    uint64_t FrameDrawCalls() const { return frameDrawCalls_; }
+    void ResetFrameCounter() { frameDrawCalls_ = 0; }
+
+  private:
+    enum class Cls : uint8_t { Points, Lines, Triangles };
+    struct Key {
+        uint32_t texture = 0;  // GL texture name, 0 untextured
+        Cls cls = Cls::Triangles;
+        int32_t blendSrc = 5, blendDest = 6;
+        bool texBlending = true, repeat = false, interpolation = false;
+        bool operator==(const Key&) const = default;
+    };
+    int32_t NewSlot();
+    void Begin(const Key& key, size_t more);
+    void BindRegion();
+    void ApplyViewport();
+
+    std::vector<RTexture> textures_;
+    std::vector<TexVertex> batch_;
+    Key key_;
+    int32_t blendSrc_ = 5, blendDest_ = 6;
+    bool interpolation_ = false, texBlending_ = true, repeat_ = false;
+
+    uint32_t program_ = 0, vao_ = 0, vbo_ = 0;
+    int32_t uProj_ = -1, uMode_ = -1;
+    uint32_t samplers_[4] = {};
+    uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
+    int32_t regionW_ = 0, regionH_ = 0;
+    IRect viewport_;
+    Mat4 proj_{};
+    uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
+};
+
+}  // namespace brindle

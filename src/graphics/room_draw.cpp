@@ -1,0 +1,191 @@
+#include "graphics/room_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/draw.h"
+#include "platform/platform.h"
+#include "runner/game.h"
+#include "world/events.h"
+#include "world/object.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct RectD {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+void FillViewTable(Graphics& g, const CRoom& room) {
+    g.views = {};
+    if (!room.r_enableviews) return;
+    for (size_t i = 0; i < room.r_view.size(); ++i) {
+        const CView& v = room.r_view[i];
+        if (!v.visible) continue;
+        g.views[i] = {true, double(v.xview), double(v.yview), double(v.wview), double(v.hview),
+                      double(v.xport), double(v.yport), double(v.wport), double(v.hport), v.angle};
+    }
+}
+
+void DrawLayers(Game& game, Graphics& g, const CRoom& room, const RectD& r, bool foreground) {
+    if (!g.backgroundFrame) return;
+    for (const CBack& b : room.r_background) {
+        if (!b.visible || b.foreground != foreground) continue;
+        Frame f;
+        if (!g.backgroundFrame(game, b.index, f)) continue;
+        GR_Texture_Draw_Tiled(g, f.texture, 0, 0, b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, b.blend, b.alpha);
+    }
+}
+
+void DrawTile(Game& game, Graphics& g, const RTile& t, const RectD& r) {
+    double l = t.x, rt = t.x + t.w * t.xscale, tp = t.y, bt = t.y + t.h * t.yscale;
+    if (l > rt) std::swap(l, rt);
+    if (tp > bt) std::swap(tp, bt);
+    if (rt < r.left || bt < r.top || l > r.right || tp > r.bottom) return;
+    Frame f;
+    if (!g.backgroundFrame || !g.backgroundFrame(game, t.index, f)) return;
+    GR_Texture_Draw_Part(g, f.texture, t.xo, t.yo, t.w, t.h, t.x, t.y, t.xscale, t.yscale, 0, t.blend, t.alpha);
+}
+
+void DrawInstance(Game& game, CInstance* inst) {
+    int32_t owner = 0;
+    if (Event_Find(game, inst->i_objectindex, ev_draw, 0, &owner)) {
+        Event_PerformSelf(game, inst, inst, ev_draw, 0);
+        return;
+    }
+    Instance_DrawDefault(game, *inst);
+}
+
+// Instances and tiles by depth, highest first; on equal depths the instance goes first.
+void DrawMerged(Game& game, Graphics& g, const RectD& r) {
+    size_t i = 0, j = 0;
+    while (true) {
+        CRoom* room = game.world.room;
+        if (!room) return;
+        const bool instLeft = i < room->r_instance.size(), tileLeft = j < room->r_tile.size();
+        if (!instLeft && !tileLeft) return;
+        CInstance* inst = instLeft ? room->r_instance[i].get() : nullptr;
+        if (inst && (inst->i_marked || !inst->i_visible)) {
+            ++i;
+            continue;
+        }
+        if (tileLeft && !room->r_tile[j].visible) {
+            ++j;
+            continue;
+        }
+        if (!inst || (tileLeft && room->r_tile[j].depth > inst->i_depth)) {
+            const RTile tile = room->r_tile[j++];
+            g.state.depth = std::min(tile.depth, 11000.0);
+            DrawTile(game, g, tile, r);
+        } else {
+            ++i;
+            g.state.depth = std::min(inst->i_depth, 11000.0);
+            DrawInstance(game, inst);
+        }
+    }
+}
+
+void DrawView(Game& game, Graphics& g, const RectD& r) {
+    CRoom* room = game.world.room;
+    if (room->r_showcolor) Draw_Clear(g, room->r_color, 1);
+    g.state.depth = 12000;
+    DrawLayers(game, g, *room, r, false);
+    DrawMerged(game, g, r);
+    room = game.world.room;
+    if (!room) return;
+    g.state.depth = -12000;
+    DrawLayers(game, g, *room, r, true);
+    g.state.depth = -13000;
+    const int32_t cursor = game.world.cursor_sprite;
+    if (cursor >= 0 && g.spriteExists && g.spriteExists(game, cursor)) {
+        const IPoint m = Mouse_ViewsRegionToRoom(g.views, game.world.input.window_mouse_x, game.world.input.window_mouse_y);
+        Sprite_DrawSimple(game, cursor, 0, static_cast<double>(m.x), static_cast<double>(m.y));
+    }
+    g.state.depth = 0;
+}
+
+void SetCaption(Graphics& g, const CRoom& room) {
+    if (room.r_caption == g.window.caption) return;
+    g.window.caption = room.r_caption;
+    if (g.win) g.win->SetCaption(room.r_caption);
+}
+
+}  // namespace
+
+void Draw_Room(Game& game) {
+    Graphics& g = Graphics_Of(game);
+    CRoom* room = game.world.room;
+    if (!room) return;
+    room->SortInstances();
+    room->SortTiles();
+    FillViewTable(g, *room);
+    Renderer* rd = g.renderer.get();
+    if (room->r_enableviews) {
+        if (room->r_clearViewBackground && rd) {
+            rd->ResetView();
+            Draw_Clear(g, g.window.color, 1);
+        }
+        for (int32_t i = 0; i < kRoomViews; ++i) {
+            room = game.world.room;
+            if (!room) break;
+            const CView v = room->r_view[static_cast<size_t>(i)];
+            if (!v.visible) continue;
+            game.world.view_current = i;
+            g.viewCurrent = i;
+            if (rd) {
+                rd->SetViewport(v.xport, v.yport, v.wport, v.hport);
+                rd->SetProjection(Projection_View(v.xview, v.yview, v.wview, v.hview, v.angle, v.wport, v.hport));
+            }
+            RectD r{double(v.xview), double(v.yview), double(v.xview + v.wview), double(v.yview + v.hview)};
+            if (std::fabs(v.angle) >= 0.01)
+                r = {double(v.xview - v.hview / 2), double(v.yview - v.wview / 2),
+                     double(v.xview + v.wview + v.hview / 2), double(v.yview + v.hview + v.wview / 2)};
+            DrawView(game, g, r);
+        }
+        if (rd) rd->ResetView();
+    } else {
+        game.world.view_current = 0;
+        g.viewCurrent = 0;
+        if (rd) {
+            rd->SetViewport(0, 0, room->r_width, room->r_height);
+            rd->SetProjection(Projection_View(0, 0, room->r_width, room->r_height, 0, room->r_width, room->r_height));
+        }
+        DrawView(game, g, {0, 0, double(room->r_width), double(room->r_height)});
+    }
+    if (game.world.room) SetCaption(g, *game.world.room);
+    game.world.view_current = 0;
+    g.viewCurrent = 0;
+}
+
+void Sprite_DrawSimple(Game& game, int32_t spr, int32_t subimg, double x, double y) {
+    Graphics& g = Graphics_Of(game);
+    Frame f;
+    if (!g.spriteFrame || !g.spriteFrame(game, spr, subimg, f)) return;
+    GR_Texture_Draw_Simple(g, f.texture, x - f.xorig, y - f.yorig);
+}
+
+void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, double xscale, double yscale,
+                 double angleDeg, int64_t col, double alpha) {
+    Graphics& g = Graphics_Of(game);
+    Frame f;
+    if (!g.spriteFrame || !g.spriteFrame(game, spr, subimg, f)) return;
+    GR_Texture_Draw(g, f.texture, f.xorig, f.yorig, x, y, xscale, yscale, angleDeg * kPi / 180, col, alpha);
+}
+
+void Instance_DrawDefault(Game& game, const CInstance& inst) {
+    Graphics& g = Graphics_Of(game);
+    if (inst.i_spriteindex < 0 || !g.spriteFrame) return;
+    const int32_t sub = static_cast<int32_t>(std::floor(std::clamp(inst.i_imageindex, -1e9, 1e9)));
+    if (inst.i_imagescalex != 1 || inst.i_imagescaley != 1 || inst.i_imageangle != 0 ||
+        inst.i_imageblend != 0xFFFFFF || inst.i_imagealpha != 1)
+        Sprite_Draw(game, inst.i_spriteindex, sub, inst.i_x, inst.i_y, inst.i_imagescalex, inst.i_imagescaley,
+                    inst.i_imageangle, inst.i_imageblend, inst.i_imagealpha);
+    else
+        Sprite_DrawSimple(game, inst.i_spriteindex, sub, inst.i_x, inst.i_y);
+}
+
+}  // namespace brindle

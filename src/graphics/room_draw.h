@@ -1,0 +1,22 @@
+#pragma once
+// Drawing the room once per step: every visible view (or the whole room), each with its
+// backgrounds, instances and tiles merged by depth, and foregrounds; and the sprite and background
+// drawing operations the drawing functions share.
+#include <cstdint>
+
+#include "graphics/graphics.h"
+
+namespace brindle {
+
+struct CInstance;
+
+void Draw_Room(Game& game);
+
+// Sprite drawing (subimg wrapped modulo the count by the lookup); nothing for a missing sprite.
+void Sprite_DrawSimple(Game& game, int32_t spr, int32_t subimg, double x, double y);
+void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, double xscale, double yscale,
+                 double angleDeg, int64_t col, double alpha);
+// The default drawing of an instance without a draw event.
+void Instance_DrawDefault(Game& game, const CInstance& inst);
+
+}  // namespace brindle

@@ -7,6 +7,9 @@
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
+#   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
+#                                    pixel with the frames captured by --capture (llvmpipe);
+#                                    scripts/update-goldens.sh regenerates them
 set -u
 brindle=$1; dir=$2; work=$3
 rm -rf "$work"; mkdir -p "$work"
@@ -19,11 +22,13 @@ args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
 # Scripted input (docs/input-format.md) goes with the expectations.
 [ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
+frames=""
+[ -d "$dir/expect/frames" ] && frames="--capture $work/frames"
 want_exit=0
 [ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
 
 # shellcheck disable=SC2086
-(cd "$work" && "$brindle" run game.bin --headless $args >stdout.txt 2>stderr.txt)
+(cd "$work" && "$brindle" run game.bin --headless $args $frames >stdout.txt 2>stderr.txt)
 got_exit=$?
 fail=0
 if [ "$got_exit" != "$want_exit" ]; then
@@ -41,6 +46,9 @@ if [ -f "$dir/expect/stderr_absent" ]; then
   while IFS= read -r line; do
     if grep -qF -- "$line" "$work/stderr.txt"; then echo "stderr has: $line"; fail=1; fi
   done <"$dir/expect/stderr_absent"
+fi
+if [ -n "$frames" ] && ! python3 "$(dirname "$0")/../scripts/compare-frames.py" "$dir/expect/frames" "$work/frames"; then
+  echo "frames differ from the golden ones (captured in $work/frames)"; fail=1
 fi
 if [ $fail -ne 0 ]; then echo "--- stderr:"; cat "$work/stderr.txt"; fi
 exit $fail

@@ -15,6 +15,7 @@ void Functions_RegisterActions(FunctionRegistry& registry);
 void Functions_RegisterDialogs(FunctionRegistry& registry);
 void Functions_RegisterDrawState(FunctionRegistry& registry);
 void Functions_RegisterDrawShapes(FunctionRegistry& registry);
+void Functions_RegisterWindow(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -32,6 +33,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterActions(registry);
     Functions_RegisterDrawState(registry);
     Functions_RegisterDrawShapes(registry);
+    Functions_RegisterWindow(registry);
 }
 
 }  // namespace brindle

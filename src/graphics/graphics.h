@@ -67,6 +67,7 @@ struct Graphics {
     ViewTable views{};
     int32_t viewCurrent = 0;
     int32_t blendSrc = 5, blendDest = 6;
+    bool drawing = false;  // inside Draw_Room (a draw event cannot draw the room again)
     bool vsync = false;
     bool automaticDraw = true;
     // Frame capture: folder ("" none) and every how many steps.

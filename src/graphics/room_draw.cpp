@@ -116,10 +116,29 @@ void SetCaption(Graphics& g, const CRoom& room) {
 
 }  // namespace
 
+namespace {
+
+void DrawRoomNow(Game& game, Graphics& g);
+
+}  // namespace
+
 void Draw_Room(Game& game) {
     Graphics& g = Graphics_Of(game);
+    if (g.drawing || !game.world.room) return;
+    g.drawing = true;
+    try {
+        DrawRoomNow(game, g);
+    } catch (...) {
+        g.drawing = false;
+        throw;
+    }
+    g.drawing = false;
+}
+
+namespace {
+
+void DrawRoomNow(Game& game, Graphics& g) {
     CRoom* room = game.world.room;
-    if (!room) return;
     room->SortInstances();
     room->SortTiles();
     FillViewTable(g, *room);
@@ -160,6 +179,8 @@ void Draw_Room(Game& game) {
     game.world.view_current = 0;
     g.viewCurrent = 0;
 }
+
+}  // namespace
 
 void Sprite_DrawSimple(Game& game, int32_t spr, int32_t subimg, double x, double y) {
     Graphics& g = Graphics_Of(game);

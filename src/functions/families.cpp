@@ -16,6 +16,7 @@ void Functions_RegisterDialogs(FunctionRegistry& registry);
 void Functions_RegisterDrawState(FunctionRegistry& registry);
 void Functions_RegisterDrawShapes(FunctionRegistry& registry);
 void Functions_RegisterWindow(FunctionRegistry& registry);
+void Functions_RegisterDrawSprites(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -34,6 +35,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterDrawState(registry);
     Functions_RegisterDrawShapes(registry);
     Functions_RegisterWindow(registry);
+    Functions_RegisterDrawSprites(registry);
 }
 
 }  // namespace brindle

@@ -6,6 +6,7 @@
 
 #include "graphics/color.h"
 #include "graphics/png_write.h"
+#include "graphics/resources.h"
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
 #include "runner/game.h"
@@ -123,6 +124,7 @@ bool Graphics_Init(Game& game) {
     g.renderer->SetInterpolation(s.opt_interpolate);
     Trace_Write("Init_Graphics :: Background_InitTextures");
     Trace_Write("Init_Graphics :: Sprite_InitTextures");
+    Graphics_InitResourceTextures(game);
     Trace_Write("Init_Graphics :: Background_FontTextures");
     Trace_Write("Init_Graphics :: GR_D3D_Start_Frame");
     InstallHooks(game);

@@ -166,7 +166,7 @@ int32_t Renderer::NewSlot() {
     return static_cast<int32_t>(textures_.size()) - 1;
 }
 
-int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba) {
+int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra) {
     if (!program_ || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
     Flush();
     const int32_t id = NewSlot();
@@ -175,7 +175,7 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
     glBindTexture(GL_TEXTURE_2D, t.tex);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t.tex);

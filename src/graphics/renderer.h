@@ -52,7 +52,7 @@ class Renderer {
     bool Init(std::string* error);
 
     // Texture table. Pixels are r, g, b, a bytes, top row first.
-    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba);
+    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false);
     int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
     int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha);
     void TextureFree(int32_t id);

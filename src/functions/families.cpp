@@ -17,6 +17,10 @@ void Functions_RegisterDrawState(FunctionRegistry& registry);
 void Functions_RegisterDrawShapes(FunctionRegistry& registry);
 void Functions_RegisterWindow(FunctionRegistry& registry);
 void Functions_RegisterDrawSprites(FunctionRegistry& registry);
+void Functions_RegisterDataStructures(FunctionRegistry& registry);
+void Functions_RegisterFiles(FunctionRegistry& registry);
+void Functions_RegisterFileSystem(FunctionRegistry& registry);
+void Functions_RegisterIniRegistry(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -36,6 +40,10 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterDrawShapes(registry);
     Functions_RegisterWindow(registry);
     Functions_RegisterDrawSprites(registry);
+    Functions_RegisterDataStructures(registry);
+    Functions_RegisterFiles(registry);
+    Functions_RegisterFileSystem(registry);
+    Functions_RegisterIniRegistry(registry);
 }
 
 }  // namespace brindle

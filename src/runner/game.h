@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "functions/ds.h"
+#include "functions/files.h"
 #include "functions/random.h"
 #include "runner/datafile.h"
 #include "runner/gamedata.h"
@@ -61,6 +63,10 @@ struct Game {
     ActionParticles actionParticles;
     // The one random generator of the game.
     RandomGenerator random;
+    // The game's stacks, queues, lists, maps, priority queues and grids.
+    DataStructures ds;
+    // Open files, the file search, the INI file and the registry root.
+    FileState files;
     // Character set of the current drawing font (1, the default set, for fonts made from sprites).
     int32_t drawFontCharset = 1;
     // Receives every debug message after it is printed; the debug window listens here.

@@ -21,6 +21,7 @@ void Functions_RegisterDataStructures(FunctionRegistry& registry);
 void Functions_RegisterFiles(FunctionRegistry& registry);
 void Functions_RegisterFileSystem(FunctionRegistry& registry);
 void Functions_RegisterIniRegistry(FunctionRegistry& registry);
+void Functions_RegisterSystem(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -44,6 +45,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterFiles(registry);
     Functions_RegisterFileSystem(registry);
     Functions_RegisterIniRegistry(registry);
+    Functions_RegisterSystem(registry);
 }
 
 }  // namespace brindle

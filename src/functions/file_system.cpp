@@ -91,8 +91,8 @@ void F_directory_create(CallContext& ctx, int, const RValue* a, RValue&) {
     fs::create_directories(Files_PlatformName(name), ec);
 }
 
-// The attribute bits of an entry: hidden for names starting with ".", read-only when the user
-// cannot write it, archive for plain files.
+// The attribute bits of an entry: hidden for names starting with ".", read-only when its owner
+// may not write it, archive for plain files.
 int Attributes(const std::string& path, const std::string& leaf) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;
@@ -101,7 +101,7 @@ int Attributes(const std::string& path, const std::string& leaf) {
     if (S_ISREG(st.st_mode)) bits |= kArchive;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) bits |= kSysFile;
     if (!leaf.empty() && leaf[0] == '.' && leaf != "." && leaf != "..") bits |= kHidden;
-    if (::access(path.c_str(), W_OK) != 0) bits |= kReadOnly;
+    if ((st.st_mode & S_IWUSR) == 0) bits |= kReadOnly;
     return bits;
 }
 

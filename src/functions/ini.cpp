@@ -210,7 +210,8 @@ void CIniFile::Write(std::string_view section, std::string_view key, std::string
     for (std::string& l : s->lines) {
         std::optional<std::string_view> k = KeyOf(l);
         if (k && SameName(*k, key)) {
-            l = std::move(line);
+            // The line keeps its key as spelled; only the value changes.
+            l = std::string(*k) + "=" + std::string(value);
             return;
         }
     }

@@ -129,6 +129,10 @@ class Platform {
     void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
 
     void SetScreenSaverAllowed(bool allowed);
+    // The system clipboard's text; headless runs keep a clipboard of their own in the process.
+    bool HasClipboardText() const;
+    std::string ClipboardText() const;
+    void SetClipboardText(const std::string& text);
     // Raises the priority of the game's thread: 1 above normal, 2 highest. Refusals are ignored.
     void RaisePriority(int level);
 
@@ -145,6 +149,7 @@ class Platform {
     EventSink sink_;
     std::deque<Event> scripted_;
     std::deque<MessageAnswer> answers_;
+    std::string clipboard_;
 };
 
 }  // namespace brindle::platform

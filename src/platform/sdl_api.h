@@ -20,6 +20,7 @@ namespace brindle::platform {
     X(SDL_DisableScreenSaver) \
     X(SDL_EnableScreenSaver) \
     X(SDL_FreeCursor) \
+    X(SDL_free) \
     X(SDL_GL_CreateContext) \
     X(SDL_GL_DeleteContext) \
     X(SDL_GL_GetDrawableSize) \
@@ -29,11 +30,13 @@ namespace brindle::platform {
     X(SDL_GL_SwapWindow) \
     X(SDL_GetCurrentVideoDriver) \
     X(SDL_GetDesktopDisplayMode) \
+    X(SDL_GetClipboardText) \
     X(SDL_GetError) \
     X(SDL_GetWindowFlags) \
     X(SDL_GetWindowID) \
     X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSize) \
+    X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
     X(SDL_Init) \
     X(SDL_PollEvent) \
@@ -43,6 +46,7 @@ namespace brindle::platform {
     X(SDL_RenderCopy) \
     X(SDL_RenderFillRect) \
     X(SDL_RenderPresent) \
+    X(SDL_SetClipboardText) \
     X(SDL_SetCursor) \
     X(SDL_SetHint) \
     X(SDL_SetRenderDrawColor) \

@@ -334,6 +334,27 @@ void Platform::SetScreenSaverAllowed(bool allowed) {
     }
 }
 
+bool Platform::HasClipboardText() const {
+    if (headless()) return !clipboard_.empty();
+    return Sdl().SDL_HasClipboardText() == SDL_TRUE;
+}
+
+std::string Platform::ClipboardText() const {
+    if (headless()) return clipboard_;
+    char* text = Sdl().SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    Sdl().SDL_free(text);
+    return out;
+}
+
+void Platform::SetClipboardText(const std::string& text) {
+    if (headless()) {
+        clipboard_ = text;
+        return;
+    }
+    Sdl().SDL_SetClipboardText(text.c_str());
+}
+
 void Platform::RaisePriority(int level) {
     if (level <= 0) return;
     Sdl().SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);

@@ -11,6 +11,7 @@
 #include "functions/ds.h"
 #include "functions/files.h"
 #include "functions/random.h"
+#include "functions/system.h"
 #include "runner/datafile.h"
 #include "runner/gamedata.h"
 #include "runner/settings.h"
@@ -67,6 +68,8 @@ struct Game {
     DataStructures ds;
     // Open files, the file search, the INI file and the registry root.
     FileState files;
+    // The wall clock, the clipboard and the other system services of game code.
+    SystemState system;
     // Character set of the current drawing font (1, the default set, for fonts made from sprites).
     int32_t drawFontCharset = 1;
     // Receives every debug message after it is printed; the debug window listens here.

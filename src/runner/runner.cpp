@@ -88,6 +88,12 @@ void Runner_AttachClock(Runner& runner) {
     WorldHooks& hooks = runner.game.world.hooks;
     hooks.pump_messages = [&p](Game&) { p.PumpMessages(); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
+    // The clipboard and the application title go to the platform.
+    SystemState& sys = runner.game.system;
+    sys.clipboardHasText = [&p] { return p.HasClipboardText(); };
+    sys.clipboardGetText = [&p] { return p.ClipboardText(); };
+    sys.clipboardSetText = [&p](const std::string& t) { p.SetClipboardText(t); };
+    sys.onApplicationTitle = [&p](const std::string& t) { p.SetTitle(t); };
     // Actions, triggers, time lines and saved games.
     Actions_InstallHooks(runner.game);
     Records_InstallHooks(runner.game);

@@ -24,6 +24,7 @@ struct BuildArgs {
 struct DumpArgs {
     std::string game;
     std::string outdir;
+    bool force = false;
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -76,7 +77,12 @@ void RunDump(const DumpArgs& a) {
                       ? std::string("the game data fails its check (damaged or altered)")
                       : (failure->preceding.empty() ? "" : failure->preceding + " ") + failure->message));
         }
-        tools::Project_Save(contents, a.outdir);
+        tools::DumpOptions options;
+        options.force = a.force;
+        std::vector<std::string> others = tools::Project_Save(contents, a.outdir, options);
+        // Files the dump did not write stay; a later build would take them in, so name them.
+        for (const std::string& f : others)
+            fmt::print(stderr, "brindle: {}: kept {}, which this dump did not write\n", a.outdir, f);
     } catch (const CLI::RuntimeError&) {
         throw;
     } catch (const std::exception& e) {
@@ -104,8 +110,11 @@ void AddBuildCommands(CLI::App& app) {
     dump->add_option("GAME", dumpArgs->game, "game file (or executable carrying game data)")
         ->required()
         ->check(CLI::ExistingFile);
-    dump->add_option("OUTDIR", dumpArgs->outdir, "project folder to write (created when missing)")
+    dump->add_option("OUTDIR", dumpArgs->outdir, "project folder to write (created when missing; must be empty)")
         ->required();
+    dump->add_flag("--force", dumpArgs->force,
+                   "write into a folder that is not empty: replaces the files the dump writes and lists "
+                   "the others");
     dump->callback([dumpArgs] { RunDump(*dumpArgs); });
 }
 

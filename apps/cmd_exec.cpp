@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "platform/files.h"
 #include "runner/game.h"
 #include "script/scripts.h"
 #include "script/vm.h"
@@ -68,15 +69,16 @@ int DumpBytecode(Game& game, const std::string& text) {
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "brindle exec: cannot read %s\n", path.c_str());
-        return false;
+    switch (platform::ReadFileLimited(path, kMaxStringBytes, text)) {
+        case platform::ReadResult::kOk:
+            return true;
+        case platform::ReadResult::kTooLarge:
+            std::fprintf(stderr, "brindle exec: %s is larger than %zu bytes\n", path.c_str(), kMaxStringBytes);
+            return false;
+        default:
+            std::fprintf(stderr, "brindle exec: cannot read %s\n", path.c_str());
+            return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
 }
 
 // Script files are named after their file name up to the first dot ("fib.bscript" and "fib.lib.bscript" both define fib).

@@ -58,6 +58,10 @@ void AddRunCommand(CLI::App& app) {
                     "number from 000001)");
     cmd->add_option("--capture-every", opts->captureEvery, "With --capture: write only every K-th step")
         ->check(CLI::Range(1, 1000000));
+    cmd->add_flag("--secure", opts->secure,
+                  "Secure mode for an untrusted game: no writing, deleting or creating files and folders "
+                  "outside the current folder, no running programs, no registry writes outside the "
+                  "game's key");
     cmd->callback([opts] {
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
             std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),

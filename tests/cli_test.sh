@@ -43,4 +43,13 @@ check "exec goes on after an error" 1 "Cannot apply sqrt to negative number." \
 printf 'return argument0 * 2;\n' >"$work/dbl.bscript"
 check "exec scripts are names" 0 "" "$brindle" exec -s "$work/dbl.bscript" -e 'show_debug_message(script_execute(dbl, 21));'
 [ "$(cat "$work/out.txt")" = "42" ] || { echo "exec -s output: $(cat "$work/out.txt")"; fail=1; }
+# dump refuses a folder with files in it unless --force, and then names the files it kept.
+"$brindle" build "$(dirname "$0")/games/secure/project" -o "$work/game.bin" >/dev/null 2>&1 || { echo "build failed"; fail=1; }
+mkdir -p "$work/used"; echo old >"$work/used/stale.txt"
+check "dump into a used folder" 1 "" "$brindle" dump "$work/game.bin" "$work/used"
+grep -q "not empty" "$work/err.txt" || { echo "dump into a used folder: no reason given"; fail=1; }
+check "dump --force" 0 "brindle: $work/used: kept stale.txt, which this dump did not write" \
+    "$brindle" dump "$work/game.bin" "$work/used" --force
+[ -f "$work/used/game.toml" ] || { echo "dump --force wrote no project"; fail=1; }
+check "dump into a new folder" 0 "" "$brindle" dump "$work/game.bin" "$work/new"
 exit $fail

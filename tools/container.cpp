@@ -96,12 +96,12 @@ CStream Container_WriteBody(const GameFileContents& c, std::mt19937& rng) {
 
 std::vector<uint8_t> Container_Wrap(std::span<const uint8_t> body, const ContainerOptions& options,
                                     std::mt19937& rng) {
-    if (options.runnerImage.size() > kGameDataSearchStart)
+    if (options.runnerImage.size() > options.dataStart)
         throw BuildError("the runner image is " + std::to_string(options.runnerImage.size()) +
                          " bytes; game data must start at byte " + std::to_string(kGameDataSearchStart) +
                          ", so the image may be at most that large");
     std::vector<uint8_t> file(options.runnerImage.begin(), options.runnerImage.end());
-    const size_t p = kGameDataSearchStart;
+    const size_t p = options.dataStart;
     file.resize(p + 20, 0);
     // The markers spell the check value in their masked bytes; the other bytes form the mask.
     const uint32_t m1 = (kMarkerCheck & 0xFF00FF00u) | (rng() & 0x00FF00FFu);

@@ -15,6 +15,7 @@ struct ContainerOptions {
     std::span<const uint8_t> runnerImage;
     uint32_t seed = 0;                       // 0: random scramble and filler
     int32_t headerVersion = kHeaderVersion;  // tests write others to see them refused
+    size_t dataStart = kGameDataSearchStart;  // where the game data begins (the fuzzer uses 0)
 };
 
 class BuildError : public std::runtime_error {

@@ -2,8 +2,16 @@
 
 #include <toml.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -17,6 +25,88 @@ namespace brindle::tools {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool Inside(const fs::path& p, const fs::path& root) {
+    const fs::path rel = p.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// A build reads the project folder only: a link that leads out of it (or nowhere) is refused.
+void RefuseLinksOut(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec) throw BuildError(dir.string() + ": cannot read the project folder");
+    std::vector<std::string> bad;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink(ec)) continue;
+        std::error_code ec2;
+        const fs::path target = fs::canonical(it->path(), ec2);
+        if (ec2 || (target != root && !Inside(target, root))) {
+            bad.push_back(it->path().lexically_relative(dir).string() + " -> " +
+                          fs::read_symlink(it->path(), ec2).string());
+        }
+    }
+    if (ec) throw BuildError(dir.string() + ": cannot read the project folder (" + ec.message() + ")");
+    if (bad.empty()) return;
+    std::string list;
+    for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
+    throw BuildError(dir.string() + ": symbolic links that lead out of the project folder are refused: " + list);
+}
+
+// The folder a dump writes into: folders on the way to a file must be real folders (never links),
+// with force a file the dump writes replaces the one there, and files it did not write are listed.
+struct DumpGuard {
+    fs::path root;
+    bool force;
+    std::set<std::string> written;
+    DumpGuard* outer;
+
+    DumpGuard(const fs::path& dir, bool f);
+    ~DumpGuard();
+    DumpGuard(const DumpGuard&) = delete;
+    DumpGuard& operator=(const DumpGuard&) = delete;
+    void Prepare(const fs::path& path) const;
+    std::vector<std::string> Others() const;
+};
+
+thread_local DumpGuard* t_dump = nullptr;
+
+DumpGuard::DumpGuard(const fs::path& dir, bool f) : root(dir.lexically_normal()), force(f), outer(t_dump) {
+    t_dump = this;
+}
+
+DumpGuard::~DumpGuard() {
+    t_dump = outer;
+}
+
+void DumpGuard::Prepare(const fs::path& path) const {
+    const fs::path rel = path.lexically_normal().lexically_relative(root);
+    fs::path at = root;
+    struct stat st {};
+    for (auto it = rel.begin(); it != rel.end(); ++it) {
+        at /= *it;
+        if (::lstat(at.c_str(), &st) != 0) return;  // missing: nothing in the way
+        if (std::next(it) == rel.end()) break;
+        if (S_ISLNK(st.st_mode)) throw BuildError(at.string() + ": is a symbolic link; a dump never writes through one");
+    }
+    if (!force) return;
+    if (S_ISDIR(st.st_mode)) throw BuildError(path.string() + ": is a folder");
+    if (::unlink(path.c_str()) != 0) throw BuildError(path.string() + ": cannot replace (" + std::strerror(errno) + ")");
+}
+
+std::vector<std::string> DumpGuard::Others() const {
+    std::vector<std::string> others;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+        if (!written.count(it->path().lexically_normal().string()))
+            others.push_back(it->path().lexically_relative(root).string());
+    }
+    std::sort(others.begin(), others.end());
+    return others;
+}
 
 constexpr std::string_view kKindFolders[kResourceKindCount] = {
     "triggers", "sounds", "sprites",   "backgrounds", "paths",
@@ -264,19 +354,47 @@ std::string_view Project_KindFolder(ResourceKind kind) {
 }
 
 std::string Project_ReadText(const fs::path& path) {
+    // Every file becomes a block with a 32-bit length: a larger one cannot be stored in a game.
+    std::error_code ec;
+    const uint64_t size = fs::file_size(path, ec);
+    if (!ec && size > static_cast<uint64_t>(INT32_MAX)) {
+        throw BuildError(path.string() + ": " + std::to_string(size) +
+                         " bytes is more than a game can hold (at most 2147483647 bytes per file)");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw BuildError(path.string() + ": cannot read");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void Project_WriteText(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw BuildError(path.string() + ": cannot write");
+    if (t_dump) {
+        t_dump->Prepare(path);
+    } else {
+        ::unlink(path.c_str());  // an old file (or a link) is replaced, never written through
+    }
+    // Never through a link and never into a file that is already there: a new file, made here.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw BuildError(path.string() + ": cannot write (" + std::strerror(errno) + ")");
+    const char* p = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) {
+            p += w;
+            left -= static_cast<size_t>(w);
+        }
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) throw BuildError(path.string() + ": cannot write");
+    if (t_dump) t_dump->written.insert(path.lexically_normal().string());
 }
 
 GameFileContents Project_Load(const fs::path& dir) {
     if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
+    RefuseLinksOut(dir);
     GameFileContents c;
     Project_LoadGame(dir, c);
     LoadExtensions(dir, c.data.extensionPackages);
@@ -290,8 +408,16 @@ GameFileContents Project_Load(const fs::path& dir) {
     return c;
 }
 
-void Project_Save(const GameFileContents& c, const fs::path& dir) {
+std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path& dir, const DumpOptions& options) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dir, ec)) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) &&
+        !options.force) {
+        throw BuildError(dir.string() +
+                         ": the folder is not empty; dump into a new or empty folder, or give --force to "
+                         "replace the files a dump writes");
+    }
     fs::create_directories(dir);
+    DumpGuard guard(dir, options.force);
     Project_SaveGame(c, dir);
     for (size_t i = 0; i < c.data.extensionPackages.size(); i++) {
         fs::create_directories(dir / "extensions");
@@ -306,6 +432,7 @@ void Project_Save(const GameFileContents& c, const fs::path& dir) {
         fs::create_directories(dir / "library_init");
         Project_WriteText(dir / "library_init" / Numbered(i, ".bscript"), c.data.libraryInit[i]);
     }
+    return guard.Others();
 }
 
 }  // namespace brindle::tools

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "container.h"
 #include "runner/gamedata.h"
@@ -57,8 +58,14 @@ std::string_view Project_KindFolder(ResourceKind kind);
 
 // Reads a project folder. Throws BuildError (or a TOML error) naming the file at fault.
 GameFileContents Project_Load(const std::filesystem::path& dir);
-// Writes a project folder (created when missing) from the contents of a game.
-void Project_Save(const GameFileContents& contents, const std::filesystem::path& dir);
+struct DumpOptions {
+    bool force = false;  // write into a folder that is not empty, replacing the files a dump writes
+};
+// Writes a project folder (created when missing) from the contents of a game. A folder that
+// already holds anything is refused unless options.force; files are never written through links.
+// Returns the files in the folder that the dump did not write (only possible with force).
+std::vector<std::string> Project_Save(const GameFileContents& contents, const std::filesystem::path& dir,
+                                      const DumpOptions& options = {});
 
 // Small file helpers for kinds.
 std::string Project_ReadText(const std::filesystem::path& path);

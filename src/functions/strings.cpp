@@ -19,9 +19,7 @@ namespace brindle {
 namespace {
 
 constexpr char kErrReal[] = "Error in function real().";
-// Results beyond this size are refused instead of exhausting memory.
-constexpr size_t kMaxStringBytes = size_t{1} << 28;
-constexpr char kErrTooLong[] = "The resulting string is too long.";
+constexpr const char* kErrTooLong = kStringTooLongMessage;
 
 using Args = const RValue*;
 

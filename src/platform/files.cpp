@@ -1,8 +1,14 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -72,6 +78,88 @@ uint64_t ExecutableImageEnd(const std::string& path) {
     };
     // 64-bit little-endian: e_shoff at 0x28, e_shentsize at 0x3A, e_shnum at 0x3C.
     return le(0x28, 8) + le(0x3A, 2) * le(0x3C, 2);
+}
+
+namespace {
+
+// A descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, std::min<size_t>(n, size_t{1} << 30));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+template <typename Buffer>
+ReadResult ReadLimited(const std::string& path, uint64_t maxBytes, Buffer& out) {
+    out.clear();
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (f.fd < 0) return ReadResult::kCannotOpen;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return ReadResult::kCannotOpen;
+    // Reads block again once open (a pipe without a writer yet would otherwise read as empty).
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<uint64_t>(st.st_size) > maxBytes) return ReadResult::kTooLarge;
+        out.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(f.fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return ReadResult::kError;
+        if (r == 0) return ReadResult::kOk;
+        if (out.size() + static_cast<size_t>(r) > maxBytes) {
+            out.clear();
+            out.shrink_to_fit();
+            return ReadResult::kTooLarge;
+        }
+        out.insert(out.end(), buf, buf + r);
+    }
+}
+
+}  // namespace
+
+ReadResult ReadFileLimited(const std::string& path, uint64_t maxBytes, std::string& out) {
+    return ReadLimited(path, maxBytes, out);
+}
+ReadResult ReadFileLimited(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    return ReadLimited(path, maxBytes, out);
+}
+
+bool WriteFileDurably(const std::string& path, std::span<const uint8_t> bytes) {
+    const fs::path target(path);
+    std::string dir = target.parent_path().string();
+    if (dir.empty()) dir = ".";
+    // A unique name made by mkstemp (O_EXCL): a link planted under a fixed name cannot redirect it.
+    std::string tmp = (fs::path(dir) / ("." + target.filename().string() + ".XXXXXX")).string();
+    Fd f(::mkstemp(tmp.data()));
+    if (f.fd < 0) return false;
+    ::fchmod(f.fd, 0644);
+    bool ok = WriteAll(f.fd, bytes.data(), bytes.size()) && ::fsync(f.fd) == 0;
+    ok = ::close(f.fd) == 0 && ok;
+    f.fd = -1;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself lives in the folder: flush that too, so it survives a power loss.
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.fd < 0 || ::fsync(d.fd) == 0;
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {

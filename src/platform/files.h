@@ -2,6 +2,7 @@
 // File and folder helpers the runner needs beside the game's own file functions.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 // appended to the file lies beyond it. 0 when the file is no ELF file or cannot be read.
 uint64_t ExecutableImageEnd(const std::string& path);
 uint64_t FileSize(const std::string& path);
+
+enum class ReadResult { kOk, kCannotOpen, kError, kTooLarge };
+// Reads a whole file of at most maxBytes into out: the size is checked first when the file has
+// one, and anything else (a pipe, a device such as /dev/zero) is read in bounded pieces and
+// refused as soon as it passes maxBytes. out holds nothing useful unless kOk.
+ReadResult ReadFileLimited(const std::string& path, uint64_t maxBytes, std::string& out);
+ReadResult ReadFileLimited(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);
+// Replaces path by bytes so that a crash or a power loss leaves either the old or the new file:
+// the bytes go to a fresh temporary file in the same folder, are flushed to the disk, the file is
+// renamed over path and the folder is flushed. On any failure the temporary file is removed,
+// path is left as it was, and the result is false.
+bool WriteFileDurably(const std::string& path, std::span<const uint8_t> bytes);
 // Appends one line (a newline is added) to a text file, creating it when missing.
 bool AppendLine(const std::string& path, const std::string& line);
 

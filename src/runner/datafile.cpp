@@ -35,7 +35,7 @@ std::string DataFile_NormalisePath(std::string_view name) {
     return s;
 }
 
-bool CDataFile::LoadFromStream(CStream& str) {
+bool CDataFile::LoadFromStream(CStream& str, bool take) {
     Clear();
     if (str.ReadInteger() != kDataFileVersion) return false;
     s_filename = str.ReadString();
@@ -43,12 +43,26 @@ bool CDataFile::LoadFromStream(CStream& str) {
     s_exists = str.ReadBoolean();
     s_size = str.ReadInteger();
     s_store = str.ReadBoolean();
-    if (s_exists && s_store) s_data = str.ReadStream().Data();
+    size_t dataAt = 0, dataSize = 0;
+    const bool hasData = s_exists && s_store;
+    if (hasData) {
+        const int32_t n = str.ReadInteger();
+        if (n < 0 || static_cast<size_t>(n) > str.Remaining()) throw StreamError("Stream read error");
+        dataAt = str.Position();
+        dataSize = static_cast<size_t>(n);
+        str.SetPosition(dataAt + dataSize);
+    }
     s_exportaction = str.ReadInteger();
     s_exportdir = str.ReadString();
     s_overwrite = str.ReadBoolean();
     s_freedata = str.ReadBoolean();
     s_removeend = str.ReadBoolean();
+    if (hasData && take) {
+        s_data = str.TakeBytes(dataAt, dataSize);
+    } else if (hasData) {
+        const auto from = str.Data().begin() + static_cast<ptrdiff_t>(dataAt);
+        s_data.assign(from, from + static_cast<ptrdiff_t>(dataSize));
+    }
     return true;
 }
 

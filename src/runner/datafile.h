@@ -39,8 +39,10 @@ struct CDataFile {
     bool i_exported = false;
 
     void Clear() { *this = CDataFile{}; }
-    // False for a version other than 800; a truncated record throws StreamError.
-    bool LoadFromStream(CStream& str);
+    // False for a version other than 800; a truncated record throws StreamError. With take, the
+    // contents are handed over from str instead of copied, and str is left empty (str is then a
+    // block that holds this record only).
+    bool LoadFromStream(CStream& str, bool take = false);
     void SaveToStream(CStream& str) const;
     bool ExportIt(const std::string& fname);
     void Discard();

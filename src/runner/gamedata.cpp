@@ -84,7 +84,7 @@ void GameInfo::SaveToStream(CStream& str) const {
     str.WriteBoolean(sizeable);
     str.WriteBoolean(stayOnTop);
     str.WriteBoolean(freeze);
-    str.WriteInteger(static_cast<int32_t>(text.size()));
+    str.WriteLength(text.size());
     str.WriteBytes(text.data(), text.size());
 }
 
@@ -95,16 +95,17 @@ std::vector<std::string> GameData_LibraryInitCode(const GameData& data) {
     return codes;
 }
 
-std::optional<size_t> GameFile_FindMarker(std::span<const uint8_t> file) {
-    for (size_t s = kGameDataSearchStart; s + 8 <= file.size(); s++) {
+std::optional<size_t> GameFile_FindMarker(std::span<const uint8_t> file, size_t searchStart) {
+    for (size_t s = searchStart; s + 8 <= file.size(); s++) {
         if ((Word(file, s) & 0xFF00FF00u) + (Word(file, s + 4) & 0x00FF00FFu) == kMarkerCheck) return s;
     }
     return std::nullopt;
 }
 
-std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileContents& out, LoadUI& ui) {
+std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileContents& out, LoadUI& ui,
+                                         size_t searchStart) {
     out = GameFileContents{};
-    std::optional<size_t> found = GameFile_FindMarker(file);
+    std::optional<size_t> found = GameFile_FindMarker(file, searchStart);
     // The decoding words and the header version must follow the markers.
     if (!found || *found + 20 > file.size()) return Fail(kMsgNotValid);
     const size_t p = *found;
@@ -114,6 +115,8 @@ std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileCont
 
     CStream str(std::move(file));
     CStream::InitFastCRC();
+    // All blocks of the game together may inflate to no more than this.
+    InflateBudget budget(Stream_GameInflateBudget());
     if (!str.DecryptWad(static_cast<int32_t>(p + 8))) return LoadFailure{{}, true, {}};
     str.SetPosition(p + 16);
     try {

@@ -137,7 +137,10 @@ struct GameFileContents {
 
 // Finds, decodes and reads the container. Progress and stage texts go to ui. A read error
 // outside the sections (settings block, library file, section block) gives kMsgCorrupted.
-std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileContents& out, LoadUI& ui);
+// searchStart: where the marker search begins (only the fuzzer starts it elsewhere, to skip the
+// runner image's padding).
+std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileContents& out, LoadUI& ui,
+                                         size_t searchStart = kGameDataSearchStart);
 
 // Runner_ReadGameFile: reads the container into game (settings, data, constants, included files).
 std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::span<const uint8_t> file, LoadUI& ui);
@@ -149,7 +152,7 @@ std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::st
 struct ScriptOptions;
 void Settings_ApplyToLanguage(const GameSettings& settings, ScriptOptions& opts);
 
-// Offset of the first marker at or after kGameDataSearchStart, or none.
-std::optional<size_t> GameFile_FindMarker(std::span<const uint8_t> file);
+// Offset of the first marker at or after searchStart, or none.
+std::optional<size_t> GameFile_FindMarker(std::span<const uint8_t> file, size_t searchStart = kGameDataSearchStart);
 
 }  // namespace brindle

@@ -6,10 +6,12 @@
 #include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 #include "runner/game.h"
 #include "runner/gamedata.h"
 #include "runner/loadform.h"
 #include "runner/prepare.h"
+#include "runner/secure_mode.h"
 #include "runner/standard_keys.h"
 #include "runner/trace.h"
 #include "script/scripts.h"
@@ -86,7 +88,11 @@ void Runner_AttachClock(Runner& runner) {
     clock.wall_us = [&p] { return p.clock().WallMicros(); };
     clock.tick_ms = [&p] { return p.clock().TickMs(); };
     WorldHooks& hooks = runner.game.world.hooks;
-    hooks.pump_messages = [&p](Game&) { p.PumpMessages(); };
+    hooks.pump_messages = [&p](Game& g) {
+        p.PumpMessages();
+        // A signal asks the game to end: as after a fatal error, at the end of this step.
+        if (platform::Signals_EndRequested() != 0) g.Run_NewRoom = kRequestAbort;
+    };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
     // The clipboard and the application title go to the platform.
     SystemState& sys = runner.game.system;
@@ -161,8 +167,10 @@ void Runner_Finish(Runner& runner) {
 }
 
 int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup) {
+    platform::Signals_Install();
     // Modules initialise: the temporary directory exists before anything else of the game.
     Game game;
+    game.secureMode = SecureMode_AtStart(options.secure);
     std::string error;
     const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
     Trace_Write("Creating forms");
@@ -196,12 +204,15 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     p->Wait(kTimerInterval);
     if (!Runner_Execute(runner)) {
         Graphics_Shutdown(game);
+        if (const int sig = platform::Signals_EndRequested()) return 128 + sig;
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
     while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
     Runner_Finish(runner);
     if (p->MainWindow()) p->MainWindow()->Hide();
+    // Ended by a signal: the status a shell expects for it.
+    if (const int sig = platform::Signals_EndRequested()) return 128 + sig;
     return runner.exitStatus;
 }
 

@@ -27,6 +27,7 @@ struct RunOptions {
     std::string input;    // scripted input for headless runs
     std::string capture;  // folder for captured frames
     int32_t captureEvery = 1;  // capture every K-th step only
+    bool secure = false;  // secure mode on whatever the registry says (untrusted games)
 };
 
 // Everything start-up works with besides the game itself.

@@ -79,7 +79,8 @@ bool ReadList(CStream& s, ResourceList& list, bool named) {
         }
         ResourceEntry entry;
         if (named) entry.name = block.ReadString();
-        entry.record = CStream(block.Bytes().subspan(block.Position()));
+        // The record is handed over from the inflated block, not copied.
+        entry.record = CStream(block.TakeBytes(block.Position(), block.Remaining()));
         list.entries.emplace_back(std::move(entry));
     }
     return true;
@@ -119,7 +120,7 @@ bool ReadIncludedFiles(CStream& s, GameFileContents& out, LoadFailure*) {
     for (int32_t i = 0; i < n; i++) {
         CStream block = s.ReadStreamC();
         CDataFile f;
-        if (!f.LoadFromStream(block)) return false;
+        if (!f.LoadFromStream(block, true)) return false;
         out.dataFiles.push_back(std::move(f));
     }
     return true;

@@ -1,9 +1,16 @@
 #include "runner/tempdir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runner/datafile.h"
 
@@ -12,6 +19,8 @@ namespace brindle {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kMaxTempDepth = 256;
 
 std::string ProcessEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -23,21 +32,36 @@ std::string TrimLineEnd(std::string s) {
     return s;
 }
 
-// Deletes entries below dir; files only when dir lies inside root. Symbolic links are removed
-// as links and never followed, so nothing outside the folder can be reached through one.
-void DeleteTree(const fs::path& dir, const std::string& root) {
-    std::error_code ec;
-    const bool inside = dir.string().rfind(root, 0) == 0;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::file_status st = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_directory(st)) {
-            DeleteTree(it->path(), root);
-        } else if (inside) {
-            fs::remove(it->path(), ec);
-        }
+// Removes everything inside the open folder dfd. Entries are reached through descriptors only,
+// never by path text, and symbolic links are removed as links, never followed.
+void DeleteBelow(int dfd, int depth) {
+    std::vector<std::string> names;
+    int listFd = ::dup(dfd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return;
     }
-    fs::remove(dir, ec);
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(dfd, name.c_str(), 0);
+            continue;
+        }
+        if (depth >= kMaxTempDepth) continue;
+        int sub = ::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        DeleteBelow(sub, depth + 1);
+        ::close(sub);
+        ::unlinkat(dfd, name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 }  // namespace
@@ -60,15 +84,24 @@ bool TempDir::TryBase(const std::string& base) {
     if (base.empty()) return false;
     std::uniform_int_distribution<int> below(0, 99999);
     std::error_code ec;
-    std::string candidate;
+    fs::create_directories(base, ec);
+    const std::string prefix = base + (base.back() == '/' ? "" : "/") + "bd_ttt_";
     for (int tries = 0; tries < 1000; tries++) {
-        candidate = base + (base.back() == '/' ? "" : "/") + "bd_ttt_" + std::to_string(below(rng_));
-        if (!fs::exists(candidate, ec)) break;
+        // mkdir is atomic: a name somebody else holds (folder, file or link) is never reused.
+        std::string candidate = prefix + std::to_string(below(rng_));
+        if (::mkdir(candidate.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        path_ = fs::absolute(candidate, ec).lexically_normal().string();
+        if (ec) path_ = candidate;
+        return true;
     }
-    if (!fs::create_directories(candidate, ec) || ec) return false;
-    path_ = fs::absolute(candidate, ec).lexically_normal().string();
-    if (ec) path_ = candidate;
-    return true;
+    return false;
 }
 
 bool TempDir::Create(const TempDirOptions& options) {
@@ -93,8 +126,21 @@ std::string TempDir::UniqueFile(std::string_view suffix) {
 
 void TempDir::Delete() {
     if (path_.empty()) return;
-    DeleteTree(path_, path_);
+    const fs::path path(path_);
     path_.clear();
+    const std::string parent = path.parent_path().string(), leaf = path.filename().string();
+    int pfd = ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0) return;
+    // Only the very folder made at start is cleaned: a link or another folder put in its place
+    // is left alone, with everything it leads to.
+    int dfd = ::openat(pfd, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (dfd >= 0 && ::fstat(dfd, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
+        DeleteBelow(dfd, 0);
+        ::unlinkat(pfd, leaf.c_str(), AT_REMOVEDIR);
+    }
+    if (dfd >= 0) ::close(dfd);
+    ::close(pfd);
 }
 
 }  // namespace brindle

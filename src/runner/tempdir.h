@@ -36,7 +36,8 @@ class TempDir {
     const std::string& Path() const { return path_; }
     // TempDir_UniqueFile: a name in the folder, "a" + number + suffix, that does not exist yet.
     std::string UniqueFile(std::string_view suffix);
-    // TempDir_Delete: removes the folder recursively; only files below it are ever deleted.
+    // TempDir_Delete: removes the folder recursively; only files below it are ever deleted, and
+    // nothing at all when the folder was replaced (by a link or another folder) meanwhile.
     void Delete();
 
     // The base folder the next Create would use first.
@@ -46,6 +47,7 @@ class TempDir {
     bool TryBase(const std::string& base);
 
     std::string path_;
+    uint64_t dev_ = 0, ino_ = 0;  // identity of the folder made, checked again before cleaning
     std::mt19937 rng_;
 };
 

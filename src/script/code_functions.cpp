@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runner/game.h"
+#include "platform/files.h"
 #include "script/interpreter.h"
 
 namespace brindle {
@@ -40,16 +41,30 @@ void F_execute_string(CallContext& ctx, int argc, Args args, RValue& result) {
 
 void F_execute_file(CallContext& ctx, int argc, Args args, RValue& result) {
     if (argc < 1) return;
-    std::ifstream in(args[0].str(), std::ios::binary);
-    if (!in) {
-        Error_ShowAction(ctx, "Trying to execute non-existing file.", false);
-        return;
+    std::string raw;
+    switch (platform::ReadFileLimited(args[0].str(), kMaxStringBytes, raw)) {
+        case platform::ReadResult::kOk:
+            break;
+        case platform::ReadResult::kTooLarge:
+            Error_ShowAction(ctx, kStringTooLongMessage, false);
+            return;
+        default:
+            Error_ShowAction(ctx, "Trying to execute non-existing file.", false);
+            return;
     }
-    std::string text, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        text += line;
+    // Lines joined, each followed by a carriage return (a CR LF line end counts as one).
+    std::string text;
+    text.reserve(raw.size() + 1);
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = raw.size();
+        size_t stop = end;
+        if (stop > start && raw[stop - 1] == '\r') stop--;
+        text.append(raw, start, stop - start);
         text += '\r';
+        start = last ? end : end + 1;
     }
     ExecuteText(ctx, text, argc, args, result, "COMPILATION ERROR in file to be executed");
 }

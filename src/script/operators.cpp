@@ -45,11 +45,21 @@ const char* TypeError(int32_t op) {
     }
 }
 
+// Whether a string result of this many bytes (possibly a product that overflowed: pass the
+// factors) stays within the limit.
+bool StringFits(size_t unit, uint64_t count) {
+    return unit == 0 || count <= kMaxStringBytes / unit;
+}
+
 std::string Repeat(const std::string& s, int64_t n) {
     std::string out;
     if (n <= 0 || s.empty()) return out;
-    out.reserve(s.size() * static_cast<size_t>(n));
-    for (int64_t k = 0; k < n; ++k) out += s;
+    const size_t total = s.size() * static_cast<size_t>(n);
+    out.reserve(total);
+    out = s;
+    // Doubling: a long result takes a few dozen copies instead of one append per repetition.
+    while (out.size() * 2 <= total) out.append(out);
+    out.append(out, 0, total - out.size());
     return out;
 }
 
@@ -110,6 +120,7 @@ bool Operator_Binary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t 
             if (reals) {
                 left.val += right.val;
             } else if (left.isString() && right.isString()) {
+                if (!StringFits(1, left.str().size() + right.str().size())) return fail(kStringTooLongMessage);
                 left.setString(left.str() + right.str());
             } else {
                 return fail(TypeError(op));
@@ -119,7 +130,10 @@ bool Operator_Binary(ScriptRuntime& rt, const CCode& code, int32_t pos, int32_t 
             if (reals) {
                 left.val *= right.val;
             } else if (left.isReal() && right.isString()) {
-                left.setString(Repeat(right.str(), Real_Round(left.val)));
+                const int64_t n = Real_Round(left.val);
+                if (n > 0 && !StringFits(right.str().size(), static_cast<uint64_t>(n)))
+                    return fail(kStringTooLongMessage);
+                left.setString(Repeat(right.str(), n));
             } else {
                 return fail(TypeError(op));
             }

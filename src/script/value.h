@@ -5,6 +5,7 @@
 // and shared: copying a string value bumps a reference count instead of copying the text. The
 // count is not atomic because all game code runs on one thread. Always go through the helpers
 // below so that the representation can change without touching handlers.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@
 #endif
 
 namespace brindle {
+
+// Strings built by game code (operators and string functions) never grow beyond this many bytes;
+// a longer result fails with kStringTooLongMessage instead of exhausting memory.
+inline constexpr size_t kMaxStringBytes = size_t{1} << 28;
+inline constexpr char kStringTooLongMessage[] = "The resulting string is too long.";
 
 struct RString {
     uint32_t refs = 1;

@@ -1,8 +1,11 @@
 #include "stream/stream.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace brindle {
@@ -111,7 +114,36 @@ std::vector<uint8_t> Stream_Deflate(std::span<const uint8_t> in) {
     return out;
 }
 
+namespace {
+thread_local InflateBudget* t_budget = nullptr;
+}  // namespace
+
+InflateBudget::InflateBudget(uint64_t bytes) : left_(bytes), outer_(t_budget) {
+    if (outer_) left_ = std::min(left_, outer_->left_);
+    t_budget = this;
+}
+
+InflateBudget::~InflateBudget() {
+    t_budget = outer_;
+}
+
+InflateBudget* InflateBudget::Current() {
+    return t_budget;
+}
+
+void InflateBudget::Charge(uint64_t n) {
+    for (InflateBudget* b = this; b; b = b->outer_) b->left_ -= std::min(n, b->left_);
+}
+
+uint64_t Stream_GameInflateBudget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    const uint64_t memory = pages > 0 && page > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) : 0;
+    return std::max<uint64_t>(memory / 4, uint64_t{1} << 30);
+}
+
 std::vector<uint8_t> Stream_Inflate(std::span<const uint8_t> in, size_t limit) {
+    InflateBudget* budget = InflateBudget::Current();
+    if (budget && budget->Remaining() < limit) limit = static_cast<size_t>(budget->Remaining());
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw StreamError("zlib: inflateInit failed");
     std::vector<uint8_t> out;
@@ -140,6 +172,7 @@ std::vector<uint8_t> Stream_Inflate(std::span<const uint8_t> in, size_t limit) {
     }
     inflateEnd(&zs);
     if (ret != Z_STREAM_END) throw StreamError("zlib: corrupt compressed block");
+    if (budget) budget->Charge(out.size());
     return out;
 }
 
@@ -159,6 +192,15 @@ void CStream::WriteBytes(const void* in, size_t n) {
     if (pos_ + n > data_.size()) data_.resize(pos_ + n);
     if (n) std::memcpy(data_.data() + pos_, in, n);
     pos_ += n;
+}
+
+std::vector<uint8_t> CStream::TakeBytes(size_t from, size_t n) {
+    if (from > data_.size() || n > data_.size() - from) throw StreamError("Stream read error");
+    std::vector<uint8_t> d = std::move(data_);
+    Clear();
+    d.erase(d.begin(), d.begin() + static_cast<ptrdiff_t>(from));
+    d.resize(n);
+    return d;
 }
 
 // --- primitives ----------------------------------------------------------------------------------
@@ -222,19 +264,26 @@ void CStream::WriteBoolean(bool val) {
     WriteInteger(val ? 1 : 0);
 }
 
+void CStream::WriteLength(size_t n) {
+    // Lengths are stored in 32 bits: a longer block would be cut silently and break the record.
+    if (n > static_cast<size_t>(INT32_MAX))
+        throw StreamError("Stream write error: a block of " + std::to_string(n) + " bytes is too long to store");
+    WriteInteger(static_cast<int32_t>(n));
+}
+
 void CStream::WriteString(std::string_view val) {
-    WriteInteger(static_cast<int32_t>(val.size()));
+    WriteLength(val.size());
     WriteBytes(val.data(), val.size());
 }
 
 void CStream::WriteStream(const CStream& str) {
-    WriteInteger(static_cast<int32_t>(str.Size()));
+    WriteLength(str.Size());
     WriteBytes(str.data_.data(), str.Size());
 }
 
 void CStream::WriteStreamC(const CStream& str) {
     std::vector<uint8_t> z = Stream_Deflate(str.Bytes());
-    WriteInteger(static_cast<int32_t>(z.size()));
+    WriteLength(z.size());
     WriteBytes(z.data(), z.size());
 }
 

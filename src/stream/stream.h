@@ -26,6 +26,29 @@ class StreamError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A cap on the total of all blocks inflated on this thread while it lives: loading a game keeps
+// one for all of the game's data, so many blocks cannot add up to more than the machine holds.
+// Budgets nest; an inner one never allows more than the ones around it have left.
+class InflateBudget {
+  public:
+    explicit InflateBudget(uint64_t bytes);
+    ~InflateBudget();
+    InflateBudget(const InflateBudget&) = delete;
+    InflateBudget& operator=(const InflateBudget&) = delete;
+    uint64_t Remaining() const { return left_; }
+    // The innermost budget of this thread, or null.
+    static InflateBudget* Current();
+    // Counts n inflated bytes against this budget and the ones around it.
+    void Charge(uint64_t n);
+
+  private:
+    uint64_t left_;
+    InflateBudget* outer_;
+};
+
+// The budget for one game's inflated data: a quarter of the machine's memory, at least 1 GiB.
+uint64_t Stream_GameInflateBudget();
+
 class CStream {
   public:
     // A compressed block never inflates to more than this; anything bigger is treated as corrupt
@@ -52,6 +75,8 @@ class CStream {
     void ReadBytes(void* out, size_t n);
     void WriteBytes(const void* in, size_t n);
     void WriteBytes(std::span<const uint8_t> bytes) { WriteBytes(bytes.data(), bytes.size()); }
+    // Moves the n bytes at from out of the stream without copying them; the stream is left empty.
+    std::vector<uint8_t> TakeBytes(size_t from, size_t n);
 
     // --- primitives -------------------------------------------------------------------------
     int32_t ReadInteger();
@@ -104,6 +129,10 @@ class CStream {
     // Pairs of hexadecimal digits; an odd last character is ignored; a non-hexadecimal digit
     // counts as 0.
     void ConvertFromString(std::string_view str);
+
+    // A block length as the 32-bit count before it; throws StreamError, writing nothing, when n
+    // does not fit.
+    void WriteLength(size_t n);
 
   private:
     void Need(size_t n) const;

@@ -1,47 +1,20 @@
 #include "world/savegame.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "platform/files.h"
 #include "world/record_io.h"
 
 namespace brindle {
 
 namespace {
 
-bool WriteFileAtomically(const std::string& fname, const CStream& content) {
-    namespace fs = std::filesystem;
-    const std::string tmp = fname + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(content.Data().data()),
-                  static_cast<std::streamsize>(content.Size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, fname, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
-bool ReadWholeFile(const std::string& fname, std::vector<uint8_t>& bytes) {
-    std::ifstream in(fname, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// Saves never grow beyond what a load accepts, so every save written can be read back.
+constexpr uint64_t kMaxSaveBytes = uint64_t{INT32_MAX};
 
 }  // namespace
 
@@ -121,15 +94,23 @@ void Game_Save(SaveGameWorld& world, const std::string& fname) {
         world.ReportError("In secure mode you cannot save game to file " + fname);
         return;
     }
-    CStream content = SaveGame_Build(world);
-    if (!WriteFileAtomically(fname, content)) world.ReportError("Failed to save game to file " + fname);
+    // A record the format cannot hold (a length beyond 32 bits) or a failed write leaves the old
+    // file as it was.
+    bool ok = false;
+    try {
+        CStream content = SaveGame_Build(world);
+        ok = content.Size() <= kMaxSaveBytes && platform::WriteFileDurably(fname, content.Bytes());
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) world.ReportError("Failed to save game to file " + fname);
 }
 
 void Game_Load(SaveGameWorld& world, const std::string& fname) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fname, ec)) return;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fname, bytes)) {
+    if (platform::ReadFileLimited(fname, kMaxSaveBytes, bytes) != platform::ReadResult::kOk) {
         world.ReportError("Failed to load game from file " + fname);
         return;
     }

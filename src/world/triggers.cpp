@@ -146,7 +146,7 @@ bool LibInit_Load(CStream& str, std::vector<std::string>& code) {
 
 void LibInit_Write(CStream& str, const std::vector<std::string>& code) {
     str.WriteInteger(500);
-    str.WriteInteger(static_cast<int32_t>(code.size()));
+    str.WriteLength(code.size());
     for (const auto& c : code) str.WriteString(c);
 }
 

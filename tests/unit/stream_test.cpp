@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 namespace brindle {
@@ -81,6 +82,47 @@ TEST(Stream, RawAndCompressedBlocks) {
     EXPECT_EQ(inflated.Data(), inner.Data());
     EXPECT_EQ(s.ReadStreamC().Size(), 0u);
     EXPECT_EQ(s.Remaining(), 0u);
+}
+
+// Lengths are 32-bit: a longer string or block is refused before anything is written.
+TEST(Stream, LengthsBeyond32BitsAreRefused) {
+    const std::string small = "abc";
+    CStream s;
+    s.WriteInteger(7);
+    for (size_t n : {size_t{1} << 31, size_t{1} << 32, (size_t{1} << 32) + 3}) {
+        EXPECT_THROW(s.WriteString(std::string_view(small.data(), n)), StreamError) << n;
+        EXPECT_THROW(s.WriteLength(n), StreamError) << n;
+    }
+    EXPECT_EQ(s.Size(), 4u);
+    s.WriteLength(size_t{INT32_MAX});
+    s.SetPosition(4);
+    EXPECT_EQ(s.ReadInteger(), INT32_MAX);
+}
+
+// One budget covers every block inflated while it lives; budgets nest.
+TEST(Stream, InflateBudgetCoversAllBlocks) {
+    CStream s;
+    for (int i = 0; i < 3; i++) s.WriteStreamC(CStream(std::vector<uint8_t>(600 * 1024, 0)));
+    {
+        InflateBudget budget(1 << 20);
+        s.SetPosition(0);
+        EXPECT_EQ(s.ReadStreamC().Size(), 600u * 1024);
+        EXPECT_EQ(budget.Remaining(), (1u << 20) - 600u * 1024);
+        EXPECT_THROW(s.ReadStreamC(), StreamError);
+    }
+    {
+        InflateBudget outer(1300 * 1024);
+        InflateBudget inner(1 << 30);  // never more than the outer one allows
+        EXPECT_EQ(inner.Remaining(), 1300u * 1024);
+        s.SetPosition(0);
+        s.ReadStreamC();
+        s.ReadStreamC();
+        EXPECT_EQ(outer.Remaining(), 100u * 1024);
+        EXPECT_THROW(s.ReadStreamC(), StreamError);
+    }
+    s.SetPosition(0);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(s.ReadStreamC().Size(), 600u * 1024);  // no budget: no cap
+    EXPECT_GE(Stream_GameInflateBudget(), uint64_t{1} << 30);
 }
 
 TEST(Stream, CorruptCompressedBlockThrows) {

@@ -215,5 +215,38 @@ TEST_F(DataFileTest, TempDirDeleteNeverLeavesItsFolder) {
     EXPECT_EQ(ReadFile(root_ / "outside" / "keep.txt"), "keep");
 }
 
+// A folder swapped for a link (or another folder) while the game runs is left alone at the end:
+// cleanup never deletes what the link leads to.
+TEST_F(DataFileTest, TempDirReplacedByLinkIsNotFollowed) {
+    fs::create_directories(root_ / "victim" / "sub");
+    WriteFile(root_ / "victim" / "keep.txt", "keep");
+    WriteFile(root_ / "victim" / "sub" / "deep.txt", "deep");
+    for (bool swapForFolder : {false, true}) {
+        TempDir dir;
+        TempDirOptions options;
+        options.getenv = [this](const char* name) {
+            return std::string(name) == "TMPDIR" ? (root_ / "tmp").string() : std::string();
+        };
+        ASSERT_TRUE(dir.Create(options));
+        const fs::path path = dir.Path();
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::rename(path, root_ / "moved");
+        if (swapForFolder) {
+            fs::create_directory(path);
+            WriteFile(path / "other.txt", "other");
+        } else {
+            fs::create_directory_symlink(root_ / "victim", path);
+        }
+        dir.Delete();
+        EXPECT_EQ(ReadFile(root_ / "victim" / "keep.txt"), "keep");
+        EXPECT_EQ(ReadFile(root_ / "victim" / "sub" / "deep.txt"), "deep");
+        if (swapForFolder) {
+            EXPECT_EQ(ReadFile(path / "other.txt"), "other");
+        }
+        fs::remove_all(path);
+        fs::remove_all(root_ / "moved");
+    }
+}
+
 }  // namespace
 }  // namespace brindle

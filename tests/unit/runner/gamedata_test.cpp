@@ -127,6 +127,50 @@ TEST(GameData, RoundTripsEverySection) {
     EXPECT_EQ(game.data.roomOrder, std::vector<int32_t>{0});
 }
 
+// All inflated data of a game shares one budget: large included files that add up beyond it fail
+// the load with the resource-data message instead of exhausting memory.
+TEST(GameData, InflatedDataBeyondTheBudgetFailsTheLoad) {
+    GameFileContents c = SampleGame();
+    for (int i = 0; i < 4; i++) {
+        CDataFile f;
+        f.s_filename = "big" + std::to_string(i);
+        f.s_exists = f.s_store = true;
+        f.s_data.assign(1 << 20, 0);
+        f.s_size = 1 << 20;
+        c.dataFiles.push_back(f);
+    }
+    const std::vector<uint8_t> file = Container_Write(c);
+    {
+        InflateBudget budget(3 << 20);
+        ExpectFailure(file, kMsgResourceData);
+    }
+    GameFileContents out;
+    ASSERT_FALSE(Load(file, out).has_value());
+    ASSERT_EQ(out.dataFiles.size(), 5u);
+    EXPECT_EQ(out.dataFiles[4].s_data, std::vector<uint8_t>(1 << 20, 0));
+}
+
+// An included file's contents are handed over from the inflated block, not copied.
+TEST(GameData, IncludedFileContentsAreHandedOver) {
+    CDataFile f;
+    f.s_filename = "a.txt";
+    f.s_exists = f.s_store = true;
+    f.s_data = {1, 2, 3, 4, 5};
+    f.s_exportaction = 3;
+    f.s_exportdir = "dir";
+    CStream block;
+    f.SaveToStream(block);
+    block.SetPosition(0);
+    const uint8_t* buffer = block.Data().data();
+    CDataFile g;
+    ASSERT_TRUE(g.LoadFromStream(block, true));
+    EXPECT_EQ(g.s_data, f.s_data);
+    EXPECT_EQ(g.s_data.data(), buffer);
+    EXPECT_EQ(g.s_exportaction, 3);
+    EXPECT_EQ(g.s_exportdir, "dir");
+    EXPECT_EQ(block.Size(), 0u);
+}
+
 TEST(GameData, ShowsEveryStageInOrder) {
     RecordingUI ui;
     GameFileContents out;

@@ -197,6 +197,15 @@ TEST_F(Language, InterpreterErrors) {
         {"with (global) x = 1", "Cannot use global in with statement."},
         {"case 1: x = 1", "Case statement only allowed inside switch statement."},
         {"default: x = 1", "Default statement only allowed inside switch statement."},
+        // Strings stop growing at 256 MiB instead of exhausting memory.
+        {"s = 134217729 * \"x\"; t = s + s", "The resulting string is too long."},
+        {"s = 134217729 * \"x\"; s += s", "The resulting string is too long."},
+        {"n = 268435457; s = n * \"x\"", "The resulting string is too long."},
+        {"n = power(10, 300); s = n * \"ab\"", "The resulting string is too long."},
+        {"s = 1000000000000000 * \"ab\"", "The resulting string is too long."},
+        // Files are read within the same limit, also those without a size.
+        {"execute_file(\"/dev/zero\")", "The resulting string is too long."},
+        {"execute_file(\"/no/such/file\")", "Trying to execute non-existing file."},
     };
     ExpectMessages(cases);
 }

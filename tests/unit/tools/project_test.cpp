@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "container.h"
 #include "runner/load_ui.h"
 
@@ -141,6 +143,66 @@ TEST_F(ProjectTest, BadProjectsGiveClearErrors) {
     fs::remove(root_ / "p" / "scripts" / "scr_move.bscript");
     EXPECT_THROW(Project_Load(root_ / "p"), BuildError);
     EXPECT_THROW(Project_Load(root_ / "missing"), BuildError);
+}
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A dump refuses a folder that holds files; with force it replaces only the files it writes (a
+// link among them is replaced, never followed), names the others, and never writes through a
+// folder that is a link.
+TEST_F(ProjectTest, DumpRefusesUsedFoldersAndNeverWritesThroughLinks) {
+    const fs::path p = root_ / "p", victim = root_ / "victim.txt", outside = root_ / "outside";
+    fs::create_directories(p);
+    fs::create_directories(outside);
+    Project_WriteText(victim, "keep");
+    Project_WriteText(p / "stale.txt", "old");
+    EXPECT_NE(Message([&] { Project_Save(RichGame(), p); }).find("not empty"), std::string::npos);
+    EXPECT_FALSE(fs::exists(p / "game.toml"));
+
+    fs::create_symlink(victim, p / "game.toml");
+    EXPECT_EQ(Project_Save(RichGame(), p, DumpOptions{true}), std::vector<std::string>{"stale.txt"});
+    EXPECT_EQ(Project_ReadText(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(p / "game.toml"));
+    EXPECT_EQ(Project_ReadText(p / "stale.txt"), "old");
+
+    const fs::path q = root_ / "q";
+    fs::create_directories(q);
+    fs::create_directory_symlink(outside, q / "scripts");
+    EXPECT_NE(Message([&] { Project_Save(RichGame(), q, DumpOptions{true}); }).find("symbolic link"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A build reads the project folder only, and no file larger than a block can hold.
+TEST_F(ProjectTest, BuildRefusesLinksOutOfTheProjectAndHugeFiles) {
+    const fs::path p = root_ / "p", data = p / "included" / "data" / "theme.ogg";
+    Project_Save(RichGame(), p);
+    fs::rename(data, data.parent_path() / "real.ogg");
+    fs::create_symlink("real.ogg", data);  // stays inside: fine
+    EXPECT_NO_THROW(Project_Load(p));
+
+    fs::remove(data);
+    Project_WriteText(root_ / "secret.txt", "secret");
+    fs::create_symlink(root_ / "secret.txt", data);
+    std::string m = Message([&] { Project_Load(p); });
+    EXPECT_NE(m.find("lead out of the project folder"), std::string::npos) << m;
+    EXPECT_NE(m.find("included/data/theme.ogg"), std::string::npos) << m;
+    fs::remove(data);
+    fs::create_directory_symlink(root_, p / "sprites" / "up");
+    EXPECT_NE(Message([&] { Project_Load(p); }).find("sprites/up"), std::string::npos);
+    fs::remove(p / "sprites" / "up");
+
+    Project_WriteText(data, "");
+    fs::resize_file(data, uint64_t{2362232012});  // 2.2 GiB, sparse
+    m = Message([&] { Project_Load(p); });
+    EXPECT_NE(m.find("2362232012 bytes is more than a game can hold"), std::string::npos) << m;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Saved games: the file round trip, and that bad files never touch the running game.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +24,7 @@ struct FakeWorld : SaveGameWorld {
     bool secure = false;
     SavedCounters counters;
     std::string globals = "g";
+    size_t claimedGlobalsSize = 0;  // when set, the globals claim this length (nothing more is read)
     std::vector<std::optional<std::string>> rooms;
     std::vector<std::string> errors;
 
@@ -26,7 +32,9 @@ struct FakeWorld : SaveGameWorld {
     bool SecureMode() override { return secure; }
     void ReportError(const std::string& m) override { errors.push_back(m); }
     SavedCounters Counters() override { return counters; }
-    void WriteGlobals(CStream& s) override { s.WriteString(globals); }
+    void WriteGlobals(CStream& s) override {
+        s.WriteString(claimedGlobalsSize ? std::string_view(globals.data(), claimedGlobalsSize) : globals);
+    }
     int32_t LiveRoomCount() override { return static_cast<int32_t>(rooms.size()); }
     bool WriteLiveRoom(int32_t i, CStream& s) override {
         if (!rooms[static_cast<size_t>(i)]) return false;
@@ -144,14 +152,73 @@ TEST_F(SaveGameTest, MissingFileDoesNothing) {
     EXPECT_EQ(w.counters.score, 120);
 }
 
+// The files in the save folder besides the save itself (temporary files left behind).
+std::vector<std::string> Others(const fs::path& dir, const std::string& keep) {
+    std::vector<std::string> others;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().string() != keep) others.push_back(e.path().filename().string());
+    std::sort(others.begin(), others.end());
+    return others;
+}
+
 TEST_F(SaveGameTest, FailedSaveKeepsThePreviousFile) {
     Game_Save(w, file);
     const std::vector<uint8_t> before = Bytes();
-    fs::create_directories(file + ".tmp");  // the temporary file cannot be made
     w.counters.score = 1;
+    w.globals.assign(4096, 'x');
+    // The disk fills up in the middle of the write: files may not grow beyond 1 KiB.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Game_Save(w, file);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(w.errors, std::vector<std::string>{"Failed to save game to file " + file});
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Others(dir, file), std::vector<std::string>{});
+}
+
+// A length beyond 32 bits cannot be stored: the save fails instead of writing a broken file.
+TEST_F(SaveGameTest, RecordTooLongForTheFormatKeepsThePreviousFile) {
+    Game_Save(w, file);
+    const std::vector<uint8_t> before = Bytes();
+    w.claimedGlobalsSize = size_t{1} << 31;
     Game_Save(w, file);
     EXPECT_EQ(w.errors, std::vector<std::string>{"Failed to save game to file " + file});
     EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Others(dir, file), std::vector<std::string>{});
+}
+
+// The temporary file has a fresh name: a link planted under a predictable one is never written
+// through, and nothing is left beside the save.
+TEST_F(SaveGameTest, SaveNeverWritesThroughAPlantedLink) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, file + ".tmp");
+    Game_Save(w, file);
+    EXPECT_TRUE(w.errors.empty());
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_EQ(Others(dir, file), (std::vector<std::string>{"a.sav.tmp", "victim.txt"}));
+    FakeWorld loaded;
+    Game_Load(loaded, file);
+    EXPECT_EQ(loaded.counters.score, 120);
+}
+
+// Loading reads a bounded amount: a file without a size (a device) or a huge one fails cleanly.
+TEST_F(SaveGameTest, UnboundedOrHugeFilesFailToLoad) {
+    Game_Load(w, "/dev/zero");  // not a regular file: nothing happens
+    EXPECT_TRUE(w.errors.empty());
+    {
+        std::ofstream out(file, std::ios::binary);
+    }
+    fs::resize_file(file, (uint64_t{1} << 32) + 1);  // sparse: takes no room on the disk
+    Game_Load(w, file);
+    EXPECT_EQ(w.errors, std::vector<std::string>{"Failed to load game from file " + file});
+    EXPECT_EQ(w.counters.score, 120);
 }
 
 TEST_F(SaveGameTest, SecureModeRefusesPaths) {

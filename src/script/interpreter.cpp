@@ -110,9 +110,20 @@ int If(Frame& f, const ExecNode& n, RValue& result) {
     return kOk;
 }
 
+// Counts one loop round against the runtime's allowance.
+[[gnu::always_inline]] inline bool LoopRound(Frame& f) {
+    return --f.rt.loop_rounds_left >= 0;
+}
+
+int LoopRoundsSpent(Frame& f, const ExecNode& n) {
+    return f.Error(n, "Too many loop rounds.");
+}
+
 int While(Frame& f, const ExecNode& n, RValue& result) {
     RValue cond;
     for (;;) {
+        if (!LoopRound(f)) [[unlikely]]
+            return LoopRoundsSpent(f, n);
         if (Run(f, n.a, cond) != kOk) return kError;
         if (!cond.isReal()) return f.Error(n, "Boolean expression expected");
         if (cond.val < 0.5) return kOk;
@@ -125,6 +136,8 @@ int While(Frame& f, const ExecNode& n, RValue& result) {
 int Do(Frame& f, const ExecNode& n, RValue& result) {
     RValue cond;
     for (;;) {
+        if (!LoopRound(f)) [[unlikely]]
+            return LoopRoundsSpent(f, n);
         int r = BodyOutcome(Run(f, n.a, result));
         if (r == kBreak) return kOk;
         if (r != kOk) return r;
@@ -140,6 +153,8 @@ int For(Frame& f, const ExecNode& n, RValue& result) {
     int r = Run(f, n.a, priv);
     if (r != kOk) return r;
     for (;;) {
+        if (!LoopRound(f)) [[unlikely]]
+            return LoopRoundsSpent(f, n);
         if (Run(f, n.b, cond) != kOk) return kError;
         if (!cond.isReal()) return f.Error(n, "Expression expected");
         if (cond.val < 0.5) return kOk;
@@ -167,6 +182,8 @@ int ForCounting(Frame& f, const ExecNode& n, RValue& result) {
     if (r != kOk) return r;
     const RValue* v = PeekSelf(f, *test.a);
     for (;;) {
+        if (!LoopRound(f)) [[unlikely]]
+            return LoopRoundsSpent(f, n);
         if (v && v->isReal()) {
             if (!Real_Compare(OP, v->val - test.num)) return kOk;
         } else {
@@ -221,6 +238,8 @@ int Repeat(Frame& f, const ExecNode& n, RValue& result) {
     if (!cond.isReal()) return f.Error(n, "Repeat count must be a number");
     const int64_t count = Real_Round(cond.val);
     for (int64_t k = 0; k < count; ++k) {
+        if (!LoopRound(f)) [[unlikely]]
+            return LoopRoundsSpent(f, n);
         int r = BodyOutcome(Run(f, n.b, result));
         if (r == kBreak) return kOk;
         if (r != kOk) return r;

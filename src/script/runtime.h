@@ -76,6 +76,10 @@ struct ScriptRuntime {
     // began (the argument setters raise it), so the call's block is cleaned only that far.
     int32_t args_written = 0;
 
+    // Loop rounds code may still run. Unlimited in games; the fuzzer lowers it so that endless
+    // loops end (with an error) instead of hanging a run.
+    int64_t loop_rounds_left = INT64_MAX;
+
     // Compiled code takes the interpreter's shortcuts; off, every node runs its general routine
     // (tests run code both ways and compare).
     bool shortcuts = true;

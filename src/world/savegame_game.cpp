@@ -98,6 +98,17 @@ void Game_Load(Game& game, const std::string& fname) {
     Game_Load(static_cast<SaveGameWorld&>(w), fname);
 }
 
+std::vector<uint8_t> Game_SaveToBytes(Game& game) {
+    GameSaveWorld w(game);
+    return std::move(SaveGame_Build(w).Data());
+}
+
+bool Game_LoadFromBytes(Game& game, std::vector<uint8_t> bytes, const std::string& name) {
+    GameSaveWorld w(game);
+    CStream content(std::move(bytes));
+    return SaveGame_Apply(w, content, name);
+}
+
 void Game_SaveKey(Game& game) {
     Game_Save(game, SaveGame_KeyFileName(game.data.gameId));
 }

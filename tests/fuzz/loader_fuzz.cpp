@@ -3,6 +3,8 @@
 //   0: a whole game file (only the check word stands between it and the parser);
 //   1: a header body (after the header version), wrapped in a valid container;
 //   2: a plain section block, read directly.
+// The game data starts at byte 0 instead of after the runner image's padding, so no input
+// carries megabytes of zeros, and each input may inflate at most 64 MiB.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -20,13 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> rest(data + 1, size - 1);
     NullLoadUI ui;
     GameFileContents out;
+    InflateBudget budget(size_t{64} << 20);
     if (mode == 0) {
-        std::vector<uint8_t> file(kGameDataSearchStart, 0);
-        file.insert(file.end(), rest.begin(), rest.end());
-        (void)GameFile_Read(std::move(file), out, ui);
+        (void)GameFile_Read(std::vector<uint8_t>(rest.begin(), rest.end()), out, ui, 0);
     } else if (mode == 1) {
         std::mt19937 rng(1);
-        (void)GameFile_Read(tools::Container_Wrap(rest, tools::ContainerOptions{}, rng), out, ui);
+        tools::ContainerOptions options;
+        options.dataStart = 0;
+        (void)GameFile_Read(tools::Container_Wrap(rest, options, rng), out, ui, 0);
     } else {
         CStream block(rest);
         (void)Runner_ReadSections(block, out, ui);

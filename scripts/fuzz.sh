@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Fuzzes one part of the runtime with libFuzzer for a while (not part of the test suite).
+#   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
+# TARGET: loader (game data), script (compiler + interpreter), save (saved games loaded into a
+# running game) or project (the project reader of `brindle build`).
+# Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?"usage: scripts/fuzz.sh loader|script|save|project [SECONDS] [libFuzzer options]"}
+seconds=${2:-60}
+shift; shift || true
+cxx=$(command -v clang++-16 || command -v clang++ || true)
+if [ -z "$cxx" ]; then echo "fuzz: clang++ is needed (apt-get install clang)"; exit 1; fi
+cc=${cxx/clang++/clang}
+dir=build/fuzz
+jobs=${JOBS:-2}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_TESTS=OFF -DBRINDLE_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
+cmake --build "$dir" -j "$jobs" --target "${target}_fuzz" fuzz_seeds
+mkdir -p "$dir/corpus" "$dir/crashes/$target" "$dir/work"
+"$dir/tests/fuzz/fuzz_seeds" "$dir/corpus/seeds"
+mkdir -p "$dir/corpus/$target"
+max_len=65536
+[ "$target" = script ] && max_len=4096
+# Files the fuzzed code writes stay in the work folder.
+cd "$dir/work"
+start=$(date +%s.%N)
+set +e
+"../tests/fuzz/${target}_fuzz" "../corpus/$target" "../corpus/seeds/$target" -max_total_time="$seconds" \
+  -max_len=$max_len -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  -artifact_prefix="../crashes/$target/" "$@" 2>"../$target.log"
+status=$?
+set -e
+end=$(date +%s.%N)
+runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "../$target.log" | grep -o '[0-9]*$' || echo 0)
+echo "$target: $runs inputs in $(echo "$end - $start" | bc) s: $(echo "$runs / ($end - $start)" | bc) inputs/s (log: $dir/$target.log)"
+tail -n 30 "../$target.log" | grep -E 'ERROR|SUMMARY|Test unit written|crash-|timeout-|oom-' || true
+exit $status

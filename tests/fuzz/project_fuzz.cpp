@@ -1,0 +1,66 @@
+// libFuzzer target for the project reader of `brindle build`: the input is a small archive of
+// files (name line, size line, bytes; repeated) written into a fresh folder, which is then read
+// as a project and, when that works, written as a game.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "container.h"
+#include "project.h"
+
+using namespace brindle;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Safe relative paths only: the archive can name folders, never leave the project.
+bool SafeName(const std::string& n) {
+    if (n.empty() || n.size() > 64 || n[0] == '/') return false;
+    for (const auto& part : fs::path(n))
+        if (part == ".." || part == ".") return false;
+    return n.find('\0') == std::string::npos;
+}
+
+void Unpack(std::string_view in, const fs::path& dir) {
+    int files = 0;
+    while (!in.empty() && files++ < 16) {
+        size_t nl = in.find('\n');
+        if (nl == std::string_view::npos) return;
+        std::string name(in.substr(0, nl));
+        in.remove_prefix(nl + 1);
+        nl = in.find('\n');
+        if (nl == std::string_view::npos) return;
+        size_t n = 0;
+        for (char c : in.substr(0, nl)) n = c >= '0' && c <= '9' ? n * 10 + size_t(c - '0') : n;
+        in.remove_prefix(nl + 1);
+        n = std::min(n, in.size());
+        if (SafeName(name)) {
+            std::error_code ec;
+            fs::create_directories((dir / name).parent_path(), ec);
+            std::ofstream(dir / name, std::ios::binary).write(in.data(), static_cast<std::streamsize>(n));
+        }
+        in.remove_prefix(n);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fs::path root = fs::temp_directory_path() / ("brindle_project_fuzz_" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    fs::create_directories(root, ec);
+    Unpack(std::string_view(reinterpret_cast<const char*>(data), size), root);
+    try {
+        GameFileContents c = tools::Project_Load(root);
+        tools::ContainerOptions options;
+        options.dataStart = 0;
+        (void)tools::Container_Write(c, options);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

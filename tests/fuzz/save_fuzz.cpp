@@ -1,0 +1,23 @@
+// libFuzzer target for saved games: arbitrary bytes loaded into a running game (two rooms, one
+// persistent, with instances). After an input that loaded, the game goes back to the state it
+// had at start, from a save made then, so every input meets the same game.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "save_fixture.h"
+#include "world/savegame_game.h"
+
+using namespace brindle;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SaveFixture* f = new SaveFixture();
+    if (Game_LoadFromBytes(f->game, std::vector<uint8_t>(data, data + size), "fuzz.sav")) {
+        // What loaded must save again, and the game goes back to its start.
+        (void)Game_SaveToBytes(f->game);
+        Game_LoadFromBytes(f->game, f->start, "start.sav");
+    }
+    f->game.script.error_occurred = false;
+    return 0;
+}

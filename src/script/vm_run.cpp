@@ -394,10 +394,14 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
         ++pc;      \
         DISPATCH(); \
     } while (0)
-#define JUMP(to)            \
-    do {                    \
-        pc = start + (to);  \
-        DISPATCH();         \
+// A jump back is a loop round, counted against the runtime's allowance.
+#define JUMP(to)                                                                \
+    do {                                                                        \
+        const Ins* const to_ = start + (to);                                    \
+        if (to_ <= pc && --rt.loop_rounds_left < 0) [[unlikely]]                \
+            goto rounds_spent;                                                  \
+        pc = to_;                                                               \
+        DISPATCH();                                                             \
     } while (0)
 #define FAIL() goto fail
 
@@ -838,6 +842,10 @@ L_Exit:
     return true;
 L_Fail:
     f.ErrorAt(pc->pos, code.messages[static_cast<size_t>(pc->a)]);
+    FAIL();
+
+rounds_spent:
+    f.ErrorAt(pc->pos, "Too many loop rounds.");
     FAIL();
 
 fail:

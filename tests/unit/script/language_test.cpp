@@ -210,6 +210,26 @@ TEST_F(Language, InterpreterErrors) {
     ExpectMessages(cases);
 }
 
+// Runaway code (the fuzzer's programs) ends once the allowance of loop rounds is spent, on both
+// engines; games have no limit.
+TEST_F(Language, LoopRoundAllowanceEndsEndlessLoops) {
+    const Case cases[] = {
+        {"while (true) {}", "Too many loop rounds."},
+        {"do { x = 1 } until (false)", "Too many loop rounds."},
+        {"repeat (100000) {}", "Too many loop rounds."},
+        {"for (i = 0; i < 1; i += 0) {}", "Too many loop rounds."},
+    };
+    for (bool vm : {true, false}) {
+        game.script.use_vm = vm;
+        for (const Case& c : cases) {
+            game.script.loop_rounds_left = 1000;
+            ExpectMessages(std::span<const Case>(&c, 1));
+        }
+    }
+    game.script.loop_rounds_left = 1000;
+    EXPECT_EQ(Out("repeat (10) { x = 1 }; show_debug_message(\"ok\")"), "ok");
+}
+
 TEST_F(Language, CompileErrorsWithPositions) {
     const Case cases[] = {
         {"x = 1 # 2", "Unexpected symbol."},

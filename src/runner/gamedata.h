@@ -147,6 +147,10 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::span<const uint8
 std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> file, LoadUI& ui);
 // Reads the file first; an unreadable file gives kMsgCannotRead.
 std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::string& path, LoadUI& ui);
+// Reads the records of scripts, triggers, time lines, objects and rooms that the container kept
+// as bytes. A record that does not read (a wrong version, a truncated record) fails the load with
+// "Error: Error in resource data.", as a failing section does.
+std::optional<LoadFailure> Runner_ReadRecords(Game& game);
 
 // The settings the scripting language reads: the error flags and the three error-reporting rules.
 struct ScriptOptions;

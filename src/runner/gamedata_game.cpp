@@ -7,7 +7,9 @@
 #include "runner/game.h"
 #include "runner/gamedata.h"
 #include "script/errors.h"
+#include "script/scripts.h"
 #include "world/image_resources.h"
+#include "world/records_load.h"
 
 namespace brindle {
 
@@ -45,6 +47,14 @@ std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::st
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Fail(kMsgCannotRead);
     return Runner_ReadGameFile(game, std::move(bytes), ui);
+}
+
+std::optional<LoadFailure> Runner_ReadRecords(Game& game) {
+    try {
+        if (Script_LoadAll(game) && Records_ReadResources(game)) return std::nullopt;
+    } catch (const std::exception&) {  // an allocation a corrupt record asked for
+    }
+    return Fail(kMsgResourceData);
 }
 
 void Settings_ApplyToLanguage(const GameSettings& s, ScriptOptions& opts) {

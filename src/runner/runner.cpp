@@ -123,6 +123,7 @@ bool Runner_Execute(Runner& runner) {
             return false;
         }
         std::optional<LoadFailure> failure = Runner_ReadGameFile(game, std::move(*file), runner.load);
+        if (!failure) failure = Runner_ReadRecords(game);
         if (failure) {
             ShowFailure(runner, *failure);
             return false;

@@ -124,3 +124,26 @@ TEST_F(RunnerTest, StandaloneGamesAreFoundOnlyPastTheExecutableImage) {
     EXPECT_FALSE(Runner_CarriesGame(exe));
     EXPECT_FALSE(Runner_CarriesGame(platform::ExecutablePath())) << "the test program itself";
 }
+
+TEST_F(RunnerTest, ARecordThatDoesNotReadFailsTheLoadAsResourceData) {
+    // Each record with a version its reader refuses.
+    const std::pair<ResourceKind, int32_t> cases[] = {
+        {ResourceKind::kScript, 799}, {ResourceKind::kTrigger, 799}, {ResourceKind::kTimeline, 499},
+        {ResourceKind::kObject, 429}, {ResourceKind::kRoom, 540},
+    };
+    for (const auto& [kind, version] : cases) {
+        SCOPED_TRACE(ResourceKind_Name(kind));
+        GameFileContents contents;
+        contents.data.roomOrder = {0};
+        CStream record;
+        record.WriteInteger(version);
+        for (int i = 0; i < 64; i++) record.WriteInteger(0);
+        contents.data.List(kind).entries.emplace_back(ResourceEntry{"bad", record});
+        const std::vector<uint8_t> file = tools::Container_Write(contents, {.seed = 7});
+        std::ofstream(game(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), kExitLoadFailure);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error in resource data.\n");
+    }
+}

@@ -13,6 +13,10 @@ void Functions_RegisterTimeLines(FunctionRegistry& registry);
 void Functions_RegisterCode(FunctionRegistry& registry);
 void Functions_RegisterActions(FunctionRegistry& registry);
 void Functions_RegisterDialogs(FunctionRegistry& registry);
+void Functions_RegisterCollision(FunctionRegistry& registry);
+void Functions_RegisterPaths(FunctionRegistry& registry);
+void Functions_RegisterMotion(FunctionRegistry& registry);
+void Functions_RegisterPlanning(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -28,6 +32,10 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterCode(registry);
     Functions_RegisterDialogs(registry);
     Functions_RegisterActions(registry);
+    Functions_RegisterCollision(registry);
+    Functions_RegisterPaths(registry);
+    Functions_RegisterMotion(registry);
+    Functions_RegisterPlanning(registry);
 }
 
 }  // namespace brindle

@@ -22,6 +22,10 @@ void Functions_RegisterFiles(FunctionRegistry& registry);
 void Functions_RegisterFileSystem(FunctionRegistry& registry);
 void Functions_RegisterIniRegistry(FunctionRegistry& registry);
 void Functions_RegisterSystem(FunctionRegistry& registry);
+void Functions_RegisterCollision(FunctionRegistry& registry);
+void Functions_RegisterPaths(FunctionRegistry& registry);
+void Functions_RegisterMotion(FunctionRegistry& registry);
+void Functions_RegisterPlanning(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -46,6 +50,10 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterFileSystem(registry);
     Functions_RegisterIniRegistry(registry);
     Functions_RegisterSystem(registry);
+    Functions_RegisterCollision(registry);
+    Functions_RegisterPaths(registry);
+    Functions_RegisterMotion(registry);
+    Functions_RegisterPlanning(registry);
 }
 
 }  // namespace brindle

@@ -10,7 +10,8 @@ const SpriteShape* World_SpriteShape(const Game& game, int32_t sprite) {
 
 std::optional<std::string> World_LoadImages(Game& game) {
     if (auto err = game.world.sprites.LoadAll(game.data.List(ResourceKind::kSprite))) return err;
-    return game.world.backgrounds.LoadAll(game.data.List(ResourceKind::kBackground));
+    if (auto err = game.world.backgrounds.LoadAll(game.data.List(ResourceKind::kBackground))) return err;
+    return game.world.paths.LoadAll(game.data.List(ResourceKind::kPath));
 }
 
 }  // namespace brindle

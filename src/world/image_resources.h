@@ -1,5 +1,5 @@
 #pragma once
-// Reading the loaded game data's sprites and backgrounds into the world's lists.
+// Reading the loaded game data's sprites, backgrounds and paths into the world's lists.
 #include <optional>
 #include <string>
 

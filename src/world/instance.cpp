@@ -242,6 +242,7 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::ComputeBBox() {
+    if (i_game && i_game->world.bbox_log) i_game->world.bbox_log->push_back(this);
     const SpriteShape* s = ShapeOf(i_game, i_maskindex >= 0 ? i_maskindex : i_spriteindex);
     if (!s) {
         i_bbox = {kNoBBox, kNoBBox, kNoBBox, kNoBBox};

@@ -62,6 +62,7 @@ int32_t ObjectLists_Range(int32_t etype, int32_t triggerCount) {
 }
 
 void ObjectLists::Build(const ObjectList& objects, int32_t triggerCount) {
+    ++builds_;
     for (int32_t t = 0; t < kEventTypes; ++t) {
         auto& perNumber = lists_[static_cast<size_t>(t)];
         perNumber.assign(static_cast<size_t>(ObjectLists_Range(t, triggerCount) + 1), {});

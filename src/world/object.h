@@ -85,9 +85,12 @@ class ObjectLists {
     void Build(const ObjectList& objects, int32_t triggerCount);
     // Empty for numbers outside the built range (so keys above 128 raise nothing).
     const std::vector<int32_t>& Get(int32_t etype, int32_t enumb) const;
+    // Counts the builds, so that tables derived from the lists know when to follow.
+    int32_t Builds() const { return builds_; }
 
   private:
     std::array<std::vector<std::vector<int32_t>>, kEventTypes> lists_;
+    int32_t builds_ = 0;
 };
 
 // The highest event number for which a per-event list exists, per type (-1: none).

@@ -7,12 +7,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world/backgrounds.h"
+#include "world/collision.h"
 #include "world/input_state.h"
 #include "world/instance.h"
 #include "world/named_list.h"
+#include "world/paths.h"
+#include "world/planning.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/sprites.h"
@@ -59,9 +63,9 @@ struct WorldHooks {
     std::function<void(Game&, int32_t moment)> trigger_check;
     std::function<void(Game&)> timelines_step;
     // Path following for one instance; returns true when the path's end was reached.
-    std::function<bool(Game&, CInstance&)> adapt_path;
-    std::function<void(Game&)> collision_step;
-    std::function<bool(Game&, CInstance&, double x, double y, bool precise)> collision_point;
+    std::function<bool(Game&, CInstance&)> adapt_path = World_AdaptPath;
+    std::function<void(Game&)> collision_step = Collision_Step;
+    std::function<bool(Game&, CInstance&, double x, double y, bool precise)> collision_point = World_CollisionPoint;
     std::function<void(Game&)> particles_step;
     std::function<void(Game&)> draw_room;
     std::function<void(Game&)> present_frame;
@@ -111,6 +115,10 @@ struct World {
     NamedList<CRoomRecord> rooms;  // the room resources (templates)
     SpriteList sprites;
     BackgroundList backgrounds;
+    PathList paths;
+    // Motion planning: the grids and the potential-field settings.
+    GridTable mp_grids;
+    PotentialSettings mp_settings;
     std::vector<int32_t> room_order;
     ObjectLists object_lists;
     int32_t trigger_count = 0;
@@ -122,6 +130,11 @@ struct World {
     CRoom* room = nullptr;
     int32_t room_index = -1;
     std::vector<std::unique_ptr<CInstance>> carried;
+    // While the collision step runs: every instance whose box was recomputed, in order.
+    std::vector<CInstance*>* bbox_log = nullptr;
+    // Object pairs with a collision event, and the object-list build they were made from.
+    std::vector<std::pair<int32_t, int32_t>> collision_pairs;
+    int32_t collision_pairs_builds = -1;
 
     EventContext ev;
     int32_t Run_StepCount = 0;

@@ -5,6 +5,7 @@
 
 #include "project.h"
 #include "world/backgrounds.h"
+#include "world/paths.h"
 #include "world/sprites.h"
 
 namespace brindle::tools {
@@ -55,7 +56,17 @@ TEST(ImageKinds, SpritesAndBackgroundsRoundTrip) {
         return s;
     }()});
 
+    CPath path;
+    path.SetKind(1);
+    path.AddPoint(0.1, -3, 100);
+    path.AddPoint(1e300, 2.5e-7, 50);
+    CStream pr;
+    path.SaveToStream(pr);
+    c.data.List(ResourceKind::kPath).entries.emplace_back(ResourceEntry{"pth", pr});
+
     Project_Save(c, root);
+    EXPECT_TRUE(fs::exists(root / "paths" / "pth.toml"));
+    EXPECT_FALSE(fs::exists(root / "paths" / "pth.bin"));
     EXPECT_TRUE(fs::exists(root / "sprites" / "spr_a.1.png"));
     EXPECT_FALSE(fs::exists(root / "sprites" / "spr_a.bin"));
     EXPECT_TRUE(fs::exists(root / "sprites" / "spr_b.mask.0.png"));
@@ -68,7 +79,7 @@ TEST(ImageKinds, SpritesAndBackgroundsRoundTrip) {
     EXPECT_NE(toml.find("bbox = [1, 1, 4, 3]"), std::string::npos) << toml;
 
     const GameFileContents back2 = Project_Load(root);
-    for (ResourceKind k : {ResourceKind::kSprite, ResourceKind::kBackground}) {
+    for (ResourceKind k : {ResourceKind::kSprite, ResourceKind::kBackground, ResourceKind::kPath}) {
         const auto& want = c.data.List(k).entries;
         const auto& got = back2.data.List(k).entries;
         ASSERT_EQ(got.size(), want.size());

@@ -1,0 +1,82 @@
+#include <cmath>
+#include <numbers>
+
+#include "runner/game.h"
+#include "world/collision.h"
+#include "world/motion.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+bool Passes(Game& game, CInstance& inst, double x, double y, bool all) {
+    return all ? Motion_Empty(game, inst, x, y) : Motion_Free(game, inst, x, y);
+}
+
+}  // namespace
+
+bool Motion_Free(Game& game, CInstance& inst, double x, double y) {
+    return !Collision_Place(game, inst, x, y, kAll, true);
+}
+
+bool Motion_Empty(Game& game, CInstance& inst, double x, double y) {
+    return !Collision_Place(game, inst, x, y, kAll, false);
+}
+
+void Motion_Contact(Game& game, CInstance& inst, double dir, double maxdist, bool all, bool contact) {
+    const int32_t n = maxdist > 0 ? static_cast<int32_t>(std::min(std::nearbyint(maxdist), 1e9)) : 1000;
+    const double dx = std::cos(dir * kDeg), dy = -std::sin(dir * kDeg);
+    if (contact) {
+        if (!Passes(game, inst, inst.i_x, inst.i_y, all)) return;
+        for (int32_t i = 0; i < n; ++i) {
+            if (!Passes(game, inst, inst.i_x + dx, inst.i_y + dy, all)) return;
+            inst.SetPosition(inst.i_x + dx, inst.i_y + dy);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n && !Passes(game, inst, inst.i_x, inst.i_y, all); ++i)
+        inst.SetPosition(inst.i_x + dx, inst.i_y + dy);
+}
+
+void Motion_Bounce(Game& game, CInstance& inst, bool advanced, bool all) {
+    bool bounce = false;
+    if (!Passes(game, inst, inst.i_x, inst.i_y, all)) {
+        inst.SetPosition(inst.i_xprevious, inst.i_yprevious);
+        bounce = true;
+    }
+    const double X = inst.i_x, Y = inst.i_y;
+    if (!advanced) {
+        const bool h = !Passes(game, inst, X + inst.i_hspeed, Y, all);
+        const bool v = !Passes(game, inst, X, Y + inst.i_vspeed, all);
+        const bool d = !Passes(game, inst, X + inst.i_hspeed, Y + inst.i_vspeed, all);
+        if (h && v) {
+            inst.SetHSpeed(-inst.i_hspeed);
+            inst.SetVSpeed(-inst.i_vspeed);
+        } else if (!h && !v && d) {
+            inst.SetHSpeed(-inst.i_hspeed);
+            inst.SetVSpeed(-inst.i_vspeed);
+        } else if (h) {
+            inst.SetHSpeed(-inst.i_hspeed);
+        } else if (v) {
+            inst.SetVSpeed(-inst.i_vspeed);
+        }
+        return;
+    }
+    const double m = std::nearbyint(inst.i_direction / 10) * 10, sp = inst.i_speed;
+    auto open = [&](double o) { return Passes(game, inst, X + sp * std::cos(o * kDeg), Y - sp * std::sin(o * kDeg), all); };
+    double o = m;
+    for (int i = 0; i < 35 && !open(o); ++i) {
+        bounce = true;
+        o -= 10;
+    }
+    double r = m + 10;
+    for (int i = 0; i < 35 && !open(r); ++i) {
+        bounce = true;
+        r += 10;
+    }
+    if (bounce) inst.SetDirection(o + r + 180 - m);
+}
+
+}  // namespace brindle

@@ -50,11 +50,20 @@ void AddRunCommand(CLI::App& app) {
     cmd->add_option("--input", opts->input, "Scripted input events to feed the game (headless runs)")
         ->check(CLI::ExistingFile);
     cmd->add_option("--capture", opts->capture, "Folder to write captured frames to as PNG files");
+    cmd->add_option("--record", opts->record,
+                    "Write every input event of the run to FILE in the --input format, so that "
+                    "--input FILE --seed S replays it");
+    cmd->add_option("--capture-audio", opts->captureAudio,
+                    "Headless: write the game's sound to this file (44,100 Hz 16-bit stereo WAV, "
+                    "44,100 / room speed frames per step)");
     cmd->callback([opts] {
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
             std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
                          why.c_str());
             throw CLI::RuntimeError(kExitLoadFailure);
+        }
+        if (!opts->captureAudio.empty() && !opts->headless) {
+            std::fprintf(stderr, "Note: --capture-audio works in headless runs only.\n");
         }
         if (!opts->capture.empty()) {
             std::fprintf(stderr, "Note: --capture is not supported yet; no frames are written.\n");

@@ -13,6 +13,8 @@ void Functions_RegisterTimeLines(FunctionRegistry& registry);
 void Functions_RegisterCode(FunctionRegistry& registry);
 void Functions_RegisterActions(FunctionRegistry& registry);
 void Functions_RegisterDialogs(FunctionRegistry& registry);
+void Functions_RegisterSound(FunctionRegistry& registry);
+void Functions_RegisterInput(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -28,6 +30,8 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterCode(registry);
     Functions_RegisterDialogs(registry);
     Functions_RegisterActions(registry);
+    Functions_RegisterSound(registry);
+    Functions_RegisterInput(registry);
 }
 
 }  // namespace brindle

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ActionParticles {
         emitters.fill(-1);
     }
 };
+
+struct SoundSystem;
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -76,6 +79,9 @@ struct Game {
     TempDir tempDir;
     // Where the standard keys and the close button reach the parts that carry out their effects.
     RunHooks run_hooks;
+    // The sound table and engine (sound/sound.h); made when the run configures sound, or at the
+    // first sound function.
+    std::shared_ptr<SoundSystem> sound;
     // The scripting language: registries, globals, scripts, argument slots and error state.
     ScriptRuntime script;
 };

@@ -26,6 +26,8 @@ struct RunOptions {
     std::optional<int64_t> seed;
     std::string input;    // scripted input for headless runs
     std::string capture;  // folder for captured frames
+    std::string captureAudio;
+    std::string record;  // every input event of the run, written in the input format  // headless: wave file for the rendered sound
 };
 
 // Everything start-up works with besides the game itself.

@@ -7,11 +7,13 @@ namespace brindle::tools {
 void Kinds_RegisterScripts();
 void Kinds_RegisterLogic();
 void Kinds_RegisterImages();
+void Kinds_RegisterSounds();
 
 void Kinds_RegisterAll() {
     Kinds_RegisterScripts();
     Kinds_RegisterLogic();
     Kinds_RegisterImages();
+    Kinds_RegisterSounds();
 }
 
 }  // namespace brindle::tools

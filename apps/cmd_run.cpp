@@ -62,11 +62,20 @@ void AddRunCommand(CLI::App& app) {
                   "Secure mode for an untrusted game: no writing, deleting or creating files and folders "
                   "outside the current folder, no running programs, no registry writes outside the "
                   "game's key");
+    cmd->add_option("--record", opts->record,
+                    "Write every input event of the run to FILE in the --input format, so that "
+                    "--input FILE --seed S replays it");
+    cmd->add_option("--capture-audio", opts->captureAudio,
+                    "Headless: write the game's sound to this file (44,100 Hz 16-bit stereo WAV, "
+                    "44,100 / room speed frames per step)");
     cmd->callback([opts] {
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
             std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
                          why.c_str());
             throw CLI::RuntimeError(kExitLoadFailure);
+        }
+        if (!opts->captureAudio.empty() && !opts->headless) {
+            std::fprintf(stderr, "Note: --capture-audio works in headless runs only.\n");
         }
         const int status = Runner_Main(*opts, SetUpGame);
         if (status != 0) throw CLI::RuntimeError(status);

@@ -52,3 +52,9 @@ for project in "$wdir"/*/; do
 done
 printf '%-20s %10s %10s %8.2f\n' "geometric mean" "" "" \
     "$(printf '%s\n' "${ratios[@]}" | awk '{ s += log($1); n++ } END { print exp(s / n) }')"
+
+# Sound: 32 overlapping looped sounds with effects mixed through the loopback device.
+audio="$(dirname "$brindle")/bench_audio"
+if [ -x "$audio" ]; then
+    "$audio" 60
+fi

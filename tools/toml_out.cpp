@@ -1,5 +1,7 @@
 #include "toml_out.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 
 namespace brindle::tools {
@@ -47,6 +49,11 @@ void TomlOut::ArrayTable(std::string_view name) {
 }
 void TomlOut::Key(std::string_view key, int64_t v) {
     out_ << key << " = " << v << "\n";
+}
+void TomlOut::Real(std::string_view key, double v) {
+    std::string text = fmt::format("{}", v);
+    if (text.find_first_of(".eina") == std::string::npos) text += ".0";
+    out_ << key << " = " << text << "\n";
 }
 void TomlOut::Key(std::string_view key, bool v) {
     out_ << key << " = " << (v ? "true" : "false") << "\n";

@@ -16,6 +16,8 @@ class TomlOut {
     void ArrayTable(std::string_view name);  // [[name]]
     void Key(std::string_view key, int64_t v);
     void Key(std::string_view key, bool v);
+    // A float that reads back to the same double (shortest exact form, nan and inf included).
+    void Real(std::string_view key, double v);
     // Text that is not valid UTF-8 is written as {hex = "..."} (see toml_in.h).
     void Key(std::string_view key, std::string_view v);
     void Key(std::string_view key, const char* v) { Key(key, std::string_view(v)); }

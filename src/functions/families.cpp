@@ -26,6 +26,8 @@ void Functions_RegisterCollision(FunctionRegistry& registry);
 void Functions_RegisterPaths(FunctionRegistry& registry);
 void Functions_RegisterMotion(FunctionRegistry& registry);
 void Functions_RegisterPlanning(FunctionRegistry& registry);
+void Functions_RegisterSound(FunctionRegistry& registry);
+void Functions_RegisterInput(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -54,6 +56,8 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterPaths(registry);
     Functions_RegisterMotion(registry);
     Functions_RegisterPlanning(registry);
+    Functions_RegisterSound(registry);
+    Functions_RegisterInput(registry);
 }
 
 }  // namespace brindle

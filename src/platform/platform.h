@@ -41,6 +41,18 @@ struct ImageView {
 
 enum class Cursor { Arrow, Wait, Hidden };
 
+// One joystick as the game reads it: axis positions 0 .. 65535 (x, y, z, r, u, v; 32767 in the
+// middle), buttons (bit 0 = button 1), the point of view in hundredths of a degree (65535 centred).
+struct JoystickInfo {
+    std::string name;
+    int32_t axes = 0;
+    int32_t buttons = 0;
+    bool hasPov = false;
+    int32_t pos[6] = {32767, 32767, 32767, 32767, 32767, 32767};
+    uint32_t buttonBits = 0;
+    int32_t pov = 65535;
+};
+
 // The game window. Bounds are those of the client area, in screen coordinates.
 class Window {
   public:
@@ -127,6 +139,10 @@ class Platform {
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons,
                               MessageAnswer defaultAnswer = MessageAnswer::Ok, bool echo = true);
     void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+
+    // Joystick j (1 or 2, in the order the system lists them): false when there is none. A
+    // headless run has none, so that it stays repeatable.
+    bool ReadJoystick(int32_t j, JoystickInfo& out);
 
     void SetScreenSaverAllowed(bool allowed);
     // The system clipboard's text; headless runs keep a clipboard of their own in the process.

@@ -39,6 +39,19 @@ namespace brindle::platform {
     X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
     X(SDL_Init) \
+    X(SDL_InitSubSystem) \
+    X(SDL_JoystickClose) \
+    X(SDL_JoystickGetAttached) \
+    X(SDL_JoystickGetAxis) \
+    X(SDL_JoystickGetButton) \
+    X(SDL_JoystickGetHat) \
+    X(SDL_JoystickName) \
+    X(SDL_JoystickNumAxes) \
+    X(SDL_JoystickNumButtons) \
+    X(SDL_JoystickNumHats) \
+    X(SDL_JoystickOpen) \
+    X(SDL_JoystickUpdate) \
+    X(SDL_NumJoysticks) \
     X(SDL_PollEvent) \
     X(SDL_Quit) \
     X(SDL_RaiseWindow) \

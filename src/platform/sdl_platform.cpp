@@ -136,8 +136,12 @@ void Translate(const SDL_Event& e, uint32_t mainId, std::vector<Event>& out) {
 struct Platform::Backend {
     std::string privateDir;  // made for headless runs; removed at the end
     std::unique_ptr<SdlWindow> mainWindow;
+    bool joystickTried = false;  // the joystick subsystem is opened at the first read
+    SDL_Joystick* joysticks[2] = {nullptr, nullptr};
 
     ~Backend() {
+        for (SDL_Joystick*& j : joysticks)
+            if (j) Sdl().SDL_JoystickClose(j);
         mainWindow.reset();
         Sdl().SDL_Quit();
         if (!privateDir.empty()) {
@@ -245,6 +249,52 @@ Size Platform::ScreenSize() const {
     SDL_DisplayMode mode;
     if (Sdl().SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{1024, 768};
     return Size{mode.w, mode.h};
+}
+
+bool Platform::ReadJoystick(int32_t j, JoystickInfo& out) {
+    if (headless() || j < 1 || j > 2) return false;
+    Backend& b = *backend_;
+    if (!b.joystickTried) {
+        b.joystickTried = true;
+        if (Sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    }
+    SDL_Joystick*& stick = b.joysticks[j - 1];
+    if (stick && !Sdl().SDL_JoystickGetAttached(stick)) {
+        Sdl().SDL_JoystickClose(stick);
+        stick = nullptr;
+    }
+    if (!stick) {
+        if (Sdl().SDL_NumJoysticks() < j) return false;
+        stick = Sdl().SDL_JoystickOpen(j - 1);
+        if (!stick) return false;
+    }
+    Sdl().SDL_JoystickUpdate();
+    const char* name = Sdl().SDL_JoystickName(stick);
+    out.name = name ? std::string(name).substr(0, 32) : std::string();
+    out.axes = std::max(Sdl().SDL_JoystickNumAxes(stick), 0);
+    out.buttons = std::max(Sdl().SDL_JoystickNumButtons(stick), 0);
+    out.hasPov = Sdl().SDL_JoystickNumHats(stick) > 0;
+    for (int a = 0; a < 6; a++)
+        out.pos[a] = a < out.axes ? Sdl().SDL_JoystickGetAxis(stick, a) + 32768 : 32767;
+    out.buttonBits = 0;
+    for (int k = 0; k < std::min(out.buttons, 32); k++)
+        if (Sdl().SDL_JoystickGetButton(stick, k)) out.buttonBits |= 1u << k;
+    out.pov = 65535;
+    if (out.hasPov) {
+        // Hat positions as compass points, clockwise from up, in hundredths of a degree.
+        switch (Sdl().SDL_JoystickGetHat(stick, 0)) {
+            case SDL_HAT_UP: out.pov = 0; break;
+            case SDL_HAT_RIGHTUP: out.pov = 4500; break;
+            case SDL_HAT_RIGHT: out.pov = 9000; break;
+            case SDL_HAT_RIGHTDOWN: out.pov = 13500; break;
+            case SDL_HAT_DOWN: out.pov = 18000; break;
+            case SDL_HAT_LEFTDOWN: out.pov = 22500; break;
+            case SDL_HAT_LEFT: out.pov = 27000; break;
+            case SDL_HAT_LEFTUP: out.pov = 31500; break;
+            default: break;
+        }
+    }
+    return true;
 }
 
 void Platform::PumpMessages() {

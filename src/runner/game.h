@@ -38,6 +38,8 @@ struct ActionParticles {
 // The graphics engine (graphics/graphics.h); only its owner and the drawing functions look inside.
 struct Graphics;
 
+struct SoundSystem;
+
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
     ConstantTable constants = ConstantTable::WithBuiltIns();
@@ -88,6 +90,9 @@ struct Game {
     TempDir tempDir;
     // Where the standard keys and the close button reach the parts that carry out their effects.
     RunHooks run_hooks;
+    // The sound table and engine (sound/sound.h); made when the run configures sound, or at the
+    // first sound function.
+    std::shared_ptr<SoundSystem> sound;
     // The scripting language: registries, globals, scripts, argument slots and error state.
     ScriptRuntime script;
     // Drawing state, window and renderer; made on first use.

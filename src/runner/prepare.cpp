@@ -6,6 +6,7 @@
 #include "runner/load_ui.h"
 #include "script/constant_eval.h"
 #include "script/scripts.h"
+#include "sound/sound.h"
 #include "world/action_run.h"
 #include "world/records_load.h"
 
@@ -45,7 +46,7 @@ std::vector<PrepareStage> Prepare_Stages() {
         {70, "Compiling time line actions", TimeLine_CompileAll,
          "Failed to compile the actions in the time lines."},
         {72, "Compiling object actions", Object_CompileAll, "Failed to compile the actions in the objects."},
-        {80, "Preparing sounds", Nothing, "Failed to prepare the sounds."},
+        {80, "Preparing sounds", Sound_PrepareGame, "Failed to prepare the sounds."},
         {90, "Preparing graphics", Graphics_Init, ""},
         {100, "Ready", Nothing, ""},
     };

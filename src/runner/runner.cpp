@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <memory>
 
 #include "graphics/display.h"
 #include "platform/files.h"
@@ -15,6 +17,7 @@
 #include "runner/standard_keys.h"
 #include "runner/trace.h"
 #include "script/scripts.h"
+#include "sound/sound.h"
 #include "world/action_run.h"
 #include "world/harness.h"
 #include "world/records_hooks.h"
@@ -100,6 +103,28 @@ void Runner_AttachClock(Runner& runner) {
     sys.clipboardGetText = [&p] { return p.ClipboardText(); };
     sys.clipboardSetText = [&p](const std::string& t) { p.SetClipboardText(t); };
     sys.onApplicationTitle = [&p](const std::string& t) { p.SetTitle(t); };
+    hooks.audio_step = [](Game& g) { Sound_Step(g); };
+    hooks.joystick_state = [&p](Game&, int32_t j, JoystickState& out) {
+        platform::JoystickInfo info;
+        if (!p.ReadJoystick(j, info)) return false;
+        out.name = info.name;
+        out.axes = info.axes;
+        out.buttons = info.buttons;
+        out.has_pov = info.hasPov;
+        std::copy(std::begin(info.pos), std::end(info.pos), out.pos.begin());
+        out.button_bits = info.buttonBits;
+        out.pov = info.pov;
+        return true;
+    };
+    // The joystick events read the same joysticks.
+    hooks.read_joystick = [&p](Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons) {
+        platform::JoystickInfo info;
+        if (!p.ReadJoystick(j, info)) return false;
+        x = info.pos[0];
+        y = info.pos[1];
+        buttons = info.buttonBits;
+        return true;
+    };
     // Actions, triggers, time lines and saved games.
     Actions_InstallHooks(runner.game);
     Records_InstallHooks(runner.game);
@@ -108,7 +133,24 @@ void Runner_AttachClock(Runner& runner) {
 void Runner_AttachInput(Runner& runner) {
     Game& game = runner.game;
     Input_ClearAll(game.world.input);
-    runner.platform.SetEventSink([&game](const platform::Event& e) { HandleEvent(game, e); });
+    // Recording is one more consumer of the same event records: each line is written (and
+    // flushed, so an aborted run keeps its record) before the event takes effect.
+    std::shared_ptr<std::ofstream> record;
+    if (!runner.options.record.empty()) {
+        record = std::make_shared<std::ofstream>(runner.options.record, std::ios::binary | std::ios::trunc);
+        if (!*record) {
+            std::fprintf(stderr, "Cannot write the input record %s\n", runner.options.record.c_str());
+            record.reset();
+        }
+    }
+    game.world.hooks.handle_event = [record](Game& g, const platform::Event& e) {
+        if (record) {
+            const std::string line = InputScript_Line(g.world.steps_run, e);
+            if (!line.empty()) *record << line << std::endl;
+        }
+        HandleEvent(g, e);
+    };
+    runner.platform.SetEventSink([&game](const platform::Event& e) { game.world.hooks.handle_event(game, e); });
 }
 
 bool Runner_Execute(Runner& runner) {
@@ -162,6 +204,7 @@ bool Runner_Prepare(Runner& runner) {
 
 void Runner_Finish(Runner& runner) {
     Trace_Write("Finishing");
+    Sound_Shutdown(runner.game);
     Graphics_Shutdown(runner.game);
     DataFile_RemoveAll(runner.game.dataFiles, DataFile_EnvFor(runner.game));
     runner.platform.SetEventSink({});
@@ -197,6 +240,13 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         return runner.platform.ShowMessage(std::string(text), buttons, first) == first;
     };
     Runner_AttachClock(runner);
+    // Headless runs never open the audio device: sound is mixed by the loopback device in step
+    // with the virtual clock, and written to the capture file when there is one.
+    SoundConfig sound;
+    sound.output = options.headless ? sound::Output::Loopback : sound::Output::Device;
+    if (options.headless) sound.captureFile = options.captureAudio;
+    Sound_Configure(game, sound);
+    game.sound->random = [&game](int32_t k) { return Random_Int(game, k); };
     if (options.frames >= 0)
         game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     if (setup) setup(runner);

@@ -28,6 +28,8 @@ struct RunOptions {
     std::string capture;  // folder for captured frames
     int32_t captureEvery = 1;  // capture every K-th step only
     bool secure = false;  // secure mode on whatever the registry says (untrusted games)
+    std::string captureAudio;  // headless: wave file for the rendered sound
+    std::string record;  // every input event of the run, written in the input format
 };
 
 // Everything start-up works with besides the game itself.

@@ -1,5 +1,7 @@
 #include "world/harness.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,10 +64,22 @@ std::string ParseLine(const std::string& line, InputScript& out) {
     if (device == "key") {
         std::string keyword;
         if (!(in >> keyword)) return "expected a key";
-        auto key = ParseKey(keyword);
+        auto key = action == "char" ? std::optional<int32_t>(0) : ParseKey(keyword);
         if (!key) return "unknown key '" + keyword + "'";
         ev.key = *key;
-        if (action == "down" || action == "up") {
+        if (action == "char") {
+            // A typed character: its Unicode code point.
+            size_t used = 0;
+            long code = -1;
+            try {
+                code = std::stol(keyword, &used);
+            } catch (const std::exception&) {
+            }
+            if (used != keyword.size() || code < 0 || code > 0x10FFFF) return "key char needs a character code";
+            ev.kind = EventKind::Char;
+            ev.ch = static_cast<char32_t>(code);
+            ev.key = 0;
+        } else if (action == "down" || action == "up") {
             ev.kind = action == "down" ? EventKind::KeyDown : EventKind::KeyUp;
         } else if (action == "tap") {
             ev.kind = EventKind::KeyDown;
@@ -92,8 +106,17 @@ std::string ParseLine(const std::string& line, InputScript& out) {
         } else {
             return "mouse action must be move, down, up or wheel";
         }
+    } else if (device == "window") {
+        std::string what;
+        if (action == "close") {
+            ev.kind = EventKind::CloseRequest;
+        } else if (action == "focus" && (in >> what) && (what == "lost" || what == "gained")) {
+            ev.kind = what == "lost" ? EventKind::FocusLost : EventKind::FocusGained;
+        } else {
+            return "window action must be close, focus lost or focus gained";
+        }
     } else {
-        return "device must be key or mouse";
+        return "device must be key, mouse or window";
     }
     if (in >> extra) return "unexpected '" + extra + "' at the end of the line";
     out[step].push_back(ev);
@@ -101,6 +124,37 @@ std::string ParseLine(const std::string& line, InputScript& out) {
 }
 
 }  // namespace
+
+std::string InputScript_Line(int64_t step, const platform::Event& e) {
+    using platform::EventKind;
+    static const char* const kButtons[] = {"", "left", "right", "middle"};
+    const std::string s = std::to_string(step) + " ";
+    const char* button = e.button >= 1 && e.button <= 3 ? kButtons[e.button] : nullptr;
+    switch (e.kind) {
+        case EventKind::KeyDown:
+            return s + "key down " + std::to_string(e.key);
+        case EventKind::KeyUp:
+            return s + "key up " + std::to_string(e.key);
+        case EventKind::Char:
+            return s + "key char " + std::to_string(static_cast<uint32_t>(e.ch));
+        case EventKind::MouseMove:
+            return s + fmt::format("mouse move {} {}", e.x, e.y);
+        case EventKind::MouseDown:
+            return button ? s + "mouse down " + button : std::string();
+        case EventKind::MouseUp:
+            return button ? s + "mouse up " + button : std::string();
+        case EventKind::MouseWheel:
+            return e.wheel == 0 ? std::string() : s + (e.wheel > 0 ? "mouse wheel up" : "mouse wheel down");
+        case EventKind::CloseRequest:
+            return s + "window close";
+        case EventKind::FocusLost:
+            return s + "window focus lost";
+        case EventKind::FocusGained:
+            return s + "window focus gained";
+        default:
+            return {};
+    }
+}
 
 std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error) {
     InputScript script;
@@ -145,7 +199,13 @@ int Run_Game(Game& game, const WorldRunOptions& options) {
         if (previous) previous(g);
         auto it = script->find(g.world.steps_run);
         if (it == script->end()) return;
-        for (const platform::Event& ev : it->second) Input_Apply(g.world.input, ev);
+        for (const platform::Event& ev : it->second) {
+            if (g.world.hooks.handle_event) {
+                g.world.hooks.handle_event(g, ev);
+            } else {
+                Input_Apply(g.world.input, ev);
+            }
+        }
     };
     // A bounded run of no steps still starts and ends the game.
     if (w.max_steps == 0) {

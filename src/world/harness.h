@@ -31,6 +31,10 @@ constexpr int kExitFatal = 3;        // the game ended through a fatal error
 // index (0 = the first step).
 using InputScript = std::map<int64_t, std::vector<platform::Event>>;
 
+// One event as a line of the input format, tagged with the step it comes before; empty for the
+// events the format does not carry (window repaints and size changes).
+std::string InputScript_Line(int64_t step, const platform::Event& e);
+
 // Parses the input format; on failure error receives "line N: what is wrong".
 std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error);
 

@@ -2,21 +2,83 @@
 
 namespace brindle {
 
-void Input_KeyDown(InputState& in, int32_t key) {
+namespace {
+
+int32_t Mapped(const InputState& in, int32_t code) {
+    return Input_ValidKey(code) ? in.key_map[static_cast<size_t>(code)] : code;
+}
+
+bool Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t CountChars(const std::string& s) {
+    size_t n = 0;
+    for (char c : s) n += Continuation(c) ? 0 : 1;
+    return n;
+}
+
+void AppendUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void PopChar(std::string& s) {
+    while (!s.empty() && Continuation(s.back())) s.pop_back();
+    if (!s.empty()) s.pop_back();
+}
+
+}  // namespace
+
+void Input_KeyDown(InputState& in, int32_t code) {
+    const int32_t key = Mapped(in, code);
     if (!Input_ValidKey(key)) return;
     const auto k = static_cast<size_t>(key);
+    if (key == kKeyNumLock && !in.key_down[k]) in.numlock = !in.numlock;
     if (!in.key_down[k]) in.key_pressed[k] = true;
     in.key_down[k] = true;
     in.keyboard_key = key;
     in.keyboard_lastkey = key;
 }
 
-void Input_KeyUp(InputState& in, int32_t key) {
+void Input_KeyUp(InputState& in, int32_t code) {
+    const int32_t key = Mapped(in, code);
     if (!Input_ValidKey(key)) return;
     const auto k = static_cast<size_t>(key);
-    if (in.key_down[k]) in.key_released[k] = true;
+    in.key_released[k] = true;
     in.key_down[k] = false;
     if (in.keyboard_key == key) in.keyboard_key = 0;
+}
+
+void Input_Char(InputState& in, char32_t ch) {
+    in.keyboard_lastchar.clear();
+    AppendUtf8(in.keyboard_lastchar, ch);
+    // Old text goes first, so the string never grows without bound.
+    size_t n = CountChars(in.keyboard_string);
+    while (n > kKeyboardStringLimit) {
+        size_t cut = 1;
+        while (cut < in.keyboard_string.size() && Continuation(in.keyboard_string[cut])) cut++;
+        in.keyboard_string.erase(0, cut);
+        n--;
+    }
+    if (ch == 8) {
+        PopChar(in.keyboard_string);
+    } else if (ch > 31) {
+        AppendUtf8(in.keyboard_string, ch);
+    }
 }
 
 void Input_MouseDown(InputState& in, int32_t button) {
@@ -33,7 +95,8 @@ void Input_MouseUp(InputState& in, int32_t button) {
     const auto b = static_cast<size_t>(button);
     if (in.mouse_down[b]) in.mouse_released[b] = true;
     in.mouse_down[b] = false;
-    if (in.mouse_button == button) in.mouse_button = 0;
+    // Any button going up leaves no button "current", even while another is held.
+    in.mouse_button = 0;
 }
 
 void Input_MouseMove(InputState& in, double x, double y) {
@@ -67,6 +130,9 @@ void Input_Apply(InputState& in, const platform::Event& e) {
         case EventKind::MouseWheel:
             Input_Wheel(in, e.wheel);
             break;
+        case EventKind::Char:
+            Input_Char(in, e.ch);
+            break;
         default:
             break;
     }
@@ -78,6 +144,14 @@ void Input_ClearAll(InputState& in) {
     Input_ClearStep(in);
     in.keyboard_key = 0;
     in.mouse_button = 0;
+}
+
+void Input_ClearEverything(InputState& in) {
+    Input_ClearAll(in);
+    in.keyboard_string.clear();
+    in.keyboard_lastchar.clear();
+    in.keyboard_lastkey = 0;
+    in.mouse_lastbutton = 0;
 }
 
 void Input_ClearStep(InputState& in) {

@@ -361,6 +361,7 @@ bool LoopRound(Game& game, LoopTiming& t) {
     if (w.hooks.before_step) w.hooks.before_step(game);
     w.steps_run += 1;
     Run_Step(game);
+    if (w.hooks.audio_step) w.hooks.audio_step(game);
     const int64_t now = Now(game) - t.base;
     if (now < t.u) t.u = now;
     if (w.room && w.room->r_speed < 1) w.room->r_speed = 1;

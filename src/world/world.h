@@ -80,6 +80,13 @@ struct WorldHooks {
     // Joystick j (1 or 2): false when it cannot be read; axes 0..65535, buttons bit 0 = button 1.
     std::function<bool(Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons)> read_joystick;
     std::function<const SpriteShape*(const Game&, int32_t sprite)> sprite_shape = World_SpriteShape;
+    // Everything of joystick j (1 or 2): false when it cannot be read.
+    std::function<bool(Game&, int32_t j, JoystickState& out)> joystick_state;
+    // Called after every step: the sound engine's fades and its share of the loopback mix.
+    std::function<void(Game&)> audio_step;
+    // Takes one input or window event as the window's own events are taken (and recorded when
+    // the run records them); the headless harness feeds its scripted events here.
+    std::function<void(Game&, const platform::Event&)> handle_event;
     // Called at the start of every step (the headless harness feeds scripted input here).
     std::function<void(Game&)> before_step;
 };

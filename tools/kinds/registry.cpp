@@ -8,12 +8,14 @@ void Kinds_RegisterScripts();
 void Kinds_RegisterLogic();
 void Kinds_RegisterImages();
 void Kinds_RegisterPaths();
+void Kinds_RegisterSounds();
 
 void Kinds_RegisterAll() {
     Kinds_RegisterScripts();
     Kinds_RegisterLogic();
     Kinds_RegisterImages();
     Kinds_RegisterPaths();
+    Kinds_RegisterSounds();
 }
 
 }  // namespace brindle::tools

@@ -1,0 +1,19 @@
+// libFuzzer target for the sound decoders' entry point: any bytes, under each extension, must
+// decode or fail with a reason; never crash, hang or allocate without bound.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sound/decoders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static brindle::sound::DecoderSet decoders;
+    if (size == 0) return 0;
+    // The first byte picks the extension the bytes claim to have.
+    static const char* const kExtensions[] = {".wav", ".mp3", ".mid", ".ogg", ""};
+    const char* ext = kExtensions[data[0] % 5];
+    brindle::sound::Pcm pcm;
+    std::string error;
+    decoders.Decode(std::span<const uint8_t>(data + 1, size - 1), ext, pcm, error);
+    return 0;
+}

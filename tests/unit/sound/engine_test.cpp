@@ -1,0 +1,202 @@
+#include "sound/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "sound_fixture.h"
+
+namespace brindle::sound {
+namespace {
+
+using soundtest::ToneWav;
+
+struct Mixed {
+    std::vector<int16_t> samples;
+    int Peak(int channel, size_t fromFrame = 0) const {
+        int m = 0;
+        for (size_t i = 2 * fromFrame + static_cast<size_t>(channel); i < samples.size(); i += 2)
+            m = std::max(m, std::abs(static_cast<int>(samples[i])));
+        return m;
+    }
+};
+
+class EngineTest : public testing::Test {
+  protected:
+    EngineTest()
+        : engine_(EngineConfig{.output = Output::Loopback,
+                               .message = [this](std::string_view m) { messages_.emplace_back(m); },
+                               .trace = {},
+                               .readFile = {}}) {}
+    int32_t Tone(int frames, int32_t kind = kKindNormal) { return engine_.LoadFromMemory(ToneWav(frames), ".wav", kind); }
+    // Renders in steps of a room at speed 30, as a headless run does.
+    Mixed Render(int frames) {
+        Mixed m;
+        m.samples.resize(static_cast<size_t>(frames) * 2);
+        for (int done = 0; done < frames; done += kStep) {
+            engine_.Render(m.samples.data() + 2 * done, std::min(kStep, frames - done));
+            engine_.Update();
+        }
+        return m;
+    }
+    // The mixer moves to new settings over a short ramp: one step lets it arrive.
+    void Settle() { Render(kStep); }
+
+    static constexpr int kStep = 1470;
+
+    std::vector<std::string> messages_;
+    SoundEngine engine_;
+};
+
+TEST_F(EngineTest, PlaysOverlapsAndStopsEveryCopy) {
+    const int32_t id = Tone(44100);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(engine_.KindOf(id), kKindNormal);
+    for (int i = 0; i < 3; i++) engine_.Play(id, false);
+    EXPECT_EQ(engine_.VoiceCount(), 3);
+    EXPECT_TRUE(engine_.IsPlaying(id));
+    // Three copies in phase: three times as loud (on each side).
+    EXPECT_GT(Render(441).Peak(0), 30000);
+    engine_.Stop(id);
+    EXPECT_FALSE(engine_.IsPlaying(id));
+    EXPECT_EQ(engine_.VoiceCount(), 0);
+    Settle();
+    EXPECT_EQ(Render(441).Peak(0), 0);
+}
+
+TEST_F(EngineTest, OneBackgroundAtATime) {
+    const int32_t a = Tone(44100, kKindBackground);
+    const int32_t b = Tone(44100, kKindBackground);
+    const int32_t n = Tone(44100, kKindNormal);
+    engine_.Play(a, true);
+    engine_.Play(n, false);
+    engine_.Play(b, true);
+    Render(100);
+    EXPECT_FALSE(engine_.IsPlaying(a));
+    EXPECT_TRUE(engine_.IsPlaying(b));
+    EXPECT_TRUE(engine_.IsPlaying(n)) << "normal sounds are not background music";
+}
+
+TEST_F(EngineTest, SoundsEndAfterTheirLengthUnlessLooped) {
+    const int32_t once = Tone(4410);
+    const int32_t looped = Tone(4410);
+    engine_.Play(once, false);
+    engine_.Play(looped, true);
+    Render(44100 / 5);
+    EXPECT_FALSE(engine_.IsPlaying(once));
+    EXPECT_TRUE(engine_.IsPlaying(looped));
+    EXPECT_EQ(engine_.VoiceCount(), 1);
+}
+
+TEST_F(EngineTest, VolumesAreHundredthsOfADecibel) {
+    const int32_t id = Tone(100);
+    const struct {
+        double v;
+        int32_t mb;
+    } volumes[] = {{0, -9600}, {1, 0}, {0.5, -4800}, {2, 0}, {-1, -9600}};
+    for (const auto& c : volumes) {
+        engine_.SetVolume(id, 0, c.v);
+        EXPECT_EQ(engine_.VolumeMb(id), c.mb) << c.v;
+    }
+    const struct {
+        double v;
+        int32_t mb;
+    } master[] = {{1, 1000}, {0, -10000}, {0.5, -4500}, {5, 1000}};
+    for (const auto& c : master) {
+        engine_.GlobalVolume(c.v);
+        EXPECT_EQ(engine_.MasterVolumeMb(), c.mb) << c.v;
+    }
+    engine_.BackgroundTempo(0);
+    EXPECT_DOUBLE_EQ(engine_.Tempo(), 0.01);
+    engine_.SetPan(id, 0.25);
+    EXPECT_EQ(engine_.PanUnits(id), 2500);
+}
+
+TEST_F(EngineTest, FadesReachTheirVolumeOverTime) {
+    const int32_t id = Tone(44100 * 3);
+    engine_.Play(id, false);
+    engine_.SetVolume(id, 1000, 0);  // fade out over one second
+    Render(kStep * 15);
+    EXPECT_NEAR(engine_.VolumeMb(id), -4800, 100);
+    const int half = Render(441).Peak(0);  // -48 dB
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 200);
+    Render(kStep * 16);
+    EXPECT_EQ(engine_.VolumeMb(id), -9600);
+    Settle();
+    EXPECT_EQ(Render(441).Peak(0), 0);
+}
+
+TEST_F(EngineTest, PanMovesTheSoundToOneSide) {
+    const int32_t id = Tone(44100);
+    engine_.SetPan(id, 1);
+    engine_.Play(id, false);
+    Mixed right = Render(4410);
+    EXPECT_LT(right.Peak(0), 20);
+    EXPECT_GT(right.Peak(1), 11000);
+    engine_.SetPan(id, -1);  // also for the voice that plays
+    Settle();
+    Mixed left = Render(4410);
+    EXPECT_GT(left.Peak(0, 2205), 11000);
+    EXPECT_LT(left.Peak(1, 2205), 20);
+}
+
+TEST_F(EngineTest, EffectChainsFollowTheirBits) {
+    const int32_t id = Tone(44100);
+    engine_.SetEffects(id, kFxEqualizer);
+    EXPECT_EQ(engine_.ChainLength(id), 2) << "the equalizer bit inserts two equalizers";
+    engine_.SetEffects(id, 0);
+    EXPECT_EQ(engine_.ChainLength(id), 0);
+    EXPECT_EQ(engine_.EffectParamsOf(id, kFxEcho), nullptr) << "no parameters for an effect not in the chain";
+    engine_.SetEffects(id, 511);
+    EXPECT_EQ(engine_.ChainLength(id), 10);
+    ASSERT_NE(engine_.EffectParamsOf(id, kFxGargle), nullptr);
+    engine_.EffectParamsOf(id, kFxGargle)->gargle = {.rate = 50, .wave = 1};
+    engine_.EffectChanged(id, kFxGargle);
+    engine_.Play(id, false);
+    EXPECT_GT(Render(4410).Peak(0), 0);
+}
+
+TEST_F(EngineTest, ThreeDSoundsClampTheirDistance) {
+    const int32_t id = Tone(100, kKind3D);
+    engine_.Set3DDistance(id, -5, 100);
+    EXPECT_EQ(engine_.MinDistance(id), 0.0f);
+    // Far to the right of the listener: heard on the right only.
+    engine_.Set3DDistance(id, 1, 1000);
+    engine_.Set3DPosition(id, 10, 0, 0);
+    const int32_t tone = Tone(44100, kKind3D);
+    engine_.Set3DPosition(tone, 10, 0, 0);
+    engine_.Play(tone, false);
+    Mixed m = Render(4410);
+    EXPECT_GT(m.Peak(1), 100);
+    EXPECT_LT(m.Peak(0), m.Peak(1) / 10);
+}
+
+TEST_F(EngineTest, UndecodableBytesAndUnusedIdsDoNothing) {
+    EXPECT_EQ(engine_.LoadFromMemory(std::vector<uint8_t>{1, 2, 3}, ".wav", kKindNormal), -1);
+    for (int32_t bad : {-1, 0, 99}) {
+        engine_.Play(bad, false);
+        engine_.Stop(bad);
+        engine_.SetVolume(bad, 0, 1);
+        EXPECT_FALSE(engine_.IsPlaying(bad));
+    }
+    EXPECT_EQ(engine_.LoadFromFile("/nonexistent/x.wav", kKindMultimedia), -1);
+}
+
+TEST(EngineNoDevice, WithoutOutputEverythingIsSilent) {
+    std::vector<std::string> messages;
+    SoundEngine e(EngineConfig{.output = Output::None,
+                               .message = [&](std::string_view m) { messages.emplace_back(m); },
+                               .trace = {},
+                               .readFile = {}});
+    e.Init(3);
+    EXPECT_TRUE(e.Disabled());
+    EXPECT_EQ(e.LoadFromMemory(ToneWav(100), ".wav", kKindNormal), -1);
+    e.Play(0, false);
+    e.StopAll();
+    std::vector<int16_t> out(20, 7);
+    e.Render(out.data(), 10);
+    EXPECT_EQ(out, std::vector<int16_t>(20, 0));
+    EXPECT_TRUE(messages.empty()) << "no output was asked for: no message";
+}
+
+}  // namespace
+}  // namespace brindle::sound

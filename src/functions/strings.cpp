@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "functions/args.h"
-#include "functions/charset.h"
 #include "functions/number_text.h"
 #include "functions/text.h"
+#include "graphics/codepage.h"
+#include "graphics/fonts.h"
+#include "graphics/graphics.h"
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
@@ -85,7 +87,8 @@ uint8_t LowByte(const RValue& v) {
 }
 
 void F_chr(CallContext& ctx, int, Args args, RValue& r) {
-    r.setString(Charset_ByteToUtf8(ctx.game->drawFontCharset, LowByte(args[0])));
+    const int32_t charset = ctx.game ? Text_CurrentCharset(Graphics_Of(*ctx.game)) : 1;
+    r.setString(CodePage_ByteToUtf8(CharsetToCodePage(charset), LowByte(args[0])));
 }
 
 void F_ansi_char(CallContext&, int, Args args, RValue& r) {

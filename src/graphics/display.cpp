@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "graphics/color.h"
+#include "graphics/fonts.h"
 #include "graphics/png_write.h"
 #include "graphics/resources.h"
 #include "graphics/room_draw.h"
@@ -126,6 +127,7 @@ bool Graphics_Init(Game& game) {
     Trace_Write("Init_Graphics :: Sprite_InitTextures");
     Graphics_InitResourceTextures(game);
     Trace_Write("Init_Graphics :: Background_FontTextures");
+    Font_InitTextures(g);
     Trace_Write("Init_Graphics :: GR_D3D_Start_Frame");
     InstallHooks(game);
     Trace_Write("Init_Graphics :: Finished");
@@ -136,6 +138,7 @@ void Graphics_Shutdown(Game& game) {
     if (!game.graphics) return;
     Graphics& g = *game.graphics;
     if (g.renderer && g.win) g.win->MakeCurrent();
+    Font_ForgetTextures(g);
     g.renderer.reset();
     g.win = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/color.h"
+#include "graphics/fonts.h"
 #include "runner/game.h"
 
 namespace brindle {

@@ -16,6 +16,7 @@
 namespace brindle {
 
 struct Game;
+struct FontState;
 namespace platform {
 class Window;
 class Platform;
@@ -81,6 +82,8 @@ struct Graphics {
     std::function<bool(Game&, int32_t back, Frame&)> backgroundFrame;
 
     std::unique_ptr<Renderer> renderer;  // null without GL
+    // The font list and the default font (graphics/fonts.h); made on first use.
+    std::unique_ptr<FontState> fonts;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/fonts.h"
 #include "runner/datafile.h"
 #include "runner/game.h"
 #include "runner/gamedata.h"
@@ -33,6 +34,8 @@ std::optional<LoadFailure> Runner_ReadGameFile(Game& game, std::vector<uint8_t> 
     game.constantDefs = std::move(contents.constants);
     game.dataFiles = std::move(contents.dataFiles);
     if (std::optional<std::string> bad = World_LoadImages(game))
+        return LoadFailure{std::string(kMsgResourceData) + " (" + *bad + ")", false, {}};
+    if (std::optional<std::string> bad = Font_LoadAll(game))
         return LoadFailure{std::string(kMsgResourceData) + " (" + *bad + ")", false, {}};
     return std::nullopt;
 }

@@ -9,6 +9,7 @@ void Kinds_RegisterLogic();
 void Kinds_RegisterImages();
 void Kinds_RegisterPaths();
 void Kinds_RegisterSounds();
+void Kinds_RegisterFonts();
 
 void Kinds_RegisterAll() {
     Kinds_RegisterScripts();
@@ -16,6 +17,7 @@ void Kinds_RegisterAll() {
     Kinds_RegisterImages();
     Kinds_RegisterPaths();
     Kinds_RegisterSounds();
+    Kinds_RegisterFonts();
 }
 
 }  // namespace brindle::tools

@@ -1,6 +1,8 @@
 #include <clocale>
 #include <cmath>
 
+#include "graphics/fonts.h"
+#include "graphics/graphics.h"
 #include "library_fixture.h"
 
 namespace brindle::test {
@@ -69,8 +71,19 @@ TEST_F(Strings, CharactersAndBytes) {
         {"ansi_char", {R(65 + 256)}, "A"},
     };
     for (const auto& c : strs) EXPECT_EQ(Str(c.name, c.args), c.expect) << c.name;
-    game.drawFontCharset = 204;  // a Cyrillic font
+    // chr reads bytes in the current font's character set: a Cyrillic font, then a sprite font.
+    Graphics& g = Graphics_Of(game);
+    auto cyrillic = std::make_unique<CFont>();
+    cyrillic->s_charset = 204;
+    Fonts_Of(g).list.Set(0, std::move(cyrillic), "fnt_cyrillic");
+    auto sprite = std::make_unique<CFont>();
+    sprite->s_charset = 204;
+    sprite->s_spr = 0;
+    Fonts_Of(g).list.Set(1, std::move(sprite), "fnt_sprite");
+    Call("draw_set_font", {R(0)});
     EXPECT_EQ(Str("chr", {R(192)}), "\u0410");
+    Call("draw_set_font", {R(1)});
+    EXPECT_EQ(Str("chr", {R(192)}), "\u00C0");
 
     const RealCase reals[] = {
         {"ord", {S("A")}, 65},

@@ -243,12 +243,17 @@ HandBytes LaySectionsAfterFiller(int32_t existsWord = 5) {
             h.Int(800).Int(0);
             continue;
         }
-        // Sprites, backgrounds and paths are read when the game loads: theirs are real records
-        // (no images, an empty image, no points).
+        // Sprites, backgrounds, paths and fonts are read when the game loads: theirs are real
+        // records (no images, an empty image, no points, no glyphs).
         auto record = [kind](HandBytes b, const std::string& script) {
             if (kind == 5) return b.Int(800).Int(0).Int(0).Int(0).Bool(false);
             if (kind == 6) return b.Int(710).Int(800).Int(0).Int(0);
             if (kind == 7) return b.Int(530).Int(0).Bool(true).Int(4).Int(0);
+            if (kind == 9) {
+                b.Int(800).Str("Arial").Int(12).Bool(false).Bool(false).Int(32).Int(127);
+                for (int i = 0; i < 256 * 6; i++) b.Int(0);
+                return b.Int(0).Int(0).Block(std::vector<uint8_t>{});
+            }
             return b.Int(800).Str(script);
         };
         h.Int(800).Int(3);

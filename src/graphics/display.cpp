@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "graphics/color.h"
@@ -95,6 +96,21 @@ int32_t Graphics_ScreenH(const Graphics& g) {
     return g.platform->ScreenSize().h;
 }
 
+namespace {
+
+// The benchmarks ask for the mean number of draw calls per presented frame through
+// BRINDLE_DRAW_STATS=FILE.
+void WriteDrawStats(const Graphics& g) {
+    const char* path = std::getenv("BRINDLE_DRAW_STATS");
+    if (path == nullptr || *path == '\0' || g.presentedFrames == 0) return;
+    if (FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%.1f\n", static_cast<double>(g.presentedDrawCalls) / static_cast<double>(g.presentedFrames));
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
 bool Graphics_Init(Game& game) {
     if (!game.graphics || !game.graphics->platform) return true;
     Graphics& g = *game.graphics;
@@ -135,6 +151,7 @@ bool Graphics_Init(Game& game) {
 void Graphics_Shutdown(Game& game) {
     if (!game.graphics) return;
     Graphics& g = *game.graphics;
+    WriteDrawStats(g);
     if (g.renderer && g.win) g.win->MakeCurrent();
     g.renderer.reset();
     g.win = nullptr;
@@ -298,6 +315,8 @@ void Graphics_Present(Game& game) {
     g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
     WriteCapture(game, g, client.w, client.h);
     g.win->Present();
+    g.presentedFrames += 1;
+    g.presentedDrawCalls += g.renderer->FrameDrawCalls();
     g.renderer->ResetFrameCounter();
 }
 

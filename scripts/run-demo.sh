@@ -10,8 +10,8 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Arrow keys walk; collect the coins and keep away from the red blobs. Esc ends the demo."
   exec "$brindle" run "$out/demo.bin"
 fi
-echo "No display found: running the demo headless for 300 steps with a scripted walk."
+echo "No display found: running the demo headless for 360 steps with a scripted walk."
 source "$(dirname "$0")/headless-env.sh" "$PWD/$out/headless"
 rm -rf "$out/frames"
-exec "$brindle" run "$out/demo.bin" --headless --frames 300 --seed 1 --input "$project/autopilot.txt" \
+exec "$brindle" run "$out/demo.bin" --headless --frames 360 --seed 1 --input "$project/autopilot.txt" \
     --capture "$out/frames" --capture-every 30

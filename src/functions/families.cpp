@@ -26,6 +26,7 @@ void Functions_RegisterCollision(FunctionRegistry& registry);
 void Functions_RegisterPaths(FunctionRegistry& registry);
 void Functions_RegisterMotion(FunctionRegistry& registry);
 void Functions_RegisterPlanning(FunctionRegistry& registry);
+void Functions_RegisterDrawPaths(FunctionRegistry& registry);
 void Functions_RegisterSound(FunctionRegistry& registry);
 void Functions_RegisterInput(FunctionRegistry& registry);
 
@@ -58,6 +59,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterPlanning(registry);
     Functions_RegisterSound(registry);
     Functions_RegisterInput(registry);
+    Functions_RegisterDrawPaths(registry);
 }
 
 }  // namespace brindle

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the demo project and runs it: in a window when a display exists, headless otherwise.
+# Builds the demo project and runs it: in a window when a display exists, headless otherwise
+# (then a scripted walk, examples/demo/autopilot.txt, plays it, and its frames go to
+# build/demo/frames).
 set -euo pipefail
 brindle=$1; project=$2
 out=build/demo; mkdir -p "$out"
 "$brindle" build "$project" -o "$out/demo.bin"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Arrow keys walk; collect the coins and keep away from the red blobs. Esc ends the demo."
   exec "$brindle" run "$out/demo.bin"
 fi
-echo "No display found: running the demo headless for 300 steps."
+echo "No display found: running the demo headless for 360 steps with a scripted walk."
 source "$(dirname "$0")/headless-env.sh" "$PWD/$out/headless"
-exec "$brindle" run "$out/demo.bin" --headless --frames 300 --seed 1
+rm -rf "$out/frames"
+exec "$brindle" run "$out/demo.bin" --headless --frames 360 --seed 1 --input "$project/autopilot.txt" \
+    --capture "$out/frames" --capture-every 30

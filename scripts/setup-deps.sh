@@ -11,7 +11,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libglm-dev libstb-dev
   libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
-  libgtest-dev libgmock-dev libbenchmark-dev lua5.4
+  libgtest-dev libgmock-dev libbenchmark-dev lua5.4 xvfb xauth
 )
 
 missing=()

@@ -26,6 +26,7 @@ void Functions_RegisterCollision(FunctionRegistry& registry);
 void Functions_RegisterPaths(FunctionRegistry& registry);
 void Functions_RegisterMotion(FunctionRegistry& registry);
 void Functions_RegisterPlanning(FunctionRegistry& registry);
+void Functions_RegisterDrawPaths(FunctionRegistry& registry);
 void Functions_RegisterSound(FunctionRegistry& registry);
 void Functions_RegisterInput(FunctionRegistry& registry);
 void Functions_RegisterDrawText(FunctionRegistry& registry);
@@ -62,6 +63,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterInput(registry);
     Functions_RegisterDrawText(registry);
     Functions_RegisterFonts(registry);
+    Functions_RegisterDrawPaths(registry);
 }
 
 }  // namespace brindle

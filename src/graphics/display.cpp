@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "graphics/color.h"
@@ -96,6 +97,21 @@ int32_t Graphics_ScreenH(const Graphics& g) {
     return g.platform->ScreenSize().h;
 }
 
+namespace {
+
+// The benchmarks ask for the mean number of draw calls per presented frame through
+// BRINDLE_DRAW_STATS=FILE.
+void WriteDrawStats(const Graphics& g) {
+    const char* path = std::getenv("BRINDLE_DRAW_STATS");
+    if (path == nullptr || *path == '\0' || g.presentedFrames == 0) return;
+    if (FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%.1f\n", static_cast<double>(g.presentedDrawCalls) / static_cast<double>(g.presentedFrames));
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
 bool Graphics_Init(Game& game) {
     if (!game.graphics || !game.graphics->platform) return true;
     Graphics& g = *game.graphics;
@@ -137,6 +153,7 @@ bool Graphics_Init(Game& game) {
 void Graphics_Shutdown(Game& game) {
     if (!game.graphics) return;
     Graphics& g = *game.graphics;
+    WriteDrawStats(g);
     if (g.renderer && g.win) g.win->MakeCurrent();
     Font_ForgetTextures(g);
     g.renderer.reset();
@@ -295,12 +312,15 @@ void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
 void Graphics_Present(Game& game) {
     Graphics& g = Graphics_Of(game);
     if (!g.renderer || !g.win) return;
+    g.win->MakeCurrent();
     platform::Size client = g.win->DrawableSize();
     if (!g.window.fullscreen && g.platform && g.platform->headless()) client = {g.window.clientW, g.window.clientH};
     const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
     g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
     WriteCapture(game, g, client.w, client.h);
     g.win->Present();
+    g.presentedFrames += 1;
+    g.presentedDrawCalls += g.renderer->FrameDrawCalls();
     g.renderer->ResetFrameCounter();
 }
 
@@ -308,6 +328,7 @@ bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, in
                       std::vector<uint8_t>& rgba) {
     Renderer* r = Graphics_Renderer(game);
     if (!r) return false;
+    if (Graphics_Of(game).win) Graphics_Of(game).win->MakeCurrent();
     x = std::max(x, 0);
     y = std::max(y, 0);
     w = std::min<int64_t>(w, int64_t{r->RegionW()} - x);

@@ -75,6 +75,8 @@ struct Graphics {
     std::string captureDir;
     int32_t captureEvery = 1;
     std::string captureError;
+    // Presented frames and the draw calls they took, for the benchmarks.
+    uint64_t presentedFrames = 0, presentedDrawCalls = 0;
 
     // Sprite subimage (already wrapped by the owner) and background pictures; false when missing.
     std::function<bool(Game&, int32_t sprite, int32_t subimg, Frame&)> spriteFrame;

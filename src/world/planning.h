@@ -48,6 +48,10 @@ class CGrid {
     int32_t Cell(int32_t i, int32_t j) const;
     int32_t HCells() const { return i_hcells; }
     int32_t VCells() const { return i_vcells; }
+    int32_t Left() const { return i_left; }
+    int32_t Top() const { return i_top; }
+    int32_t CellWidth() const { return i_cellw; }
+    int32_t CellHeight() const { return i_cellh; }
 
   private:
     void Set(int32_t i, int32_t j, int32_t v);

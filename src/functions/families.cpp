@@ -28,6 +28,8 @@ void Functions_RegisterMotion(FunctionRegistry& registry);
 void Functions_RegisterPlanning(FunctionRegistry& registry);
 void Functions_RegisterSound(FunctionRegistry& registry);
 void Functions_RegisterInput(FunctionRegistry& registry);
+void Functions_RegisterImageResources(FunctionRegistry& registry);
+void Functions_RegisterWorldResources(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -58,6 +60,8 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterPlanning(registry);
     Functions_RegisterSound(registry);
     Functions_RegisterInput(registry);
+    Functions_RegisterImageResources(registry);
+    Functions_RegisterWorldResources(registry);
 }
 
 }  // namespace brindle

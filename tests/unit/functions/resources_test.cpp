@@ -318,5 +318,61 @@ TEST_F(Resources, RoomTemplates) {
     EXPECT_EQ(Str("room_get_name", {R(0)}), "__newroom0");
 }
 
+// Setters write the template's field (flags at 0.5 or more, integers rounded half to even); on a
+// missing resource they do nothing and say nothing.
+TEST_F(Resources, SettersWriteTemplatesAndIgnoreMissingOnes) {
+    ASSERT_EQ(Real("object_add", {}), 0);
+    ASSERT_EQ(Real("room_add", {}), 0);
+    struct Case {
+        const char* name;
+        double value;
+        const char* getter;  // object getter, or null for a room field checked below
+        double expect;
+    };
+    const Case objectCases[] = {
+        {"object_set_sprite", 2.5, "object_get_sprite", 2},  {"object_set_mask", 3.5, "object_get_mask", 4},
+        {"object_set_solid", 0.5, "object_get_solid", 1},    {"object_set_persistent", 0.49, "object_get_persistent", 0},
+        {"object_set_depth", -7, "object_get_depth", -7},    {"object_set_visible", 1, "object_get_visible", 1},
+    };
+    for (const Case& c : objectCases) {
+        Call(c.name, {R(0), R(c.value)});
+        EXPECT_EQ(Real(c.getter, {R(0)}), c.expect) << c.name;
+        Call(c.name, {R(9), R(c.value)});
+        EXPECT_EQ(errors, "") << c.name;
+    }
+    const char* roomSetters[] = {"room_set_width", "room_set_height", "room_set_persistent", "room_set_view_enabled"};
+    for (const char* name : roomSetters) {
+        Call(name, {R(0), R(300.5)});
+        Call(name, {R(9), R(1)});
+        EXPECT_EQ(errors, "") << name;
+    }
+    Call("room_set_caption", {R(0), S("Level")});
+    Call("room_set_code", {R(0), S("x = 1")});
+    Call("room_set_background_color", {R(0), R(255), R(0)});
+    const CRoomRecord& room = *game.world.rooms.Data(0);
+    EXPECT_EQ(room.r_width, 300);
+    EXPECT_EQ(room.r_height, 300);
+    EXPECT_TRUE(room.r_persistent);
+    EXPECT_TRUE(room.r_enableviews);
+    EXPECT_EQ(room.r_caption, "Level");
+    EXPECT_EQ(room.r_code, "x = 1");
+    EXPECT_EQ(room.r_color, 255);
+    EXPECT_FALSE(room.r_showcolor);
+
+    ASSERT_EQ(Real("sprite_add", {F("strip.png"), R(2), R(0), R(0), R(0), R(0)}), 0);
+    Call("sprite_set_offset", {R(0), R(1.5), R(-2)});
+    EXPECT_EQ(Real("sprite_get_xoffset", {R(0)}), 2);
+    EXPECT_EQ(Real("sprite_get_yoffset", {R(0)}), -2);
+    EXPECT_EQ(game.world.sprites.Shape(0)->xorig, 2);
+    // A rectangle mask over a box given by hand.
+    Call("sprite_collision_mask", {R(0), R(0), R(2), R(0), R(1), R(1), R(1), R(1), R(0)});
+    EXPECT_EQ(Real("sprite_get_bbox_left", {R(0)}), 0);
+    EXPECT_EQ(Real("sprite_get_bbox_top", {R(0)}), 1);
+    EXPECT_EQ(Real("sprite_get_bbox_right", {R(0)}), 1);
+    EXPECT_EQ(Real("sprite_get_bbox_bottom", {R(0)}), 1);
+    Call("sprite_set_offset", {R(9), R(1), R(1)});
+    EXPECT_EQ(errors, "");
+}
+
 }  // namespace
 }  // namespace brindle::test

@@ -84,6 +84,24 @@ TEST_F(Resources, SpriteFromPngSavedBackPixelForPixel) {
     EXPECT_EQ(errors, "");
 }
 
+// Saving writes nothing, quietly, for a subimage outside the sprite, an empty image or a folder
+// that does not exist.
+TEST_F(Resources, SavesThatCannotWriteAreIgnored) {
+    ASSERT_EQ(Real("sprite_add", {F("strip.png"), R(2), R(0), R(0), R(0), R(0)}), 0);
+    ASSERT_EQ(Real("sprite_create_from_screen", {R(0), R(0), R(4), R(4), R(0), R(0), R(0), R(0)}), 1);
+    ASSERT_EQ(Real("background_create_color", {R(0), R(0), R(0)}), 0);
+    Call("sprite_save", {R(0), R(2), F("past_end.png")});
+    Call("sprite_save", {R(0), R(-1), F("before_start.png")});
+    Call("sprite_save", {R(1), R(0), F("empty.png")});
+    Call("sprite_save_strip", {R(1), F("empty_strip.png")});
+    Call("background_save", {R(0), F("empty_back.png")});
+    Call("sprite_save", {R(0), R(0), F("no/such/folder.png")});
+    EXPECT_EQ(errors, "");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().filename() != "strip.png";
+    EXPECT_EQ(files, 0u);
+}
+
 TEST_F(Resources, BadImageFilesGiveTheFailureResult) {
     std::ofstream(File("junk.png")) << "not a picture";
     {

@@ -31,6 +31,8 @@ void Functions_RegisterSound(FunctionRegistry& registry);
 void Functions_RegisterInput(FunctionRegistry& registry);
 void Functions_RegisterDrawText(FunctionRegistry& registry);
 void Functions_RegisterFonts(FunctionRegistry& registry);
+void Functions_RegisterImageResources(FunctionRegistry& registry);
+void Functions_RegisterWorldResources(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -64,6 +66,8 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterDrawText(registry);
     Functions_RegisterFonts(registry);
     Functions_RegisterDrawPaths(registry);
+    Functions_RegisterImageResources(registry);
+    Functions_RegisterWorldResources(registry);
 }
 
 }  // namespace brindle

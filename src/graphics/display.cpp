@@ -271,17 +271,18 @@ void Graphics_SetRoomRegion(Game& game) {
     Graphics& g = Graphics_Of(game);
     const CRoom* room = game.world.room;
     if (!room) return;
-    int32_t w = room->r_width, h = room->r_height;
+    // Ports may lie anywhere (game code sets them): sums are taken in 64 bits.
+    int64_t ww = room->r_width, hh = room->r_height;
     if (room->r_enableviews) {
-        w = h = 8;
+        ww = hh = 8;
         for (const CView& v : room->r_view) {
             if (!v.visible) continue;
-            w = std::max(w, v.xport + v.wport);
-            h = std::max(h, v.yport + v.hport);
+            ww = std::max(ww, int64_t{v.xport} + v.wport);
+            hh = std::max(hh, int64_t{v.yport} + v.hport);
         }
     }
-    w = std::clamp(w, 1, Graphics_ScreenW(g));
-    h = std::clamp(h, 1, Graphics_ScreenH(g));
+    const auto w = static_cast<int32_t>(std::clamp<int64_t>(ww, 1, Graphics_ScreenW(g)));
+    const auto h = static_cast<int32_t>(std::clamp<int64_t>(hh, 1, Graphics_ScreenH(g)));
     if (w == g.window.regionW && h == g.window.regionH && g.renderer && g.renderer->RegionW() == w &&
         g.renderer->RegionH() == h)
         return;

@@ -265,7 +265,7 @@ void GR_Texture_Draw_Tiled(Graphics& g, int32_t id, double xorig, double yorig, 
     const RTexture* t = Tex(g, id);
     if (!t) return;
     const int64_t TW = Real_Round(t->w * xscale), TH = Real_Round(t->h * yscale);
-    if (TW < 1 || TH < 1) return;
+    if (TW < 1 || TH < 1 || !(wr > 0 && hr > 0)) return;
     // A tile count past this is no picture anyone can see; it would only stall the game.
     constexpr int64_t kMaxTiles = 1 << 20;
     const double cols = htiled ? wr / TW + 2 : 1, rows = vtiled ? hr / TH + 2 : 1;

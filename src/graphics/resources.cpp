@@ -19,7 +19,12 @@ struct Made {
 struct TextureCache {
     std::unordered_map<int32_t, Made> sprites;
     std::unordered_map<int32_t, Made> backgrounds;
+    int32_t uploads = 0;  // since the last sweep
 };
+
+// Deleted sprites and backgrounds are never drawn again: their textures are freed every so
+// many uploads, so that a game that makes and deletes images all the time keeps a few.
+constexpr int32_t kUploadsPerSweep = 64;
 
 int32_t Upload(Renderer& r, const TBitmap32& bm) {
     if (bm.Empty()) return -1;
@@ -31,6 +36,26 @@ void Release(Renderer& r, Made& m) {
     m.ids.clear();
 }
 
+template <class List>
+void SweepDeleted(Renderer& r, std::unordered_map<int32_t, Made>& made, const List& list) {
+    for (auto it = made.begin(); it != made.end();) {
+        if (list.Exists(it->first)) {
+            ++it;
+            continue;
+        }
+        Release(r, it->second);
+        it = made.erase(it);
+    }
+}
+
+// Called before each upload; the entry being filled belongs to an existing resource and stays.
+void CountUpload(Game& game, Renderer& r, TextureCache& cache) {
+    if (++cache.uploads < kUploadsPerSweep) return;
+    cache.uploads = 0;
+    SweepDeleted(r, cache.sprites, game.world.sprites);
+    SweepDeleted(r, cache.backgrounds, game.world.backgrounds);
+}
+
 // The sprite's textures, made again when its images changed.
 CSprite* SpriteTextures(Game& game, TextureCache& cache, int32_t ind) {
     CSprite* spr = game.world.sprites.Data(ind);
@@ -39,6 +64,7 @@ CSprite* SpriteTextures(Game& game, TextureCache& cache, int32_t ind) {
     Made& m = cache.sprites[ind];
     if (m.generation == spr->i_generation && m.ids.size() == spr->i_bitmap.size()) return spr;
     Release(*r, m);
+    CountUpload(game, *r, cache);
     for (const TBitmap32& bm : spr->i_bitmap) m.ids.push_back(Upload(*r, bm));
     m.generation = spr->i_generation;
     spr->i_tex = m.ids;
@@ -52,6 +78,7 @@ CBackground* BackgroundTexture(Game& game, TextureCache& cache, int32_t ind) {
     Made& m = cache.backgrounds[ind];
     if (m.generation == b->i_generation && m.ids.size() == 1) return b;
     Release(*r, m);
+    CountUpload(game, *r, cache);
     m.ids.push_back(Upload(*r, b->i_bitmap));
     m.generation = b->i_generation;
     b->i_tex = m.ids[0];

@@ -45,11 +45,10 @@ void CBackground::SaveToStream(CStream& str) const {
 }
 
 bool CBackground::LoadFromBackgroundFile(const std::string& fname) {
-    std::ifstream in(fname, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::vector<uint8_t>> bytes = Image_ReadFile(fname);
+    if (!bytes) return false;
     try {
-        CStream file(std::move(bytes));
+        CStream file(std::move(*bytes));
         if (file.ReadInteger() != kBackgroundFileMagic) return false;
         CStream s = file.ReadStreamC();
         if (s.ReadInteger() != kBackgroundVersion) return false;

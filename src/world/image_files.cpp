@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,14 +23,6 @@ namespace {
 
 // Animations may not hold more pixels than this over all their frames.
 constexpr int64_t kGifMaxTotalPixels = int64_t{256} << 20;
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& fname) {
-    std::ifstream in(fname, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> sig) {
     if (b.size() < sig.size()) return false;
@@ -225,14 +218,30 @@ std::optional<TBitmap32> Image_Decode(std::span<const uint8_t> bytes) {
     return out;
 }
 
+std::optional<std::vector<uint8_t>> Image_ReadFile(const std::string& fname) {
+    std::error_code ec;
+    const std::filesystem::path path(fname);
+    if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kImageFileMaxBytes) return std::nullopt;
+    std::ifstream in(fname, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    // A file that shrank meanwhile keeps what was read.
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
 std::optional<TBitmap32> Image_LoadFile(const std::string& fname) {
-    std::optional<std::vector<uint8_t>> bytes = ReadFile(fname);
+    std::optional<std::vector<uint8_t>> bytes = Image_ReadFile(fname);
     if (!bytes) return std::nullopt;
     return Image_Decode(*bytes);
 }
 
 std::optional<GifAnimation> Image_LoadGif(const std::string& fname) {
-    std::optional<std::vector<uint8_t>> bytes = ReadFile(fname);
+    std::optional<std::vector<uint8_t>> bytes = Image_ReadFile(fname);
     if (!bytes) return std::nullopt;
     return DecodeGif(*bytes);
 }

@@ -12,6 +12,11 @@
 
 namespace brindle {
 
+// Largest image, sprite or background file read: a bigger file, or one that is not a plain
+// file (a folder, a device, a pipe), reads as missing.
+constexpr uint64_t kImageFileMaxBytes = uint64_t{512} << 20;
+std::optional<std::vector<uint8_t>> Image_ReadFile(const std::string& fname);
+
 // The first image of the file, with the opaque test applied (a picture without any alpha
 // becomes fully opaque). The format is taken from the file's contents, not its name.
 std::optional<TBitmap32> Image_LoadFile(const std::string& fname);

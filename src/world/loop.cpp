@@ -7,6 +7,7 @@
 #include "script/value.h"
 #include "world/events.h"
 #include "world/instances.h"
+#include "world/retired.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -383,7 +384,10 @@ bool LoopRound(Game& game, LoopTiming& t) {
     // change or restart is pending; only the abort after a fatal error keeps its meaning.
     if (w.max_steps >= 0 && w.steps_run >= w.max_steps && game.Run_NewRoom != kRequestAbort)
         game.Run_NewRoom = kRequestEnd;
-    if (!Run_HandleRequest(game)) return false;
+    const bool going = Run_HandleRequest(game);
+    // No event runs between rounds: what game code took away from resources can go now.
+    World_FreeRetired(game);
+    if (!going) return false;
     Pump(game);
     return true;
 }

@@ -1,6 +1,7 @@
 // Game start and end, entering and leaving rooms, room requests and the room order.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "functions/random.h"
@@ -211,9 +212,10 @@ CInstance* FollowedInstance(const Game& game, int32_t index) {
     return nullptr;
 }
 
-// One axis of view following: border test, clamp to the room, then the speed limit.
-int32_t FollowAxis(int32_t pos, int32_t border, int32_t view, int32_t size, int32_t roomSize, int32_t speed) {
-    int32_t next;
+// One axis of view following: border test, clamp to the room, then the speed limit. Worked in
+// 64 bits, since game code may set views and rooms to any size.
+int32_t FollowAxis(int64_t pos, int64_t border, int64_t view, int64_t size, int64_t roomSize, int64_t speed) {
+    int64_t next;
     if (2 * border < size) {
         if (pos - border < view)
             next = pos - border;
@@ -227,7 +229,7 @@ int32_t FollowAxis(int32_t pos, int32_t border, int32_t view, int32_t size, int3
     if (next < 0) next = 0;
     if (next + size > roomSize) next = roomSize - size;
     if (speed >= 0 && std::abs(next - view) > speed) next = view + (next > view ? speed : -speed);
-    return next;
+    return static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

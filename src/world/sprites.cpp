@@ -20,6 +20,9 @@ uint64_t NextGeneration() {
     return ++counter;
 }
 
+// The most subimages a strip may be cut into beyond its width.
+constexpr int32_t kMaxEmptyStrip = 1024;
+
 bool EndsWithGif(const std::string& fname) {
     if (fname.size() < 4) return false;
     std::string ext = fname.substr(fname.size() - 4);
@@ -114,6 +117,9 @@ bool CSprite::LoadStrip(const std::string& fname, int32_t imgnumb, bool removeba
     std::optional<TBitmap32> img = Image_LoadFile(fname);
     if (!img) return false;
     const int32_t n = std::max(imgnumb, 1);
+    // More subimages than pixel columns are all empty; refuse a count that would only fill
+    // memory with them.
+    if (n > std::max(img->Width(), kMaxEmptyStrip)) return false;
     const int32_t w = img->Width() / n;
     i_bitmap.clear();
     for (int32_t k = 0; k < n; ++k) {
@@ -167,11 +173,10 @@ bool CSprite::LoadFromFile(const std::string& fname, int32_t imgnumb, bool remov
 }
 
 bool CSprite::LoadFromSpriteFile(const std::string& fname) {
-    std::ifstream in(fname, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::vector<uint8_t>> bytes = Image_ReadFile(fname);
+    if (!bytes) return false;
     try {
-        CStream file(std::move(bytes));
+        CStream file(std::move(*bytes));
         if (file.ReadInteger() != kSpriteFileMagic) return false;
         CStream s = file.ReadStreamC();
         if (s.ReadInteger() != kSpriteVersion) return false;

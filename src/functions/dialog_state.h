@@ -4,6 +4,7 @@
 // run gives to dialogs. Settings live as long as the game and survive rooms and restarts.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -95,6 +96,8 @@ struct Dialogs {
     bool infoShowing = false;
     // The dialog up now: a close request or Escape from outside ends it.
     bool closeRequested = false;
+    // Receives how each dialog closed (a run's record writes it as a dialog line).
+    std::function<void(const DialogAnswer&)> onAnswered;
 };
 
 // The game's dialog state, made on first use.

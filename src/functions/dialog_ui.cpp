@@ -494,6 +494,18 @@ void MessageDialog::AnswerDefault() {
     Close(FirstVisible());
 }
 
+DialogAnswer MessageDialog::Outcome() const {
+    DialogAnswer a;
+    if (hasInput_ && !cancelled_) {
+        a.kind = DialogAnswer::Kind::Text;
+        a.text = input_;
+    } else if (!cancelled_ && result_ > 0) {
+        a.kind = DialogAnswer::Kind::Button;
+        a.number = result_;
+    }
+    return a;
+}
+
 // ---- pop-up menus
 
 PopupMenu::PopupMenu(std::string_view items, int32_t x, int32_t y) : face_(UiFace::ForSize(10, 0)), x_(x), y_(y) {
@@ -623,6 +635,13 @@ void PopupMenu::OnEvent(const Event& e) {
     }
 }
 
+DialogAnswer PopupMenu::Outcome() const {
+    DialogAnswer a;
+    a.kind = DialogAnswer::Kind::Menu;
+    a.number = result_;
+    return a;
+}
+
 bool PopupMenu::Answer(const DialogAnswer& a) {
     if (a.kind == DialogAnswer::Kind::Cancel) {
         Close(-1);
@@ -678,6 +697,15 @@ void ScoreWindow::OnEvent(const Event& e) {
     } else if (e.kind == EventKind::Char && newPlace_ > 0 && e.ch >= 32 && e.ch != 127) {
         AppendUtf8(typed_, e.ch);
     }
+}
+
+DialogAnswer ScoreWindow::Outcome() const {
+    DialogAnswer a;
+    if (newPlace_ > 0) {
+        a.kind = DialogAnswer::Kind::Text;
+        a.text = typed_;
+    }
+    return a;
 }
 
 bool ScoreWindow::Answer(const DialogAnswer& a) {
@@ -770,6 +798,15 @@ void ColorChooser::OnEvent(const Event& e) {
     if (sel_ >= 0 && !done_) start_ = Swatch(sel_);
 }
 
+DialogAnswer ColorChooser::Outcome() const {
+    DialogAnswer a;
+    if (result_ >= 0) {
+        a.kind = DialogAnswer::Kind::Color;
+        a.number = result_;
+    }
+    return a;
+}
+
 bool ColorChooser::Answer(const DialogAnswer& a) {
     switch (a.kind) {
         case DialogAnswer::Kind::Color:
@@ -856,6 +893,10 @@ void ViewWindow::OnEvent(const Event& e) {
 
 void ViewWindow::Tick(int64_t elapsedUs) {
     if (o_.delayMs > 0 && elapsedUs >= o_.delayMs * 1000) done_ = true;
+}
+
+DialogAnswer ViewWindow::Outcome() const {
+    return {};
 }
 
 bool ViewWindow::Answer(const DialogAnswer& a) {

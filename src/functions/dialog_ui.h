@@ -74,6 +74,8 @@ class UiWidget {
     virtual bool Answer(const DialogAnswer& a) = 0;
     // Headless without an answer: the default (what Enter would give).
     virtual void AnswerDefault() = 0;
+    // How it closed, as the scripted answer that closes it the same way (for recording).
+    virtual DialogAnswer Outcome() const = 0;
 };
 
 // ---- the message dialog
@@ -95,6 +97,7 @@ class MessageDialog : public UiWidget {
     bool Done() const override { return done_; }
     bool Answer(const DialogAnswer& a) override;
     void AnswerDefault() override;
+    DialogAnswer Outcome() const override;
 
     int32_t Result() const { return result_; }  // 0 .. 3
     const std::string& InputText() const { return input_; }
@@ -142,6 +145,7 @@ class PopupMenu : public UiWidget {
     bool Done() const override { return done_; }
     bool Answer(const DialogAnswer& a) override;
     void AnswerDefault() override { Close(-1); }
+    DialogAnswer Outcome() const override;
 
     int32_t Result() const { return result_; }  // entry number, or -1
     int32_t Entries() const { return entries_; }
@@ -183,6 +187,7 @@ class ScoreWindow : public UiWidget {
     bool Done() const override { return done_; }
     bool Answer(const DialogAnswer& a) override;
     void AnswerDefault() override { done_ = true; }
+    DialogAnswer Outcome() const override;
 
     const std::string& TypedName() const { return typed_; }
     UiRect Window() const { return win_; }
@@ -211,6 +216,7 @@ class ColorChooser : public UiWidget {
     bool Done() const override { return done_; }
     bool Answer(const DialogAnswer& a) override;
     void AnswerDefault() override { Finish(start_); }
+    DialogAnswer Outcome() const override;
 
     int32_t Result() const { return result_; }  // the colour, or -1
     static int32_t Swatch(int32_t i);
@@ -251,6 +257,7 @@ class ViewWindow : public UiWidget {
     bool Done() const override { return done_; }
     bool Answer(const DialogAnswer& a) override;
     void AnswerDefault() override { done_ = true; }
+    DialogAnswer Outcome() const override;
 
     UiRect PictureRect() const { return pic_; }
     UiRect CloseRect() const { return close_; }

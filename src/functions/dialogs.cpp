@@ -48,7 +48,9 @@ std::string Dialog_HashToNewline(const std::string& s) {
     return out;
 }
 
-void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo) {
+namespace {
+
+void ShowOnce(Game& game, UiWidget& widget, const std::string& echo) {
     Dialogs& d = Dialogs_Of(game);
     const int32_t number = ++d.shown;
     if (Ui_Interactive(game)) {
@@ -67,6 +69,14 @@ void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo) {
                      DialogAnswer_Text(a).c_str());
     }
     if (!widget.Done()) widget.AnswerDefault();
+}
+
+}  // namespace
+
+void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo) {
+    ShowOnce(game, widget, echo);
+    Dialogs& d = Dialogs_Of(game);
+    if (d.onAnswered) d.onAnswered(widget.Outcome());
 }
 
 namespace {

@@ -317,6 +317,39 @@ TEST_F(DialogFunctions, ScriptedAnswersAndDefaults) {
     EXPECT_EQ(Str("get_directory", {S("")}), "");
 }
 
+TEST_F(DialogFunctions, RecordedOutcomesGiveTheSameAnswersAgain) {
+    std::vector<DialogAnswer> recorded;
+    Dialogs_Of(game).onAnswered = [&recorded](const DialogAnswer& a) { recorded.push_back(a); };
+    const struct {
+        const char* answer;
+        const char* name;
+        std::initializer_list<RValue> args;
+    } cases[] = {
+        {"button 3", "show_question", {S("q")}},
+        {"cancel", "show_message", {S("m")}},
+        {"text 42", "get_integer", {S("n"), R(7)}},
+        {"menu 1", "show_menu", {S("a|b"), R(9)}},
+        {"cancel", "get_color", {R(0)}},
+        {"color 77", "get_color", {R(0)}},
+        {"cancel", "get_open_filename", {S(""), S("x")}},
+    };
+    auto shown = [](const RValue& v) { return v.isReal() ? std::to_string(v.val) : v.str(); };
+    std::vector<std::string> first;
+    for (const auto& c : cases) {
+        Answer(c.answer);
+        first.push_back(shown(Call(c.name, c.args)));
+    }
+    ASSERT_EQ(recorded.size(), std::size(cases));
+    const std::vector<DialogAnswer> replay = recorded;
+    recorded.clear();
+    for (const DialogAnswer& a : replay) Dialogs_Of(game).answers.push_back(a);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(shown(Call(cases[i].name, cases[i].args)), first[i]) << cases[i].name;
+        ASSERT_LT(i, recorded.size());
+        EXPECT_EQ(DialogAnswer_Text(recorded[i]), DialogAnswer_Text(replay[i]));
+    }
+}
+
 TEST_F(DialogFunctions, EmptyAndHugeMessages) {
     std::string huge(100 * 1024, 'a');
     huge[500] = '#';

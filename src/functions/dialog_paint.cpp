@@ -84,9 +84,14 @@ void Ui_ClientSize(Game& game, int32_t& w, int32_t& h) {
     h = std::max(h, 1);
 }
 
-void Ui_RunModal(Game& game, UiWidget& widget) {
+void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor) {
     Graphics& g = Graphics_Of(game);
     platform::Platform& p = *g.platform;
+    // A dialog opened before the window first shows (or while the game hides it) still needs
+    // to be seen to be answered.
+    const bool wasVisible = g.win->Visible();
+    if (!wasVisible) g.win->Show();
+    if (hideCursor) g.win->SetCursor(platform::Cursor::Hidden);
     WorldHooks& hooks = game.world.hooks;
     auto saved = hooks.handle_event;
     hooks.handle_event = [&widget](Game&, const platform::Event& e) {
@@ -105,6 +110,8 @@ void Ui_RunModal(Game& game, UiWidget& widget) {
         widget.Tick(p.clock().Now() - start);
     }
     hooks.handle_event = std::move(saved);
+    if (hideCursor) g.win->SetCursor(g.window.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
+    if (!wasVisible) g.win->Hide();
     // The game's frame without the dialog.
     Ui_ClientSize(game, cw, ch);
     PaintFrame(g, cw, ch, nullptr);

@@ -16,7 +16,8 @@ bool Ui_Interactive(Game& game);
 // The client area the dialogs are laid out in (the headless window's when there is no window).
 void Ui_ClientSize(Game& game, int32_t& w, int32_t& h);
 // Lays the widget out and runs it modally until it is done (or the program is asked to end).
-void Ui_RunModal(Game& game, UiWidget& widget);
+// A hidden game window is shown meanwhile; hideCursor hides the mouse cursor over it.
+void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor = false);
 // Headless frame capture: with --capture, paints the widget once over the game's frame and
 // writes it as frame_NNNNNN_dialogK.png (NNNNNN the step, K the dialog's number).
 void Ui_CaptureDialog(Game& game, UiWidget& widget, int32_t number);

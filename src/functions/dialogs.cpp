@@ -50,11 +50,11 @@ std::string Dialog_HashToNewline(const std::string& s) {
 
 namespace {
 
-void ShowOnce(Game& game, UiWidget& widget, const std::string& echo) {
+void ShowOnce(Game& game, UiWidget& widget, const std::string& echo, bool hideCursor) {
     Dialogs& d = Dialogs_Of(game);
     const int32_t number = ++d.shown;
     if (Ui_Interactive(game)) {
-        Ui_RunModal(game, widget);
+        Ui_RunModal(game, widget, hideCursor);
         return;
     }
     if (!echo.empty()) std::fprintf(stderr, "%s\n", echo.c_str());
@@ -73,8 +73,8 @@ void ShowOnce(Game& game, UiWidget& widget, const std::string& echo) {
 
 }  // namespace
 
-void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo) {
-    ShowOnce(game, widget, echo);
+void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo, bool hideCursor) {
+    ShowOnce(game, widget, echo, hideCursor);
     Dialogs& d = Dialogs_Of(game);
     if (d.onAnswered) d.onAnswered(widget.Outcome());
 }

@@ -24,7 +24,7 @@ std::string Dialog_ShownText(const RValue& v);
 // "#" starts a new line; "\#" shows "#".
 std::string Dialog_HashToNewline(const std::string& s);
 // Shows a widget and waits until it closes. echo: what a headless run prints for it.
-void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo);
+void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo, bool hideCursor = false);
 
 // The message dialog with up to three buttons ("" hides one): 0 (Escape, closed) or 1 .. 3.
 int32_t Message_Show(Game& game, const std::string& text, const std::array<std::string, 3>& buttons);

@@ -60,7 +60,7 @@ void ShowSplash(Game& game, const ViewOptions& o, UiPicture picture, std::string
     Dialogs& d = Dialogs_Of(game);
     d.splashShowing = true;
     ViewWindow view(o, picture, std::move(text));
-    Dialog_Show(game, view, echo);
+    Dialog_Show(game, view, echo, !d.splash.cursor);
     d.splashShowing = false;
     Input_ClearEverything(game.world.input);
 }

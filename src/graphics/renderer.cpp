@@ -452,10 +452,12 @@ void Renderer::BeginWindowOverlay(int32_t clientW, int32_t clientH) {
     repeat_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, clientW, clientH);
-    // The window's buffer keeps its top row at the top: the region's projection turned over.
+    // The window's buffer keeps its top row at the top: the region's projection turned over,
+    // with whole coordinates on pixel edges, so that a rectangle covers exactly its pixels.
     Mat4 m = Projection_View(0, 0, clientW, clientH, 0, clientW, clientH);
+    m[12] -= static_cast<float>(1.0 / std::max(clientW, 1));
     m[5] = -m[5];
-    m[13] = -m[13];
+    m[13] = -m[13] + static_cast<float>(1.0 / std::max(clientH, 1));
     glUseProgram(program_);
     glUniformMatrix4fv(uProj_, 1, GL_FALSE, m.data());
 }

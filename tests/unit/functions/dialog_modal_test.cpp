@@ -2,8 +2,14 @@
 // the widget, the widget is drawn over the game's frame in the window, and a splash closes by
 // its timer on the platform's clock. The headless backend stands in for the window system.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "functions/dialog_paint.h"
+#include "graphics/png_write.h"
+#include "script/functions.h"
+#include "world/image_files.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
@@ -103,6 +109,48 @@ TEST_F(DialogModal, SplashClosesByItsTimer) {
     EXPECT_TRUE(view.Done());
     EXPECT_GE(p_->clock().Now() - start, 200000);
     EXPECT_LT(p_->clock().Now() - start, 300000);
+}
+
+// A splash picture in a window of its own at the splash position, captured as a headless run
+// draws it: the window takes the picture's size (adapt) and its corner sits at (100, 50).
+TEST_F(DialogModal, SplashPictureAtItsPosition) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brindle_splash_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<uint8_t> rgba(40 * 30 * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i + 2] = 0;  // yellow
+    ASSERT_TRUE(Png_Write((dir / "pic.png").string(), 40, 30, rgba));
+    Graphics_Of(game_).captureDir = dir.string();
+    FunctionRegistry registry;
+    Functions_RegisterAll(registry);
+    auto call = [&](const char* name, std::vector<RValue> args) {
+        args.resize(kMaxArguments);
+        RValue result;
+        CallContext ctx{&game_, nullptr, nullptr};
+        registry.At(registry.FindBuiltIn(name)).f_routine(ctx, 2, args.data(), result);
+    };
+    call("splash_set_main", {RValue(0.0)});
+    call("splash_set_close_button", {RValue(0.0)});
+    call("splash_set_position", {RValue(100.0), RValue(50.0)});
+    ::testing::internal::CaptureStderr();
+    call("splash_show_image", {RValue((dir / "pic.png").string()), RValue(0.0)});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("splash image"), std::string::npos);
+    std::optional<TBitmap32> shot;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().find("_dialog") != std::string::npos) shot = Image_LoadFile(e.path().string());
+    }
+    ASSERT_TRUE(shot);
+    auto at = [&](int32_t x, int32_t y) {
+        const TColor32 c = shot->Pixels()[static_cast<size_t>(y) * shot->Width() + x];
+        return c.r << 16 | c.g << 8 | c.b;
+    };
+    EXPECT_EQ(at(100, 50), 0xFFFF00);
+    EXPECT_EQ(at(139, 79), 0xFFFF00);
+    EXPECT_EQ(at(99, 50), 0x204060);
+    EXPECT_EQ(at(140, 79), 0x204060);
+    EXPECT_EQ(at(100, 80), 0x204060);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "functions/dialogs.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
 #include "runner/game.h"
@@ -25,7 +26,14 @@ void SetUpGame(Runner& runner) {
     World_AttachNames(runner.game);
     World_InstallScriptHooks(runner.game);
     Graphics_Attach(runner.game, runner.platform, runner.options.capture, runner.options.captureEvery);
-    runner.runGame = [](Runner& r) { return World_RunGame(r.game, r.options); };
+    runner.runGame = [](Runner& r) {
+        std::string error;
+        if (!Dialogs_Attach(r.game, r.options.input, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kExitUsage;
+        }
+        return World_RunGame(r.game, r.options);
+    };
 }
 
 // The game file is looked at before a window opens, so that a wrong name is reported as such and

@@ -12,6 +12,8 @@ games=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$root/scripts/headless-env.sh" "$work/env"
+# Registry values (highscores and the like) stay in the run's own folder, as in the tests.
+export XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS=detect_leaks=0
 changed=0
 for name in "${games[@]}"; do

@@ -14,6 +14,8 @@ set -u
 brindle=$1; dir=$2; work=$3
 rm -rf "$work"; mkdir -p "$work"
 source "$(dirname "$0")/../scripts/headless-env.sh" "$work"
+# Registry values (highscores and the like) live in the run's own folder.
+export XDG_CONFIG_HOME="$work/config"
 
 if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1

@@ -442,4 +442,36 @@ bool Renderer::ReadWindow(int32_t clientW, int32_t clientH, std::vector<uint8_t>
     return true;
 }
 
+void Renderer::BeginWindowOverlay(int32_t clientW, int32_t clientH) {
+    if (!program_) return;
+    Flush();
+    overlaySaved_ = {blendSrc_, blendDest_, interpolation_, texBlending_, repeat_};
+    SetBlend(5, 6);
+    interpolation_ = false;
+    texBlending_ = true;
+    repeat_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, clientW, clientH);
+    // The window's buffer keeps its top row at the top: the region's projection turned over,
+    // with whole coordinates on pixel edges, so that a rectangle covers exactly its pixels.
+    Mat4 m = Projection_View(0, 0, clientW, clientH, 0, clientW, clientH);
+    m[12] -= static_cast<float>(1.0 / std::max(clientW, 1));
+    m[5] = -m[5];
+    m[13] = -m[13] + static_cast<float>(1.0 / std::max(clientH, 1));
+    glUseProgram(program_);
+    glUniformMatrix4fv(uProj_, 1, GL_FALSE, m.data());
+}
+
+void Renderer::EndWindowOverlay() {
+    if (!program_) return;
+    Flush();
+    SetBlend(overlaySaved_.blendSrc, overlaySaved_.blendDest);
+    interpolation_ = overlaySaved_.interpolation;
+    texBlending_ = overlaySaved_.texBlending;
+    repeat_ = overlaySaved_.repeat;
+    ApplyViewport();
+    glUseProgram(program_);
+    glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj_.data());
+}
+
 }  // namespace brindle

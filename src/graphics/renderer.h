@@ -102,6 +102,12 @@ class Renderer {
     // Reads the window's own buffer after PresentToWindow (before the swap): r, g, b, a rows top first.
     bool ReadWindow(int32_t clientW, int32_t clientH, std::vector<uint8_t>& rgba);
 
+    // Drawing over the window's own buffer after PresentToWindow (before the swap): client
+    // pixels, top-left origin, normal blending; EndWindowOverlay returns to the region with the
+    // render states it had.
+    void BeginWindowOverlay(int32_t clientW, int32_t clientH);
+    void EndWindowOverlay();
+
     // Draw calls issued, in total and since the last ResetFrameCounter.
     uint64_t DrawCalls() const { return drawCalls_; }
     uint64_t FrameDrawCalls() const { return frameDrawCalls_; }
@@ -135,6 +141,10 @@ class Renderer {
     IRect viewport_;
     Mat4 proj_{};
     uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
+    struct Saved {
+        int32_t blendSrc = 5, blendDest = 6;
+        bool interpolation = false, texBlending = true, repeat = false;
+    } overlaySaved_;
 };
 
 }  // namespace brindle

@@ -39,6 +39,9 @@ struct ActionParticles {
 struct Graphics;
 
 struct SoundSystem;
+// Message dialog, highscore, splash and menu settings and the scripted answers of headless runs
+// (functions/dialog_state.h); made on first use.
+struct Dialogs;
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -97,6 +100,7 @@ struct Game {
     ScriptRuntime script;
     // Drawing state, window and renderer; made on first use.
     std::shared_ptr<Graphics> graphics;
+    std::shared_ptr<Dialogs> dialogs;
 };
 
 }  // namespace brindle

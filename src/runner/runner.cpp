@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "functions/dialog_state.h"
 #include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -142,6 +143,12 @@ void Runner_AttachInput(Runner& runner) {
             std::fprintf(stderr, "Cannot write the input record %s\n", runner.options.record.c_str());
             record.reset();
         }
+    }
+    // How each dialog closed goes to the record as the answer that closes it the same way.
+    if (record) {
+        Dialogs_Of(game).onAnswered = [record, &game](const DialogAnswer& a) {
+            *record << game.world.steps_run << " dialog " << DialogAnswer_Text(a) << std::endl;
+        };
     }
     game.world.hooks.handle_event = [record](Game& g, const platform::Event& e) {
         if (record) {

@@ -34,6 +34,26 @@ uint16_t GlyphOf(char c) {
     if (c == '.') return Glyph(0, 0, 0, 0, 2);
     if (c == '-') return Glyph(0, 0, 7, 0, 0);
     if (c == ':') return Glyph(0, 2, 0, 2, 0);
+    // Punctuation for the texts of the player's dialogs.
+    struct Sign {
+        char c;
+        uint16_t glyph;
+    };
+    static constexpr Sign kSigns[] = {
+        {'!', Glyph(2, 2, 2, 0, 2)},  {'?', Glyph(6, 1, 2, 0, 2)},  {',', Glyph(0, 0, 0, 2, 4)},
+        {'\'', Glyph(2, 2, 0, 0, 0)}, {'"', Glyph(5, 5, 0, 0, 0)},  {'(', Glyph(1, 2, 2, 2, 1)},
+        {')', Glyph(4, 2, 2, 2, 4)},  {'<', Glyph(1, 2, 4, 2, 1)},  {'>', Glyph(4, 2, 1, 2, 4)},
+        {'/', Glyph(1, 1, 2, 4, 4)},  {'\\', Glyph(4, 4, 2, 1, 1)}, {'=', Glyph(0, 7, 0, 7, 0)},
+        {'+', Glyph(0, 2, 7, 2, 0)},  {'&', Glyph(2, 5, 2, 5, 3)},  {'|', Glyph(2, 2, 2, 2, 2)},
+        {'_', Glyph(0, 0, 0, 0, 7)},  {'%', Glyph(5, 1, 2, 4, 5)},  {'*', Glyph(0, 5, 2, 5, 0)},
+        {'#', Glyph(5, 7, 5, 7, 5)},  {';', Glyph(0, 2, 0, 2, 4)},  {'[', Glyph(3, 2, 2, 2, 3)},
+        {']', Glyph(6, 2, 2, 2, 6)},  {'$', Glyph(3, 6, 2, 3, 6)},  {'@', Glyph(2, 5, 7, 4, 3)},
+        {'~', Glyph(0, 3, 6, 0, 0)},  {'^', Glyph(2, 5, 0, 0, 0)},  {'{', Glyph(3, 2, 6, 2, 3)},
+        {'}', Glyph(6, 2, 3, 2, 6)},
+    };
+    for (const Sign& s : kSigns) {
+        if (s.c == c) return s.glyph;
+    }
     return 0;
 }
 

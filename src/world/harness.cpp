@@ -59,6 +59,8 @@ std::string ParseLine(const std::string& line, InputScript& out) {
     std::string device, action, extra;
     if (!(in >> step) || step < 0) return "a step number (0 or more) must come first";
     if (!(in >> device >> action)) return "expected a device and an action after the step";
+    // Answers to dialogs are read by the dialogs themselves (DialogScript_Parse).
+    if (device == "dialog") return {};
     using platform::EventKind;
     platform::Event ev;
     if (device == "key") {
@@ -116,7 +118,7 @@ std::string ParseLine(const std::string& line, InputScript& out) {
             return "window action must be close, focus lost or focus gained";
         }
     } else {
-        return "device must be key, mouse or window";
+        return "device must be key, mouse, window or dialog";
     }
     if (in >> extra) return "unexpected '" + extra + "' at the end of the line";
     out[step].push_back(ev);

@@ -32,7 +32,7 @@ TEST(InputScript, ParsesEventsAndReportsBadLines) {
     } bad[] = {
         {"x key down a", "line 1: a step number"},
         {"\n1 key down nosuchkey", "line 2: unknown key 'nosuchkey'"},
-        {"1 joystick down a", "line 1: device must be key, mouse or window"},
+        {"1 joystick down a", "line 1: device must be key, mouse, window or dialog"},
         {"1 mouse down left extra", "line 1: unexpected 'extra'"},
         {"1 mouse move 3", "line 1: mouse move needs x and y"},
         {"-1 key down a", "line 1: a step number"},

@@ -155,6 +155,68 @@ TEST_F(EngineTest, EffectChainsFollowTheirBits) {
     EXPECT_GT(Render(4410).Peak(0), 0);
 }
 
+// The mixer runs one slot per distinct effect: sounds whose effect has the same settings share it.
+TEST_F(EngineTest, EffectsWithTheSameSettingsShareOneSlot) {
+    const int32_t a = Tone(44100), b = Tone(44100), c = Tone(44100);
+    for (int32_t id : {a, b, c}) engine_.SetEffects(id, kFxReverb | kFxChorus);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "one reverb and one chorus for all three";
+    EXPECT_EQ(engine_.SendCount(a), 2);
+    auto setTime = [this](int32_t id, float ms) {
+        engine_.EffectParamsOf(id, kFxReverb)->reverb.time = ms;
+        engine_.EffectChanged(id, kFxReverb);
+    };
+    setTime(c, 2500);
+    EXPECT_EQ(engine_.SlotCount(), 3) << "c's reverb goes its own way";
+    setTime(b, 2500);
+    EXPECT_EQ(engine_.SlotCount(), 3) << "b joins c";
+    engine_.Free(a);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "the first reverb went with its last sound";
+    engine_.SetEffects(b, kFxEqualizer | kFxDistortion);
+    engine_.SetEffects(c, kFxEqualizer | kFxDistortion);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "a distortion each (they do not add up); flat equalizers need none";
+    EXPECT_EQ(engine_.SendCount(c), 1);
+    engine_.EffectParamsOf(c, kFxEqualizer)->equalizer.gain = -6;
+    engine_.EffectChanged(c, kFxEqualizer);
+    EXPECT_EQ(engine_.SendCount(c), 2);
+    engine_.SetEffects(b, 0);
+    engine_.SetEffects(c, 0);
+    EXPECT_EQ(engine_.SlotCount(), 0);
+}
+
+TEST_F(EngineTest, SharedAndFlatEffectsSoundAsTheirOwn) {
+    // A flat equalizer leaves the sound as it is (two equalizers must not double it).
+    const int32_t plain = Tone(44100), flat = Tone(44100);
+    engine_.SetEffects(flat, kFxEqualizer);
+    engine_.Play(plain, false);
+    const int alone = Render(4410).Peak(0);
+    engine_.StopAll();
+    engine_.Play(flat, false);
+    EXPECT_NEAR(Render(4410).Peak(0), alone, alone / 50);
+    engine_.StopAll();
+    Render(4410);
+    // Two sounds through one shared reverb sound as through a reverb each (reverb adds up).
+    const int32_t a = Tone(44100), b = Tone(44100);
+    engine_.SetEffects(a, kFxReverb);
+    engine_.SetEffects(b, kFxReverb);
+    engine_.SetPan(a, -1);
+    engine_.SetPan(b, 1);
+    engine_.Play(a, false);
+    engine_.Play(b, false);
+    const Mixed shared = Render(44100 + 8820);
+    engine_.StopAll();
+    Render(44100 * 3);
+    engine_.EffectParamsOf(b, kFxReverb)->reverb.time = 1000.5f;  // the same sound, a slot of its own
+    engine_.EffectChanged(b, kFxReverb);
+    ASSERT_EQ(engine_.SlotCount(), 2);
+    engine_.Play(a, false);
+    engine_.Play(b, false);
+    const Mixed own = Render(44100 + 8820);
+    for (int ch = 0; ch < 2; ch++) {
+        EXPECT_GT(shared.Peak(ch, 44100 + 2000), 0) << "the reverb tail after the tone";
+        EXPECT_NEAR(shared.Peak(ch, 44100 + 2000), own.Peak(ch, 44100 + 2000), 1 + own.Peak(ch, 44100 + 2000) / 20);
+    }
+}
+
 TEST_F(EngineTest, ThreeDSoundsClampTheirDistance) {
     const int32_t id = Tone(100, kKind3D);
     engine_.Set3DDistance(id, -5, 100);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sound_fixture.h"
 
 namespace brindle::sound {
@@ -241,6 +244,30 @@ TEST_F(EngineTest, UndecodableBytesAndUnusedIdsDoNothing) {
         EXPECT_FALSE(engine_.IsPlaying(bad));
     }
     EXPECT_EQ(engine_.LoadFromFile("/nonexistent/x.wav", kKindMultimedia), -1);
+}
+
+// Without a sound font MIDI cannot be rendered: that sound stays silent with a note saying why,
+// and every other sound plays on.
+TEST(EngineSoundFont, WithoutOneMidiIsSilentAndTheRestPlays) {
+    const char* before = std::getenv("BRINDLE_SOUNDFONT");
+    const std::string saved = before ? before : "";
+    setenv("BRINDLE_SOUNDFONT", "/nonexistent/font.sf2", 1);
+    std::vector<std::string> notes;
+    SoundEngine engine(EngineConfig{.output = Output::Loopback,
+                                    .message = {},
+                                    .trace = [&notes](std::string_view t) { notes.emplace_back(t); },
+                                    .readFile = {}});
+    const int32_t midi = engine.LoadFromMemory(soundtest::NoteMidi(), ".mid", kKindBackground);
+    if (before) setenv("BRINDLE_SOUNDFONT", saved.c_str(), 1);
+    else unsetenv("BRINDLE_SOUNDFONT");
+    EXPECT_EQ(midi, -1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "Sound: cannot decode a sound: no sound font for MIDI is installed");
+    const int32_t tone = engine.LoadFromMemory(ToneWav(4410), ".wav", kKindNormal);
+    engine.Play(tone, false);
+    std::vector<int16_t> out(2 * 1470);
+    engine.Render(out.data(), 1470);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0);
 }
 
 TEST(EngineNoDevice, WithoutOutputEverythingIsSilent) {

@@ -130,7 +130,7 @@ bool SoundEngine::Start() {
     if (started_) return !disabled_;
     started_ = true;
     std::string error;
-    if (config_.output == Output::Device) backend_ = AudioBackend::OpenDevice(error);
+    if (config_.output == Output::Device) backend_ = AudioBackend::OpenDevice(config_.device, error);
     if (config_.output == Output::Loopback) backend_ = AudioBackend::OpenLoopback(error);
     if (!backend_) {
         disabled_ = true;

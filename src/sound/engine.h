@@ -45,6 +45,8 @@ struct EngineConfig {
     std::function<void(std::string_view)> trace;
     // Reads a whole file (multimedia sounds); empty when it cannot be read.
     std::function<std::optional<std::vector<uint8_t>>(const std::string&)> readFile;
+    // Output::Device: the device to open; empty for the system's default.
+    std::string device;
 };
 
 class SoundEngine {

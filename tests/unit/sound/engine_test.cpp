@@ -270,21 +270,43 @@ TEST(EngineSoundFont, WithoutOneMidiIsSilentAndTheRestPlays) {
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0);
 }
 
-TEST(EngineNoDevice, WithoutOutputEverythingIsSilent) {
-    std::vector<std::string> messages;
-    SoundEngine e(EngineConfig{.output = Output::None,
-                               .message = [&](std::string_view m) { messages.emplace_back(m); },
-                               .trace = {},
-                               .readFile = {}});
-    e.Init(3);
-    EXPECT_TRUE(e.Disabled());
-    EXPECT_EQ(e.LoadFromMemory(ToneWav(100), ".wav", kKindNormal), -1);
-    e.Play(0, false);
-    e.StopAll();
-    std::vector<int16_t> out(20, 7);
-    e.Render(out.data(), 10);
-    EXPECT_EQ(out, std::vector<int16_t>(20, 0));
-    EXPECT_TRUE(messages.empty()) << "no output was asked for: no message";
+// No output asked for (headless without capture) or no device to be had (a machine without
+// sound): nothing plays, nothing fails, and only a missing device is worth one message.
+TEST(EngineNoDevice, WithoutADeviceEverythingIsSilent) {
+    struct Case {
+        Output output;
+        const char* device;
+        size_t messages;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Output::None, "", 0, nullptr},
+        {Output::Device, "brindle test: no such device", 1, "Sound: no audio device named brindle test: no such device"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> messages, notes;
+        SoundEngine e(EngineConfig{.output = c.output,
+                                   .message = [&](std::string_view m) { messages.emplace_back(m); },
+                                   .trace = [&](std::string_view t) { notes.emplace_back(t); },
+                                   .readFile = {},
+                                   .device = c.device});
+        e.Init(3);
+        EXPECT_TRUE(e.Disabled());
+        EXPECT_EQ(e.LoadFromMemory(ToneWav(100), ".wav", kKindNormal), -1);
+        e.Play(0, false);
+        e.SetEffects(0, kFxReverb);
+        e.GlobalVolume(0.5);
+        e.StopAll();
+        e.Update();
+        std::vector<int16_t> out(20, 7);
+        e.Render(out.data(), 10);
+        EXPECT_EQ(out, std::vector<int16_t>(20, 0));
+        ASSERT_EQ(messages.size(), c.messages) << "the message comes once, however much the game asks";
+        if (c.messages) {
+            EXPECT_EQ(messages[0], kMsgNoDevice);
+        }
+        EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Mixing benchmark: 32 overlapping looped sounds, each with a chain of effects, rendered through
 // the loopback device one step's worth of frames at a time, as a headless run renders them.
-// Prints how many times faster than real time the mix renders.
-//   bench_audio [SECONDS]
+// Prints how many times faster than real time the mix renders, by wall-clock time and by the
+// process's CPU time (the fairer figure on a busy machine). "plain" plays the same voices without
+// effects, to show what the effects cost.
+//   bench_audio [SECONDS] [plain]
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "sound/engine.h"
@@ -37,6 +41,7 @@ std::vector<uint8_t> ToneWav(int frames, double hz) {
 int main(int argc, char** argv) {
     using namespace brindle::sound;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const bool plain = argc > 2 && std::string(argv[2]) == "plain";
     SoundEngine engine(EngineConfig{.output = Output::Loopback, .message = {}, .trace = {}, .readFile = {}});
     engine.Init(1);
     if (engine.Disabled()) {
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
                               kFxReverb | kFxCompressor};
     for (int i = 0; i < 32; i++) {
         const int32_t id = engine.LoadFromMemory(ToneWav(44100 * 2 + i * 100, 220 + 20 * i), ".wav", kKindNormal);
-        engine.SetEffects(id, chains[i % 4]);
+        if (!plain) engine.SetEffects(id, chains[i % 4]);
         engine.SetPan(id, (i % 9 - 4) / 4.0);
         engine.Play(id, true);
     }
@@ -57,12 +62,16 @@ int main(int argc, char** argv) {
     std::vector<int16_t> out(static_cast<size_t>(step) * 2);
     const auto frames = static_cast<int64_t>(seconds * 44100);
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (int64_t done = 0; done < frames; done += step) {
         engine.Render(out.data(), step);
         engine.Update();
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("audio mix: 32 voices with effects, %.0f s of sound in %.3f s: %.0f x real time (%d voices)\n",
-                seconds, took, seconds / took, engine.VoiceCount());
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("audio mix: 32 voices %s, %.0f s of sound in %.3f s (%.3f s of CPU): %.0f x real time "
+                "(%.0f x by CPU time; %d voices, %d effect slots)\n",
+                plain ? "without effects" : "with effects", seconds, took, cpu, seconds / took, seconds / cpu,
+                engine.VoiceCount(), engine.SlotCount());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "runner/game.h"
 #include "runner/trace.h"
+#include "world/mouse_map.h"
 #include "script/value.h"
 #include "stream/bitmap.h"
 
@@ -39,6 +40,7 @@ int32_t Scaled(int32_t n, double s) {
 void InstallHooks(Game& game) {
     WorldHooks& h = game.world.hooks;
     h.draw_room = [](Game& g) { Draw_Room(g); };
+    World_SetMouseRoomMap(&Mouse_WindowToRoomNow);
     h.present_frame = [](Game& g) { Graphics_Present(g); };
     auto previous = h.room_entered;
     h.room_entered = [previous](Game& g, bool gamestart) {

@@ -19,13 +19,13 @@ struct RectD {
     double left = 0, top = 0, right = 0, bottom = 0;
 };
 
-void FillViewTable(Graphics& g, const CRoom& room) {
-    g.views = {};
+void FillViewTable(ViewTable& views, const CRoom& room) {
+    views = {};
     if (!room.r_enableviews) return;
-    for (size_t i = 0; i < room.r_view.size(); ++i) {
+    for (size_t i = 0; i < room.r_view.size() && i < views.size(); ++i) {
         const CView& v = room.r_view[i];
         if (!v.visible) continue;
-        g.views[i] = {true, double(v.xview), double(v.yview), double(v.wview), double(v.hview),
+        views[i] = {true, double(v.xview), double(v.yview), double(v.wview), double(v.hview),
                       double(v.xport), double(v.yport), double(v.wport), double(v.hport), v.angle};
     }
 }
@@ -102,7 +102,10 @@ void DrawView(Game& game, Graphics& g, const RectD& r) {
     g.state.depth = -13000;
     const int32_t cursor = game.world.cursor_sprite;
     if (cursor >= 0 && g.spriteExists && g.spriteExists(game, cursor)) {
-        const IPoint m = Mouse_ViewsRegionToRoom(g.views, game.world.input.window_mouse_x, game.world.input.window_mouse_y);
+        const WindowState& w = g.window;
+        const IPoint r = Mouse_WindowToRegion(game.world.input.window_mouse_x, game.world.input.window_mouse_y,
+                                              w.clientW, w.clientH, w.regionW, w.regionH, w.regionScale);
+        const IPoint m = Mouse_ViewsRegionToRoom(g.views, static_cast<double>(r.x), static_cast<double>(r.y));
         Sprite_DrawSimple(game, cursor, 0, static_cast<double>(m.x), static_cast<double>(m.y));
     }
     g.state.depth = 0;
@@ -121,6 +124,19 @@ namespace {
 void DrawRoomNow(Game& game, Graphics& g);
 
 }  // namespace
+
+bool Mouse_WindowToRoomNow(Game& game, double wx, double wy, double& x, double& y) {
+    const Graphics* g = game.graphics.get();
+    if (!g || !g->platform || !g->renderer) return false;
+    ViewTable views{};
+    if (game.world.room) FillViewTable(views, *game.world.room);
+    const WindowState& w = g->window;
+    const IPoint r = Mouse_WindowToRegion(wx, wy, w.clientW, w.clientH, w.regionW, w.regionH, w.regionScale);
+    const IPoint m = Mouse_ViewsRegionToRoom(views, static_cast<double>(r.x), static_cast<double>(r.y));
+    x = static_cast<double>(m.x);
+    y = static_cast<double>(m.y);
+    return true;
+}
 
 void Draw_Room(Game& game) {
     Graphics& g = Graphics_Of(game);
@@ -144,7 +160,7 @@ void DrawRoomNow(Game& game, Graphics& g) {
     CRoom* room = game.world.room;
     room->SortInstances();
     room->SortTiles();
-    FillViewTable(g, *room);
+    FillViewTable(g.views, *room);
     Renderer* rd = g.renderer.get();
     if (room->r_enableviews) {
         if (room->r_clearViewBackground && rd) {

@@ -11,6 +11,9 @@ namespace brindle {
 struct CInstance;
 
 void Draw_Room(Game& game);
+// The room point under window position (wx, wy): through the window's scaling and region, then
+// the view under it, with the room's views as they are now. False for a game without a display.
+bool Mouse_WindowToRoomNow(Game& game, double wx, double wy, double& x, double& y);
 
 // Sprite drawing (subimg wrapped modulo the count by the lookup); nothing for a missing sprite.
 void Sprite_DrawSimple(Game& game, int32_t spr, int32_t subimg, double x, double y);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -270,7 +271,8 @@ bool Platform::ReadJoystick(int32_t j, JoystickInfo& out) {
     }
     Sdl().SDL_JoystickUpdate();
     const char* name = Sdl().SDL_JoystickName(stick);
-    out.name = name ? std::string(name).substr(0, 32) : std::string();
+    // Assigned in place: reading a joystick every step allocates nothing once the name is held.
+    out.name.assign(name ? name : "", name ? strnlen(name, 32) : 0);
     out.axes = std::max(Sdl().SDL_JoystickNumAxes(stick), 0);
     out.buttons = std::max(Sdl().SDL_JoystickNumButtons(stick), 0);
     out.hasPov = Sdl().SDL_JoystickNumHats(stick) > 0;
@@ -298,7 +300,11 @@ bool Platform::ReadJoystick(int32_t j, JoystickInfo& out) {
 }
 
 void Platform::PumpMessages() {
-    std::vector<Event> events;
+    // The list is kept from one call to the next, so taking input allocates nothing in the steady
+    // state; a handler that pumps again (io_handle in an event) starts a list of its own.
+    static std::vector<Event> spare;
+    std::vector<Event> events = std::move(spare);
+    events.clear();
     const SDL_Window* main = backend_->mainWindow ? backend_->mainWindow->handle() : nullptr;
     const uint32_t mainId = main ? Sdl().SDL_GetWindowID(const_cast<SDL_Window*>(main)) : 0;
     SDL_Event e;
@@ -307,8 +313,10 @@ void Platform::PumpMessages() {
         events.push_back(scripted_.front());
         scripted_.pop_front();
     }
-    if (!sink_) return;
-    for (const Event& ev : events) sink_(ev);
+    if (sink_)
+        for (const Event& ev : events) sink_(ev);
+    events.clear();
+    if (events.capacity() > spare.capacity()) spare = std::move(events);
 }
 
 void Platform::Wait(int64_t us) {

@@ -117,9 +117,9 @@ void Runner_AttachClock(Runner& runner) {
         out.pov = info.pov;
         return true;
     };
-    // The joystick events read the same joysticks.
-    hooks.read_joystick = [&p](Game&, int32_t j, int32_t& x, int32_t& y, uint32_t& buttons) {
-        platform::JoystickInfo info;
+    // The joystick events read the same joysticks every step, into one kept record.
+    hooks.read_joystick = [&p, info = platform::JoystickInfo{}](Game&, int32_t j, int32_t& x, int32_t& y,
+                                                                 uint32_t& buttons) mutable {
         if (!p.ReadJoystick(j, info)) return false;
         x = info.pos[0];
         y = info.pos[1];

@@ -90,10 +90,10 @@ AudioBackend::AudioBackend(std::unique_ptr<Impl> impl, bool loopback) : impl_(st
 
 AudioBackend::~AudioBackend() = default;
 
-std::unique_ptr<AudioBackend> AudioBackend::OpenDevice(std::string& error) {
-    ALCdevice* dev = alcOpenDevice(nullptr);
+std::unique_ptr<AudioBackend> AudioBackend::OpenDevice(const std::string& name, std::string& error) {
+    ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!dev) {
-        error = "no audio device";
+        error = name.empty() ? "no audio device" : "no audio device named " + name;
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

@@ -32,8 +32,9 @@ struct Placement3D {
 
 class AudioBackend {
   public:
-    // A real output device; null with a reason when none can be opened.
-    static std::unique_ptr<AudioBackend> OpenDevice(std::string& error);
+    // A real output device (the system's default when name is empty); null with a reason when
+    // none can be opened.
+    static std::unique_ptr<AudioBackend> OpenDevice(const std::string& name, std::string& error);
     // The loopback device: 44,100 Hz 16-bit stereo rendered on request.
     static std::unique_ptr<AudioBackend> OpenLoopback(std::string& error);
     ~AudioBackend();

@@ -37,28 +37,34 @@ struct ModulationParams {
     int32_t wave;
     float delay;  // milliseconds
     int32_t phase;
+    bool operator==(const ModulationParams&) const = default;
 };
 
 struct EchoParams {
     float wetdry = 50, feedback = 50, leftdelay = 500, rightdelay = 500;  // percent, milliseconds
     int32_t pandelay = 0;
+    bool operator==(const EchoParams&) const = default;
 };
 
 struct GargleParams {
     int32_t rate = 20;  // Hz
     int32_t wave = 0;   // 0 triangle, 1 square
+    bool operator==(const GargleParams&) const = default;
 };
 
 struct ReverbParams {
     float gain = 0, mix = 0, time = 1000, ratio = 0.001f;  // dB, dB, milliseconds, ratio
+    bool operator==(const ReverbParams&) const = default;
 };
 
 struct CompressorParams {
     float gain = 0, attack = 10, release = 200, threshold = -20, ratio = 3, delay = 4;  // dB, ms, ms, dB, :1, ms
+    bool operator==(const CompressorParams&) const = default;
 };
 
 struct EqualizerParams {
     float center = 8000, bandwidth = 12, gain = 0;  // Hz, semitones, dB
+    bool operator==(const EqualizerParams&) const = default;
 };
 
 struct EffectParams {

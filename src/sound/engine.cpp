@@ -16,6 +16,55 @@ float MbGain(double mb, double silentAt) {
     return static_cast<float>(std::pow(10.0, mb / 2000.0));
 }
 
+// Whether two samples' effects of that kind sound the same, so that one slot serves both.
+bool SameSettings(FxKind kind, const EffectParams& a, const EffectParams& b) {
+    switch (kind) {
+        case FxKind::Chorus:
+            return a.chorus == b.chorus;
+        case FxKind::Flanger:
+            return a.flanger == b.flanger;
+        case FxKind::Echo:
+            return a.echo == b.echo;
+        case FxKind::Reverb:
+            return a.reverb == b.reverb;
+        case FxKind::Equalizer:
+        case FxKind::Equalizer2:
+            return a.equalizer == b.equalizer;
+        case FxKind::I3dl2:
+        case FxKind::Distortion:
+            return true;
+        case FxKind::Gargle:
+        case FxKind::Compressor:
+            break;
+    }
+    return false;
+}
+
+// A slot mixes the sum of what is sent to it, which is the sum of each sound's effect only for
+// effects that add up; a distortion of two sounds together is not the two distortions.
+bool Shareable(FxKind kind) {
+    return kind != FxKind::Distortion;
+}
+
+// Settings that change nothing need no slot: no wet level, or an equalizer band at 0 dB.
+bool Inert(FxKind kind, const EffectParams& p) {
+    switch (kind) {
+        case FxKind::Chorus:
+            return !(p.chorus.wetdry > 0);
+        case FxKind::Flanger:
+            return !(p.flanger.wetdry > 0);
+        case FxKind::Echo:
+            return !(p.echo.wetdry > 0);
+        case FxKind::Reverb:
+            return !(p.reverb.gain > -96) || !(p.reverb.mix > -96);
+        case FxKind::Equalizer:
+        case FxKind::Equalizer2:
+            return p.equalizer.gain == 0;
+        default:
+            return false;
+    }
+}
+
 int32_t RoundI(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), -2.0e9, 2.0e9));
@@ -81,7 +130,7 @@ bool SoundEngine::Start() {
     if (started_) return !disabled_;
     started_ = true;
     std::string error;
-    if (config_.output == Output::Device) backend_ = AudioBackend::OpenDevice(error);
+    if (config_.output == Output::Device) backend_ = AudioBackend::OpenDevice(config_.device, error);
     if (config_.output == Output::Loopback) backend_ = AudioBackend::OpenLoopback(error);
     if (!backend_) {
         disabled_ = true;
@@ -212,10 +261,73 @@ int32_t SoundEngine::LoadFromFile(const std::string& fname, int32_t kind) {
 }
 
 void SoundEngine::FreeSlots(Sample& s) {
-    for (auto& [kind, slot] : s.chain) backend_->DeleteSlot(slot);
+    for (auto& [kind, slot] : s.chain) ReleaseSlot(slot);
     s.chain.clear();
     s.slots.clear();
     s.dryGain = 1.0f;
+}
+
+uint32_t SoundEngine::AcquireSlot(FxKind kind, const EffectParams& params, uint32_t replacing) {
+    if (!Backend_IsEfx(kind) || Inert(kind, params)) return 0;
+    for (SharedSlot& sh : sharedSlots_) {
+        if (sh.kind == kind && Shareable(kind) && SameSettings(kind, sh.params, params)) {
+            sh.refs++;
+            return sh.slot;
+        }
+    }
+    // A slot no other sample uses takes the new settings where it is.
+    for (SharedSlot& sh : sharedSlots_) {
+        if (replacing && sh.slot == replacing && sh.refs == 1 && sh.kind == kind) {
+            backend_->UpdateSlot(sh.slot, kind, params);
+            sh.params = params;
+            sh.refs++;
+            return sh.slot;
+        }
+    }
+    const uint32_t slot = backend_->CreateSlot(kind, params);
+    if (slot) sharedSlots_.push_back(SharedSlot{kind, params, slot, 1});
+    return slot;
+}
+
+void SoundEngine::RetainSlot(uint32_t slot) {
+    for (SharedSlot& sh : sharedSlots_)
+        if (slot && sh.slot == slot) sh.refs++;
+}
+
+void SoundEngine::ReleaseSlot(uint32_t slot) {
+    if (!slot) return;
+    for (size_t i = 0; i < sharedSlots_.size(); i++) {
+        if (sharedSlots_[i].slot != slot) continue;
+        if (--sharedSlots_[i].refs <= 0) {
+            backend_->DeleteSlot(slot);
+            sharedSlots_.erase(sharedSlots_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+}
+
+// Gives the sample its new chain, points its voices' sends at it and lets go of the old chain.
+void SoundEngine::RouteEffects(int32_t id, Sample& s, std::vector<std::pair<FxKind, uint32_t>> chain) {
+    std::swap(s.chain, chain);
+    s.slots.clear();
+    int replacing = 0;
+    for (auto& [kind, slot] : s.chain) {
+        if (!slot) continue;
+        if (std::find(s.slots.begin(), s.slots.end(), slot) == s.slots.end()) {
+            if (static_cast<int32_t>(s.slots.size()) >= backend_->MaxSends()) {
+                ReleaseSlot(slot);
+                slot = 0;
+                continue;
+            }
+            s.slots.push_back(slot);
+        }
+        if (Backend_Replaces(kind)) replacing++;
+    }
+    // An equalizer or a distortion replaces the dry sound.
+    s.dryGain = replacing > 0 ? 0.0f : 1.0f;
+    for (Voice& voice : voices_)
+        if (voice.sample == id) ApplyVoice(s, voice);
+    for (auto& [kind, slot] : chain) ReleaseSlot(slot);
 }
 
 void SoundEngine::Free(int32_t id) {
@@ -369,25 +481,13 @@ void SoundEngine::SetEffects(int32_t id, int32_t bits) {
     Sample* s = Get(id);
     if (!s || Disabled() || s->kind == kKindMultimedia) return;
     const bool dspBefore = s->effects & (kFxGargle | kFxCompressor);
-    FreeSlots(*s);
     s->effects = std::max(bits, 0) & 511;
     s->params = EffectParams{};
-    int replacing = 0;
-    for (const FxChainEntry& e : kFxChain) {
-        if (!(s->effects & e.bit)) continue;
-        uint32_t slot = 0;
-        if (Backend_IsEfx(e.kind) && static_cast<int32_t>(s->slots.size()) < backend_->MaxSends()) {
-            slot = backend_->CreateSlot(e.kind, s->params);
-            if (slot) s->slots.push_back(slot);
-            if (slot && Backend_Replaces(e.kind)) replacing++;
-        }
-        s->chain.emplace_back(e.kind, slot);
-    }
-    // An equalizer or a distortion replaces the dry sound; several share it out.
-    s->dryGain = replacing > 0 ? 0.0f : 1.0f;
+    std::vector<std::pair<FxKind, uint32_t>> chain;
+    for (const FxChainEntry& e : kFxChain)
+        if (s->effects & e.bit) chain.emplace_back(e.kind, AcquireSlot(e.kind, s->params, 0));
+    RouteEffects(id, *s, std::move(chain));
     if (dspBefore || (s->effects & (kFxGargle | kFxCompressor))) RebuildBuffers(*s);
-    for (Voice& voice : voices_)
-        if (voice.sample == id) ApplyVoice(*s, voice);
 }
 
 EffectParams* SoundEngine::EffectParamsOf(int32_t id, int32_t bit) {
@@ -404,17 +504,28 @@ void SoundEngine::EffectChanged(int32_t id, int32_t bit) {
         return;
     }
     // Only the first effect of that type takes the parameters.
+    FxKind changed = FxKind::Chorus;
     for (const FxChainEntry& e : kFxChain) {
         if (e.bit != bit) continue;
-        for (auto& [kind, slot] : s->chain)
-            if (kind == e.kind) backend_->UpdateSlot(slot, kind, s->params);
+        changed = e.kind;
         break;
     }
+    std::vector<std::pair<FxKind, uint32_t>> chain = s->chain;
+    for (auto& [kind, slot] : chain)
+        if (kind == changed) slot = AcquireSlot(kind, s->params, slot);
+    for (auto& [kind, slot] : chain)
+        if (kind != changed) RetainSlot(slot);
+    RouteEffects(id, *s, std::move(chain));
 }
 
 int32_t SoundEngine::EffectBits(int32_t id) const {
     const Sample* s = Get(id);
     return s ? s->effects : 0;
+}
+
+int32_t SoundEngine::SendCount(int32_t id) const {
+    const Sample* s = Get(id);
+    return s ? static_cast<int32_t>(s->slots.size()) : 0;
 }
 
 int32_t SoundEngine::ChainLength(int32_t id) const {
@@ -524,6 +635,8 @@ void SoundEngine::Close() {
         s->buffers.reset();
     }
     samples_.clear();
+    for (const SharedSlot& sh : sharedSlots_) backend_->DeleteSlot(sh.slot);
+    sharedSlots_.clear();
     mediaSample_ = -1;
     backend_.reset();
 }

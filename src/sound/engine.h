@@ -45,6 +45,8 @@ struct EngineConfig {
     std::function<void(std::string_view)> trace;
     // Reads a whole file (multimedia sounds); empty when it cannot be read.
     std::function<std::optional<std::vector<uint8_t>>(const std::string&)> readFile;
+    // Output::Device: the device to open; empty for the system's default.
+    std::string device;
 };
 
 class SoundEngine {
@@ -105,11 +107,22 @@ class SoundEngine {
     int32_t VoiceCount() const;
     int32_t EffectBits(int32_t id) const;
     int32_t ChainLength(int32_t id) const;
+    // Effect slots the mixer runs, and the distinct slots one sample sends to.
+    int32_t SlotCount() const { return static_cast<int32_t>(sharedSlots_.size()); }
+    int32_t SendCount(int32_t id) const;
 
   private:
     struct Buffers;
     struct Sample;
     struct Voice;
+    // An effect slot shared by every sample whose effect of that kind has the same settings: the
+    // mixer runs each distinct effect once, however many voices feed it.
+    struct SharedSlot {
+        FxKind kind;
+        EffectParams params;
+        uint32_t slot = 0;
+        int32_t refs = 0;
+    };
 
     bool Start();
     Sample* Get(int32_t id);
@@ -124,6 +137,10 @@ class SoundEngine {
     void ReapVoices();
     void StartVoice(int32_t id, bool loop);
     void FreeSlots(Sample& s);
+    uint32_t AcquireSlot(FxKind kind, const EffectParams& params, uint32_t replacing);
+    void RetainSlot(uint32_t slot);
+    void ReleaseSlot(uint32_t slot);
+    void RouteEffects(int32_t id, Sample& s, std::vector<std::pair<FxKind, uint32_t>> chain);
     float SampleGain(const Sample& s) const;
     void Note(std::string_view what) const;
 
@@ -134,6 +151,7 @@ class SoundEngine {
     bool disabled_ = false;
     std::vector<std::unique_ptr<Sample>> samples_;
     std::vector<Voice> voices_;
+    std::vector<SharedSlot> sharedSlots_;
     int32_t mediaSample_ = -1;  // the sample the media player holds
     int32_t masterMb_ = 0;
     double tempo_ = 1.0;

@@ -8,6 +8,7 @@
 #include "world/events.h"
 #include "world/instances.h"
 #include "world/retired.h"
+#include "world/mouse_map.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -110,11 +111,15 @@ void PerformUnderMouse(Game& game, int32_t enumb) {
     });
 }
 
-// The mouse in room coordinates: through the first visible view whose port holds it.
+MouseRoomMap g_mouseRoomMap = nullptr;
+
+// The mouse in room coordinates: through the display's mapping, or else through the first
+// visible view whose port holds it.
 void TakeMousePosition(Game& game) {
     InputState& in = game.world.input;
     in.mouse_xprevious = in.mouse_x;
     in.mouse_yprevious = in.mouse_y;
+    if (g_mouseRoomMap && g_mouseRoomMap(game, in.window_mouse_x, in.window_mouse_y, in.mouse_x, in.mouse_y)) return;
     in.mouse_x = in.window_mouse_x;
     in.mouse_y = in.window_mouse_y;
     const CRoom* room = game.world.room;
@@ -235,6 +240,10 @@ void StepAnimation(Game& game) {
 }
 
 }  // namespace
+
+void World_SetMouseRoomMap(MouseRoomMap map) {
+    g_mouseRoomMap = map;
+}
 
 int64_t World_WallMicros(const Game& game) {
     const WorldClock& c = game.world.clock;

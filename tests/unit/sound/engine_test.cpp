@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sound_fixture.h"
 
 namespace brindle::sound {
@@ -155,6 +158,68 @@ TEST_F(EngineTest, EffectChainsFollowTheirBits) {
     EXPECT_GT(Render(4410).Peak(0), 0);
 }
 
+// The mixer runs one slot per distinct effect: sounds whose effect has the same settings share it.
+TEST_F(EngineTest, EffectsWithTheSameSettingsShareOneSlot) {
+    const int32_t a = Tone(44100), b = Tone(44100), c = Tone(44100);
+    for (int32_t id : {a, b, c}) engine_.SetEffects(id, kFxReverb | kFxChorus);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "one reverb and one chorus for all three";
+    EXPECT_EQ(engine_.SendCount(a), 2);
+    auto setTime = [this](int32_t id, float ms) {
+        engine_.EffectParamsOf(id, kFxReverb)->reverb.time = ms;
+        engine_.EffectChanged(id, kFxReverb);
+    };
+    setTime(c, 2500);
+    EXPECT_EQ(engine_.SlotCount(), 3) << "c's reverb goes its own way";
+    setTime(b, 2500);
+    EXPECT_EQ(engine_.SlotCount(), 3) << "b joins c";
+    engine_.Free(a);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "the first reverb went with its last sound";
+    engine_.SetEffects(b, kFxEqualizer | kFxDistortion);
+    engine_.SetEffects(c, kFxEqualizer | kFxDistortion);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "a distortion each (they do not add up); flat equalizers need none";
+    EXPECT_EQ(engine_.SendCount(c), 1);
+    engine_.EffectParamsOf(c, kFxEqualizer)->equalizer.gain = -6;
+    engine_.EffectChanged(c, kFxEqualizer);
+    EXPECT_EQ(engine_.SendCount(c), 2);
+    engine_.SetEffects(b, 0);
+    engine_.SetEffects(c, 0);
+    EXPECT_EQ(engine_.SlotCount(), 0);
+}
+
+TEST_F(EngineTest, SharedAndFlatEffectsSoundAsTheirOwn) {
+    // A flat equalizer leaves the sound as it is (two equalizers must not double it).
+    const int32_t plain = Tone(44100), flat = Tone(44100);
+    engine_.SetEffects(flat, kFxEqualizer);
+    engine_.Play(plain, false);
+    const int alone = Render(4410).Peak(0);
+    engine_.StopAll();
+    engine_.Play(flat, false);
+    EXPECT_NEAR(Render(4410).Peak(0), alone, alone / 50);
+    engine_.StopAll();
+    Render(4410);
+    // Two sounds through one shared reverb sound as through a reverb each (reverb adds up).
+    const int32_t a = Tone(44100), b = Tone(44100);
+    engine_.SetEffects(a, kFxReverb);
+    engine_.SetEffects(b, kFxReverb);
+    engine_.SetPan(a, -1);
+    engine_.SetPan(b, 1);
+    engine_.Play(a, false);
+    engine_.Play(b, false);
+    const Mixed shared = Render(44100 + 8820);
+    engine_.StopAll();
+    Render(44100 * 3);
+    engine_.EffectParamsOf(b, kFxReverb)->reverb.time = 1000.5f;  // the same sound, a slot of its own
+    engine_.EffectChanged(b, kFxReverb);
+    ASSERT_EQ(engine_.SlotCount(), 2);
+    engine_.Play(a, false);
+    engine_.Play(b, false);
+    const Mixed own = Render(44100 + 8820);
+    for (int ch = 0; ch < 2; ch++) {
+        EXPECT_GT(shared.Peak(ch, 44100 + 2000), 0) << "the reverb tail after the tone";
+        EXPECT_NEAR(shared.Peak(ch, 44100 + 2000), own.Peak(ch, 44100 + 2000), 1 + own.Peak(ch, 44100 + 2000) / 20);
+    }
+}
+
 TEST_F(EngineTest, ThreeDSoundsClampTheirDistance) {
     const int32_t id = Tone(100, kKind3D);
     engine_.Set3DDistance(id, -5, 100);
@@ -181,21 +246,67 @@ TEST_F(EngineTest, UndecodableBytesAndUnusedIdsDoNothing) {
     EXPECT_EQ(engine_.LoadFromFile("/nonexistent/x.wav", kKindMultimedia), -1);
 }
 
-TEST(EngineNoDevice, WithoutOutputEverythingIsSilent) {
-    std::vector<std::string> messages;
-    SoundEngine e(EngineConfig{.output = Output::None,
-                               .message = [&](std::string_view m) { messages.emplace_back(m); },
-                               .trace = {},
-                               .readFile = {}});
-    e.Init(3);
-    EXPECT_TRUE(e.Disabled());
-    EXPECT_EQ(e.LoadFromMemory(ToneWav(100), ".wav", kKindNormal), -1);
-    e.Play(0, false);
-    e.StopAll();
-    std::vector<int16_t> out(20, 7);
-    e.Render(out.data(), 10);
-    EXPECT_EQ(out, std::vector<int16_t>(20, 0));
-    EXPECT_TRUE(messages.empty()) << "no output was asked for: no message";
+// Without a sound font MIDI cannot be rendered: that sound stays silent with a note saying why,
+// and every other sound plays on.
+TEST(EngineSoundFont, WithoutOneMidiIsSilentAndTheRestPlays) {
+    const char* before = std::getenv("BRINDLE_SOUNDFONT");
+    const std::string saved = before ? before : "";
+    setenv("BRINDLE_SOUNDFONT", "/nonexistent/font.sf2", 1);
+    std::vector<std::string> notes;
+    SoundEngine engine(EngineConfig{.output = Output::Loopback,
+                                    .message = {},
+                                    .trace = [&notes](std::string_view t) { notes.emplace_back(t); },
+                                    .readFile = {}});
+    const int32_t midi = engine.LoadFromMemory(soundtest::NoteMidi(), ".mid", kKindBackground);
+    if (before) setenv("BRINDLE_SOUNDFONT", saved.c_str(), 1);
+    else unsetenv("BRINDLE_SOUNDFONT");
+    EXPECT_EQ(midi, -1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "Sound: cannot decode a sound: no sound font for MIDI is installed");
+    const int32_t tone = engine.LoadFromMemory(ToneWav(4410), ".wav", kKindNormal);
+    engine.Play(tone, false);
+    std::vector<int16_t> out(2 * 1470);
+    engine.Render(out.data(), 1470);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0);
+}
+
+// No output asked for (headless without capture) or no device to be had (a machine without
+// sound): nothing plays, nothing fails, and only a missing device is worth one message.
+TEST(EngineNoDevice, WithoutADeviceEverythingIsSilent) {
+    struct Case {
+        Output output;
+        const char* device;
+        size_t messages;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Output::None, "", 0, nullptr},
+        {Output::Device, "brindle test: no such device", 1, "Sound: no audio device named brindle test: no such device"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> messages, notes;
+        SoundEngine e(EngineConfig{.output = c.output,
+                                   .message = [&](std::string_view m) { messages.emplace_back(m); },
+                                   .trace = [&](std::string_view t) { notes.emplace_back(t); },
+                                   .readFile = {},
+                                   .device = c.device});
+        e.Init(3);
+        EXPECT_TRUE(e.Disabled());
+        EXPECT_EQ(e.LoadFromMemory(ToneWav(100), ".wav", kKindNormal), -1);
+        e.Play(0, false);
+        e.SetEffects(0, kFxReverb);
+        e.GlobalVolume(0.5);
+        e.StopAll();
+        e.Update();
+        std::vector<int16_t> out(20, 7);
+        e.Render(out.data(), 10);
+        EXPECT_EQ(out, std::vector<int16_t>(20, 0));
+        ASSERT_EQ(messages.size(), c.messages) << "the message comes once, however much the game asks";
+        if (c.messages) {
+            EXPECT_EQ(messages[0], kMsgNoDevice);
+        }
+        EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -114,8 +114,8 @@ namespace vm {
     X(ForSelfGreater)                                                                          \
     X(Binary)        /* any binary operator a, the general routine */                          \
     X(Unary)         /* unary operator a */                                                    \
-    X(CallCheck)     /* a call is about to be made: enough stack left? */                      \
-    X(Call)          /* call function a with x arguments; y: 0 push, 1 result, 2 drop */       \
+    X(Call)          /* call function a with x arguments (enough stack left?); y: 0 push, */   \
+                     /* 1 result, 2 drop */                                                    \
     X(Jump)          /* go to b */                                                             \
     X(JumpFalse)     /* pop a condition; go to b unless true (x: which message if no real) */  \
     X(StoreTemp)     /* pop into temporary a */                                                \

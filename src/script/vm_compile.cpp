@@ -344,7 +344,6 @@ class Compiler {
 
     // y: 0 pushes the value, 1 makes it the code's result, 2 drops it.
     void Call(const RToken& t, uint8_t y) {
-        Emit(kCallCheck, t.position);
         for (const RToken& arg : t.items) Expr(arg);
         Ins& i = Emit(kCall, t.position);
         i.a = t.ind;

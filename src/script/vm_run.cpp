@@ -12,6 +12,7 @@
 #include "platform/stack.h"
 #include "runner/game.h"
 #include "script/exec_tree.h"
+#include "script/functions.h"
 #include "script/interpreter.h"
 #include "script/real_ops.h"
 #include "script/runtime.h"
@@ -369,9 +370,35 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     return ok;
 }
 
+// A built-in function with a fixed number of arguments reads them where they are, on the
+// operand stack (it is given exactly that many), and they are dropped after it.
+void CallBuiltIn(Frame& f, const RFunction& fn, int32_t argc, RValue* first, bool push, RValue& out) {
+    CallContext ctx{&f.game, f.self, f.other};
+    if (!push) {
+        out.setReal(0.0);
+        fn.f_routine(ctx, argc, first, out);
+        for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
+        return;
+    }
+    // The result goes where the first argument was: it is kept apart until they are dropped.
+    RValue r;
+    fn.f_routine(ctx, argc, first, r);
+    for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
+    first->val = r.val;
+    first->text = r.text;
+    r.text = nullptr;
+}
+
 // A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
 // loop's jumps would leave the argument window without running its destructor.
 bool Call(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
+    if (in.a >= 0 && in.a < kScriptIndexBase) {
+        const RFunction& fn = f.rt.functions.At(in.a);
+        if (fn.f_argnumb >= 0) {
+            CallBuiltIn(f, fn, in.x, sp - in.x, in.y == 0, out);
+            return true;
+        }
+    }
     exec::ArgWindow args(f.rt, stack.arg_blocks);
     const int32_t argc = in.x;
     RValue* first = sp - argc;
@@ -859,14 +886,12 @@ L_Unary: {
     if (!Operator_Unary(rt, ccode, pc->pos, pc->a, v)) FAIL();
     NEXT();
 }
-L_CallCheck:
+L_Call:
     // Calls nested without end (a script calling itself) stop here, before the stack runs out.
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
         f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
         FAIL();
     }
-    NEXT();
-L_Call:
     if (!Call(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
     sp += pc->y == 0 ? 1 - pc->x : -pc->x;
     NEXT();

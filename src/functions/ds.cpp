@@ -123,11 +123,24 @@ void CDS_List::Shuffle(const DsRandom& random) {
 // --- map storage ---------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kChunkMax = 512;
+constexpr size_t kChunkMax = 256;
 }
 
 size_t DsMapStore::ChunkOf(int32_t i) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    // Chunks mostly hold about as many entries each: a guess from the average size, checked
+    // and searched near there, usually finds it in a few steps.
+    const size_t n = starts_.size();
+    auto lo = starts_.begin(), hi = starts_.end();
+    if (n > 64 && count_ > 0) {
+        const size_t guess = static_cast<size_t>(static_cast<int64_t>(i) * static_cast<int64_t>(n) / count_);
+        const size_t a = guess > 32 ? guess - 32 : 0;
+        const size_t b = guess + 32 < n ? guess + 32 : n;
+        if (starts_[a] <= i && (b == n || starts_[b] > i)) {
+            lo = starts_.begin() + static_cast<ptrdiff_t>(a);
+            hi = starts_.begin() + static_cast<ptrdiff_t>(b);
+        }
+    }
+    auto it = std::upper_bound(lo, hi, i);
     return static_cast<size_t>(it - starts_.begin()) - 1;
 }
 
@@ -163,8 +176,12 @@ void DsMapStore::Insert(int32_t pos, Entry e) {
         chunk.resize(kChunkMax / 2);
         chunks_.insert(chunks_.begin() + static_cast<ptrdiff_t>(c) + 1, std::move(upper));
         starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(c) + 1, 0);
+        Renumber(c + 1);
+        return;
     }
-    Renumber(c + 1);
+    // The chunks after it start one later.
+    int32_t* const s = starts_.data();
+    for (size_t k = c + 1; k < starts_.size(); ++k) ++s[k];
 }
 
 void DsMapStore::Erase(int32_t pos) {
@@ -177,7 +194,8 @@ void DsMapStore::Erase(int32_t pos) {
         starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(c));
         Renumber(c);
     } else {
-        Renumber(c + 1);
+        int32_t* const s = starts_.data();
+        for (size_t k = c + 1; k < starts_.size(); ++k) --s[k];
     }
 }
 

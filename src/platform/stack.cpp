@@ -33,4 +33,9 @@ bool StackLow(size_t reserve) {
     return bottom > 1 && here < bottom + reserve;
 }
 
+uintptr_t StackLimit(size_t reserve) {
+    const uintptr_t bottom = StackBottom();
+    return bottom > 1 ? bottom + reserve : 0;
+}
+
 }  // namespace brindle::platform

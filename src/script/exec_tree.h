@@ -73,6 +73,18 @@ class ArgWindow {
         if (rt.arg_depth == rt.arg_stack.size()) rt.arg_stack.emplace_back();
         slots = rt.arg_stack[rt.arg_depth++].data();
     }
+    // The same, with the blocks' addresses by depth kept in `blocks` (filled in as found).
+    ArgWindow(ScriptRuntime& rt, std::vector<RValue*>& blocks) : rt_(rt) {
+        const size_t d = rt.arg_depth;
+        if (d < blocks.size()) [[likely]] {
+            slots = blocks[d];
+        } else {
+            if (d == rt.arg_stack.size()) rt.arg_stack.emplace_back();
+            while (blocks.size() <= d) blocks.push_back(rt.arg_stack[blocks.size()].data());
+            slots = blocks[d];
+        }
+        rt.arg_depth = d + 1;
+    }
     ~ArgWindow() {
         for (int32_t k = 0; k < dirty; ++k) {
             RValue& v = slots[k];

@@ -46,6 +46,7 @@ namespace vm {
     X(LoadElem)      /* top: array index -> element of variable a of self (no owner); x as */  \
                      /* for Index, the index operand in b */                                   \
     X(LoadIdx)       /* [owner if y&1] [index if y&2] -> variable a (owner b unless y&1) */    \
+    X(LoadElem2)     /* top: checked index -> element of variable a of self (no owner) */      \
     X(StoreLocal)    /* value -> local slot a with assignment c */                             \
     X(StoreSelf)     /* value -> variable a of self (no owner) with assignment c */            \
     X(StoreLocalAdd) /* += on a local slot */                                                  \
@@ -53,6 +54,9 @@ namespace vm {
     X(StoreSelfAdd)  /* += on a variable of self */                                            \
     X(StoreSelfAddK) /* += num (or -= -num) on a variable of self */                           \
     X(StoreIdx)      /* [owner] [index] value -> variable a (flags as LoadIdx), assignment c */ \
+    X(StoreElem)     /* checked index [value] -> element of variable a of self (no owner) by */ \
+                     /* =; x 1, 2, 3, 4: the value is variable b of self, local slot b (its */ \
+                     /* variable in c), argument slot b or num, read at pos2 */                \
     X(Add)                                                                                     \
     X(Sub)                                                                                     \
     X(Mul)                                                                                     \
@@ -110,8 +114,8 @@ namespace vm {
     X(ForSelfGreater)                                                                          \
     X(Binary)        /* any binary operator a, the general routine */                          \
     X(Unary)         /* unary operator a */                                                    \
-    X(CallCheck)     /* a call is about to be made: enough stack left? */                      \
-    X(Call)          /* call function a with x arguments; y: 0 push, 1 result, 2 drop */       \
+    X(Call)          /* call function a with x arguments (enough stack left?); y: 0 push, */   \
+                     /* 1 result, 2 drop */                                                    \
     X(Jump)          /* go to b */                                                             \
     X(JumpFalse)     /* pop a condition; go to b unless true (x: which message if no real) */  \
     X(StoreTemp)     /* pop into temporary a */                                                \
@@ -179,8 +183,14 @@ struct Stack {
     std::vector<size_t> sizes;
     size_t block = 0;  // the block in use
     size_t top = 0;    // first free register in it
+    RValue* base = nullptr;  // the block in use, and its size (0 before the first)
+    size_t size = 0;
     std::deque<WithState> withs;
     size_t with_top = 0;
+    // The runtime's argument blocks by depth of calls, as found in its list (which never moves
+    // a block once made).
+    std::vector<RValue*> arg_blocks;
+    const void* arg_owner = nullptr;  // the list they were found in
 };
 
 // Compiles a finished tree; never fails.

@@ -240,6 +240,13 @@ class Compiler {
         i.pos2 = taken_.pos;
     }
 
+    // An element of an array variable of self without an owner.
+    static bool IsSelfElement(const RToken& t) {
+        const RToken& o = t.items[0];
+        return t.items.size() >= 2 && t.ind >= kInstanceVarLimit && o.kind == kNodeConstant && o.value.isReal() &&
+               Real_RoundInt(o.value.val) == exec::kOwnerNone;
+    }
+
     void IndexedVariable(const RToken& t) {
         const RToken& o = t.items[0];
         if (t.items.size() == 2 && t.ind >= kInstanceVarLimit && o.kind == kNodeConstant && o.value.isReal() &&
@@ -260,6 +267,10 @@ class Compiler {
         }
         int32_t owner = 0, pushed = 0;
         const uint8_t flags = Target(t, owner, pushed);
+        if (IsSelfElement(t)) {
+            Emit(kLoadElem2, t.position).a = t.ind;
+            return;
+        }
         Ins& i = Emit(kLoadIdx, t.position);
         i.a = t.ind;
         i.b = owner;
@@ -308,12 +319,31 @@ class Compiler {
             }
             return;
         }
-        Emit(code, pos).c = op;
+        // So is a plain right operand (not for && and ||, which read both from the stack).
+        Ins operand;
+        const uint8_t mode = code < kAnd ? TakePlain(operand) : 0;
+        Ins& i = Emit(code, pos);
+        i.c = op;
+        if (mode) {
+            i.x = mode;
+            i.a = operand.a;
+            if (mode == 2) i.cache = operand.b;
+            i.pos2 = operand.pos;
+        }
+    }
+
+    // The last instruction when it pushes a plain operand (1 a variable of self, 2 a local slot,
+    // 3 an argument slot), taken back; 0 otherwise.
+    uint8_t TakePlain(Ins& operand) {
+        Ins* last = Last();
+        if (!last || (last->op != kLoadSelf && last->op != kLoadLocal && last->op != kLoadArg)) return 0;
+        operand = *last;
+        c_.ins.pop_back();
+        return operand.op == kLoadSelf ? 1 : (operand.op == kLoadLocal ? 2 : 3);
     }
 
     // y: 0 pushes the value, 1 makes it the code's result, 2 drops it.
     void Call(const RToken& t, uint8_t y) {
-        Emit(kCallCheck, t.position);
         for (const RToken& arg : t.items) Expr(arg);
         Ins& i = Emit(kCall, t.position);
         i.a = t.ind;
@@ -516,6 +546,11 @@ class Compiler {
         int32_t owner = 0, pushed = 0;
         const uint8_t flags = Target(target, owner, pushed);
         Expr(t.items[1]);
+        if (t.ind == kSymAssign && IsSelfElement(target)) {
+            StoreElem(t, result);
+            Pop(pushed + 1);
+            return;
+        }
         Ins& i = Emit(kStoreIdx, t.position);
         i.a = target.ind;
         i.b = owner;
@@ -524,6 +559,30 @@ class Compiler {
         i.y = flags | result;
         i.pos2 = target.position;
         Pop(pushed + 1);
+    }
+
+    // "a[..] = value" on an array of self: a plain value just pushed is read by the store itself.
+    void StoreElem(const RToken& t, uint8_t result) {
+        Ins operand;
+        uint8_t mode = 0;
+        if (Ins* last = Last()) {
+            static const Op kPlain[] = {kLoadSelf, kLoadLocal, kLoadArg, kPushReal};
+            for (uint8_t k = 0; k < 4; ++k) {
+                if (last->op == kPlain[k]) mode = static_cast<uint8_t>(k + 1);
+            }
+            if (mode) {
+                operand = *last;
+                c_.ins.pop_back();
+            }
+        }
+        Ins& i = Emit(kStoreElem, t.position);
+        i.a = t.items[0].ind;
+        i.y = result;
+        i.x = mode;
+        i.b = operand.a;
+        if (mode == 2) i.c = operand.b;
+        i.num = operand.num;
+        i.pos2 = operand.pos;
     }
 
     // The start and the step of a for loop run like statements whose result is thrown away.
@@ -730,6 +789,14 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 if (i.x == 2) line += ", index slot " + std::to_string(i.b);
                 if (i.x == 3) line += ", index argument" + std::to_string(i.b);
                 break;
+            case kStoreElem:
+                line += Name(rt, i.a);
+                if (i.x == 1) line += ", value " + Name(rt, i.b);
+                if (i.x == 2) line += ", value slot " + std::to_string(i.b);
+                if (i.x == 3) line += ", value argument" + std::to_string(i.b);
+                if (i.x == 4) line += ", value " + Real_Text(i.num);
+                break;
+            case kLoadElem2:
             case kLoadSelf:
             case kStoreSelf:
             case kDeclare:
@@ -773,7 +840,7 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 line += std::to_string(i.a) + " -> " + std::to_string(i.b);
                 break;
             default:
-                if ((i.op >= kAddK && i.op <= kGreaterK) || (i.op >= kJumpLessK && i.op <= kJumpGreaterK) ||
+                if ((i.op >= kAdd && i.op <= kGreaterK) || (i.op >= kJumpLess && i.op <= kJumpGreaterK) ||
                     i.op == kIndex || i.op == kIndex2) {
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
@@ -796,6 +863,7 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                     line += " -> " + std::to_string(i.b);
                 break;
         }
+        if (i.op == kStoreElem) line += (i.y & kToResult) ? "  = result" : "  =";
         if (i.op == kStoreLocal || i.op == kStoreSelf || i.op == kStoreIdx || (i.op >= kStoreLocalAdd && i.op <= kStoreSelfAddK)) {
             static const char* const kAssign[] = {"=", "+=", "-=", "*=", "/="};
             const int32_t s = i.c - kSymAssign;

@@ -12,6 +12,7 @@
 #include "platform/stack.h"
 #include "runner/game.h"
 #include "script/exec_tree.h"
+#include "script/functions.h"
 #include "script/interpreter.h"
 #include "script/real_ops.h"
 #include "script/runtime.h"
@@ -31,31 +32,29 @@ using exec::kOk;
 using exec::Target;
 
 constexpr size_t kBlockSize = 8192;
+
+// Below this address a call is refused (see platform::StackLow).
+thread_local const uintptr_t t_stack_limit = platform::StackLimit();
 constexpr int32_t kMaxLocals = 64;
 
 // A run's registers: taken from the runtime's stack, handed back (strings released) at the end.
 class Registers {
   public:
-    Registers(ScriptRuntime& rt, size_t n) : n_(n) {
-        if (!rt.vm_stack) rt.vm_stack = std::make_shared<Stack>();
-        s_ = rt.vm_stack.get();
-        block_ = s_->block;
-        top_ = s_->top;
-        if (s_->blocks.empty()) NewBlock(0, n);
-        if (s_->top + n > s_->sizes[s_->block]) {
-            const size_t next = s_->block + 1;
-            if (next >= s_->blocks.size() || s_->sizes[next] < n) NewBlock(next, n);
-            s_->block = next;
-            s_->top = 0;
-        }
-        regs = s_->blocks[s_->block].get() + s_->top;
-        s_->top += n;
+    Registers(Stack& s, size_t n) : s_(&s), n_(n), block_(s.block), top_(s.top) {
+        if (s.top + n > s.size) [[unlikely]]
+            Grow(n);
+        regs = s.base + s.top;
+        s.top += n;
     }
     ~Registers() {
         for (size_t k = 0; k < n_; ++k) {
             if (regs[k].text) regs[k].setReal(0.0);
         }
-        s_->block = block_;
+        if (s_->block != block_) [[unlikely]] {
+            s_->block = block_;
+            s_->base = s_->blocks[block_].get();
+            s_->size = s_->sizes[block_];
+        }
         s_->top = top_;
     }
     Registers(const Registers&) = delete;
@@ -65,6 +64,15 @@ class Registers {
     Stack* s_;
 
   private:
+    // Moves on to the next block (made when missing or too small); the first run makes the first.
+    void Grow(size_t n) {
+        const size_t next = s_->blocks.empty() ? 0 : s_->block + 1;
+        if (next >= s_->blocks.size() || s_->sizes[next] < n) NewBlock(next, n);
+        s_->block = next;
+        s_->top = 0;
+        s_->base = s_->blocks[next].get();
+        s_->size = s_->sizes[next];
+    }
     void NewBlock(size_t at, size_t n) {
         const size_t size = n > kBlockSize ? n : kBlockSize;
         if (at < s_->blocks.size()) {
@@ -115,6 +123,12 @@ class WithStates {
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
     if (!v) return nullptr;
     if (arr == 0) return &v->simplevalue;
+    if (static_cast<uint64_t>(arr) < static_cast<uint64_t>(kArrayDim)) {
+        // A 1-D index: the first row.
+        if (v->value.empty()) return nullptr;
+        std::vector<RValue>& row = v->value.front();
+        return static_cast<uint64_t>(arr) < row.size() ? &row[static_cast<size_t>(arr)] : nullptr;
+    }
     return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
 }
 
@@ -204,14 +218,24 @@ class WithStates {
     return i >= 0 && i < kArrayDim;
 }
 
+// A plain assignment once its target and value are known: the tree's general routine.
+bool AssignPlain(Frame& f, int32_t pos, const Target& t, const RValue& value, RValue& res) {
+    res = value;
+    if (exec::IsSelfTarget(f, t)) {
+        f.self->i_vars.SetVar(t.ind, t.arr, res);
+        return true;
+    }
+    if (!exec::Write(f, t, res)) {
+        f.ErrorAt(pos, "Cannot assign to the variable");
+        return false;
+    }
+    return true;
+}
+
 // The rest of an assignment once its target and value are known: the tree's general routine.
 bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value, RValue& res) {
     if (in.c == kSymAssign) {
-        res = value;
-        if (exec::IsSelfTarget(f, t)) {
-            f.self->i_vars.SetVar(t.ind, t.arr, res);
-            return true;
-        }
+        return AssignPlain(f, in.pos, t, value, res);
     } else {
         const int32_t op = Assign_Operator(in.c);
         if (exec::IsSelfTarget(f, t)) {
@@ -335,7 +359,9 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
         out.setString("ERROR");
         rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;
     }
-    if (!Script_CheckArgs(rt, s, argc)) ok = false;
+    const CCode& c = s.s_code;
+    const bool counted = !rt.opts.argerrors || (c.i_ArgArray ? argc >= c.i_Args : argc == c.i_Args);
+    if (!counted && !Script_CheckArgs(rt, s, argc)) ok = false;
     rt.args = saved_args;
     rt.argcount = saved_count;
     rt.scriptname = saved_name;
@@ -344,13 +370,44 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     return ok;
 }
 
+// A built-in function with a fixed number of arguments reads them where they are, on the
+// operand stack (it is given exactly that many), and they are dropped after it.
+void CallBuiltIn(Frame& f, const RFunction& fn, int32_t argc, RValue* first, bool push, RValue& out) {
+    CallContext ctx{&f.game, f.self, f.other};
+    if (!push) {
+        out.setReal(0.0);
+        fn.f_routine(ctx, argc, first, out);
+        for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
+        return;
+    }
+    // The result goes where the first argument was: it is kept apart until they are dropped.
+    RValue r;
+    fn.f_routine(ctx, argc, first, r);
+    for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
+    first->val = r.val;
+    first->text = r.text;
+    r.text = nullptr;
+}
+
 // A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
 // loop's jumps would leave the argument window without running its destructor.
-bool Call(Frame& f, const Ins& in, RValue* sp, RValue& out) {
-    exec::ArgWindow args(f.rt);
+bool Call(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
+    if (in.a >= 0 && in.a < kScriptIndexBase) {
+        const RFunction& fn = f.rt.functions.At(in.a);
+        if (fn.f_argnumb >= 0) {
+            CallBuiltIn(f, fn, in.x, sp - in.x, in.y == 0, out);
+            return true;
+        }
+    }
+    exec::ArgWindow args(f.rt, stack.arg_blocks);
     const int32_t argc = in.x;
     RValue* first = sp - argc;
-    for (int32_t k = 0; k < argc; ++k) args.slots[k] = std::move(first[k]);
+    // The slots are real 0 until the call fills them: the values move over without counting.
+    for (int32_t k = 0; k < argc; ++k) {
+        args.slots[k].val = first[k].val;
+        args.slots[k].text = first[k].text;
+        first[k].text = nullptr;
+    }
     args.dirty = argc;
     if (in.a >= kScriptIndexBase && in.a < kExtensionIndexBase) {
         const int32_t index = in.a - kScriptIndexBase;
@@ -374,8 +431,15 @@ bool CaseMatches(const RValue& v, const RValue& label) {
 bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, const Code& code, RValue& result) {
     ScriptRuntime& rt = game.script;
     Frame f{game, rt, self, other, ccode, nullptr};
-    Registers window(rt, static_cast<size_t>(code.nlocals + code.ntemps + code.nstack));
-    WithStates withs(*window.s_, code.nwith);
+    if (!rt.vm_stack) [[unlikely]]
+        rt.vm_stack = std::make_shared<Stack>();
+    Stack& stack = *rt.vm_stack;
+    if (stack.arg_owner != &rt.arg_stack) [[unlikely]] {
+        stack.arg_blocks.clear();
+        stack.arg_owner = &rt.arg_stack;
+    }
+    Registers window(stack, static_cast<size_t>(code.nlocals + code.ntemps + code.nstack));
+    WithStates withs(stack, code.nwith);
     RValue* const regs = window.regs;
     RValue* const temps = regs + code.nlocals;
     RValue* sp = temps + code.ntemps;
@@ -623,8 +687,67 @@ L_StoreIdx: {
     NEXT();
 }
 
+L_LoadElem2: {
+    RValue& top = sp[-1];
+    const int64_t i = static_cast<int64_t>(top.val);
+    if (!rt.globals.IsDeclared(pc->a)) {
+        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
+            top.val = e->val;  // top is a real: a plain copy unless the element is a string
+            if (e->text) top = *e;
+            NEXT();
+        }
+    }
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->a, i}, top) != kOk) FAIL();
+    NEXT();
+}
+L_StoreElem: {
+    // The value: on the stack, or read here from where it is stored.
+    RValue* base = sp - 1;
+    const RValue* value = base;
+    switch (pc->x) {
+        case 0:
+            --base;
+            break;
+        case 1:
+            if (rt.globals.IsDeclared(pc->b) || !(value = f.self->i_vars.Lookup(pc->b, 0))) {
+                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerNone, pc->b, 0}, *sp) != kOk) FAIL();
+                value = sp++;
+            }
+            break;
+        case 2:
+            if (set[pc->b]) {
+                value = &regs[pc->b];
+            } else {
+                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerLocal, pc->c, 0}, *sp) != kOk) FAIL();
+                value = sp++;
+            }
+            break;
+        case 3:
+            value = &rt.args[pc->b];
+            break;
+        default:
+            sp->val = pc->num;
+            value = sp++;
+            break;
+    }
+    const int64_t i = static_cast<int64_t>(base->val);
+    RValue* e = nullptr;
+    if (!rt.globals.IsDeclared(pc->a)) e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i);
+    if (e) {
+        *e = *value;
+        if (pc->y & kToResult) Copy(result, *e);
+    } else if (!AssignPlain(f, pc->pos, Target{exec::kOwnerNone, pc->a, i}, *value,
+                            (pc->y & kToResult) ? result : scratch)) {
+        FAIL();
+    }
+    // Whatever was pushed above the index goes.
+    while (sp > base) Drop(*--sp);
+    NEXT();
+}
+
 #define BRINDLE_VM_BINARY(name, OPC)                                                  \
     L_##name : {                                                                       \
+        if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();                      \
         RValue& l = sp[-2];                                                            \
         const RValue& r = sp[-1];                                                      \
         double v = l.val;                                                              \
@@ -688,6 +811,7 @@ L_Or: {
     // fail once the comparison has succeeded.
 #define BRINDLE_VM_JUMP(name, OPC)                                                       \
     L_Jump##name : {                                                                      \
+        if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();                         \
         RValue& l = sp[-2];                                                               \
         const RValue& r = sp[-1];                                                         \
         sp -= 2;                                                                          \
@@ -762,15 +886,13 @@ L_Unary: {
     if (!Operator_Unary(rt, ccode, pc->pos, pc->a, v)) FAIL();
     NEXT();
 }
-L_CallCheck:
+L_Call:
     // Calls nested without end (a script calling itself) stop here, before the stack runs out.
-    if (platform::StackLow()) {
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
         f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
         FAIL();
     }
-    NEXT();
-L_Call:
-    if (!Call(f, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
+    if (!Call(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
     sp += pc->y == 0 ? 1 - pc->x : -pc->x;
     NEXT();
 L_Jump:

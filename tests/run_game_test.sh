@@ -7,6 +7,8 @@
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
+#   tests/games/NAME/expect/registry/  optional: the registry store the game starts with (the run
+#                                    has a store of its own under the work folder either way)
 #   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
 #                                    pixel with the frames captured by --capture (llvmpipe);
 #                                    scripts/update-goldens.sh regenerates them
@@ -14,8 +16,10 @@ set -u
 brindle=$1; dir=$2; work=$3
 rm -rf "$work"; mkdir -p "$work"
 source "$(dirname "$0")/../scripts/headless-env.sh" "$work"
-# Registry values (highscores and the like) live in the run's own folder.
+# The registry store of the run (never the user's own).
 export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/brindle"
+[ -d "$dir/expect/registry" ] && cp -R "$dir/expect/registry" "$XDG_CONFIG_HOME/brindle/registry"
 
 if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1

@@ -185,10 +185,7 @@ bool RegistryStore::Write(std::string_view root, std::string_view key, std::stri
     return SaveValues(dir, values);
 }
 
-namespace {
-
-// A stored value read as a Boolean: any non-zero byte, or a non-zero number in a string.
-bool AsBoolean(const RegistryValue& v) {
+bool Registry_ValueAsBoolean(const RegistryValue& v) {
     if (v.type == RegistryValue::Type::Binary) {
         for (uint8_t b : v.binary) {
             if (b) return true;
@@ -196,20 +193,6 @@ bool AsBoolean(const RegistryValue& v) {
         return false;
     }
     return std::strtod(v.string.c_str(), nullptr) != 0 || v.string == "true" || v.string == "True";
-}
-
-}  // namespace
-
-bool Registry_ReadSecureModeFlag(const RegistryStore& store) {
-    constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-    constexpr std::string_view kKey = "\\Software\\Brindle\\Version 8.1\\Preferences";
-    if (!store.KeyExists(kRoot, kKey)) return false;
-    bool secure = false;
-    if (auto w = store.Read(kRoot, kKey, "Warning")) secure = AsBoolean(*w);
-    if (secure) {
-        if (auto r = store.Read(kRoot, kKey, "BrindleRunning")) secure = AsBoolean(*r);
-    }
-    return secure;
 }
 
 }  // namespace brindle

@@ -43,10 +43,8 @@ class RegistryStore {
     std::string dir_;
 };
 
-// The secure-mode flag as the program reads it at start: the development tool's preferences key
-// "Software\Brindle\Version 8.1\Preferences" under the current user, values "Warning" and
-// "BrindleRunning": on when "Warning" is true, unless "BrindleRunning" is there and false. A game
-// started on its own runs with it off.
-bool Registry_ReadSecureModeFlag(const RegistryStore& store = RegistryStore());
+// A stored value read as a Boolean: any non-zero byte of a binary value, or a string holding a
+// non-zero number or "true". (Secure mode at start-up reads its flags this way.)
+bool Registry_ValueAsBoolean(const RegistryValue& value);
 
 }  // namespace brindle

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "functions/dialog_state.h"
+#include "functions/registry.h"
 #include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -221,7 +222,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     platform::Signals_Install();
     // Modules initialise: the temporary directory exists before anything else of the game.
     Game game;
-    game.secureMode = SecureMode_AtStart(options.secure);
+    game.secureMode = SecureMode_AtStart(options.secure, RegistryStore(game.files.registryDir));
     std::string error;
     const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
     Trace_Write("Creating forms");

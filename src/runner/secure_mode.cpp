@@ -1,24 +1,28 @@
 #include "runner/secure_mode.h"
 
+#include "functions/registry.h"
+
 namespace brindle {
 
 bool SecureMode_Determine(const SecurePrefsLookup& lookup) {
     bool secure = false;
     if (!lookup) return secure;
-    if (std::optional<long long> warning = lookup("Warning")) secure = *warning != 0;
+    if (std::optional<bool> warning = lookup("Warning")) secure = *warning;
     // Read only when secure mode is already on.
     if (secure) {
-        if (std::optional<long long> running = lookup("BrindleRunning")) secure = *running != 0;
+        if (std::optional<bool> running = lookup("BrindleRunning")) secure = *running;
     }
     return secure;
 }
 
-std::optional<long long> SecureMode_ReadPreference(std::string_view) {
-    return std::nullopt;
-}
-
-bool SecureMode_AtStart(bool forcedOn) {
-    return forcedOn || SecureMode_Determine(SecureMode_ReadPreference);
+bool SecureMode_AtStart(bool forcedOn, const RegistryStore& store) {
+    if (forcedOn) return true;
+    if (!store.KeyExists(kSecurePrefsRoot, kSecurePrefsKey)) return false;
+    return SecureMode_Determine([&store](std::string_view name) -> std::optional<bool> {
+        std::optional<RegistryValue> value = store.Read(kSecurePrefsRoot, kSecurePrefsKey, name);
+        if (!value) return std::nullopt;
+        return Registry_ValueAsBoolean(*value);
+    });
 }
 
 }  // namespace brindle

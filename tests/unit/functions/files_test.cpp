@@ -455,23 +455,5 @@ TEST_F(Files, DamagedOrUnwritableRegistryStoreLosesNothing) {
     EXPECT_EQ(Str("registry_read_string", {S("a")}), "");
 }
 
-TEST_F(Files, SecureModeFlagFromTheStore) {
-    RegistryStore store((dir_ / "registry").string());
-    EXPECT_FALSE(Registry_ReadSecureModeFlag(store));
-    const char* key = "\\Software\\Brindle\\Version 8.1\\Preferences";
-    RegistryValue on;
-    on.type = RegistryValue::Type::Binary;
-    on.binary = {1, 0, 0, 0};
-    RegistryValue off = on;
-    off.binary = {0, 0, 0, 0};
-    ASSERT_TRUE(store.Write("HKEY_CURRENT_USER", key, "Warning", on));
-    EXPECT_TRUE(Registry_ReadSecureModeFlag(store));
-    ASSERT_TRUE(store.Write("HKEY_CURRENT_USER", key, "BrindleRunning", off));
-    EXPECT_FALSE(Registry_ReadSecureModeFlag(store));
-    ASSERT_TRUE(store.Write("HKEY_CURRENT_USER", key, "BrindleRunning", on));
-    ASSERT_TRUE(store.Write("HKEY_CURRENT_USER", key, "Warning", off));
-    EXPECT_FALSE(Registry_ReadSecureModeFlag(store));
-}
-
 }  // namespace
 }  // namespace brindle::test

@@ -5,7 +5,7 @@
 #   scripts/update-goldens.sh [BRINDLE] [GAME...]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-brindle=${1:-$root/build/release/brindle}
+brindle=$(realpath "${1:-$root/build/release/brindle}")
 shift || true
 games=("$@")
 [ ${#games[@]} -eq 0 ] && games=($(ls -d "$root"/tests/games/*/expect/frames 2>/dev/null | xargs -n1 dirname | xargs -n1 dirname | xargs -n1 basename))

@@ -95,25 +95,11 @@ constexpr Listed kActionFunctions[] = {
     {"action_effect", 6},
 };
 
-// Names that another branch registers (the font family is built beside this one). The
-// integrator empties this list once both are joined; until then these names are not checked.
-constexpr std::string_view kAwaitingOtherBranches[] = {
-    "font_exists", "font_get_name", "font_name", "font_get_fontname", "font_get_size", "font_get_bold",
-    "font_get_italic", "font_get_first", "font_get_last", "font_add", "font_replace", "font_add_sprite",
-    "font_replace_sprite", "font_delete",
-};
-
-bool Awaited(std::string_view name) {
-    return std::find(std::begin(kAwaitingOtherBranches), std::end(kAwaitingOtherBranches), name) !=
-           std::end(kAwaitingOtherBranches);
-}
-
 template <size_t N>
 void ExpectRegistered(const Listed (&table)[N]) {
     FunctionRegistry registry;
     Functions_RegisterAll(registry);
     for (const Listed& f : table) {
-        if (Awaited(f.name)) continue;
         const int32_t index = registry.FindBuiltIn(f.name);
         EXPECT_GE(index, 0) << f.name << " is not registered";
         if (index >= 0) {

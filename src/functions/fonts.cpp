@@ -63,8 +63,8 @@ int32_t Last(const CFont& f) {
 
 void F_font_add(CallContext& ctx, int, const RValue* a, RValue& r) {
     if (!ctx.game) return;
-    r.setReal(Font_Add(Graphics_Of(*ctx.game), Arg_Str(a[0]), I32(a[1]), RValue_IsTrue(a[2]), RValue_IsTrue(a[3]),
-                       I32(a[4]), I32(a[5])));
+    r.setReal(Font_Add(Graphics_Of(*ctx.game), Arg_Str(a[0]), I32(a[1]), RValue_IsTrue(a[2]),
+                       RValue_IsTrue(a[3]), I32(a[4]), I32(a[5])));
 }
 
 void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -74,8 +74,8 @@ void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
         Error_ShowAction(ctx, kReplaceMissing, false);
         return;
     }
-    r.setReal(Font_Replace(g, Arg_Int(a[0]), Arg_Str(a[1]), I32(a[2]), RValue_IsTrue(a[3]), RValue_IsTrue(a[4]),
-                           I32(a[5]), I32(a[6]))
+    r.setReal(Font_Replace(g, Arg_Int(a[0]), Arg_Str(a[1]), I32(a[2]), RValue_IsTrue(a[3]),
+                           RValue_IsTrue(a[4]), I32(a[5]), I32(a[6]))
                   ? 1
                   : 0);
 }
@@ -101,7 +101,8 @@ void F_font_replace_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
         Error_ShowAction(ctx, kReplaceNoSprite, false);
         return;
     }
-    r.setReal(Font_ReplaceSprite(*ctx.game, Arg_Int(a[0]), spr, I32(a[2]), RValue_IsTrue(a[3]), I32(a[4])) ? 1 : 0);
+    r.setReal(
+        Font_ReplaceSprite(*ctx.game, Arg_Int(a[0]), spr, I32(a[2]), RValue_IsTrue(a[3]), I32(a[4])) ? 1 : 0);
 }
 
 void F_font_delete(CallContext& ctx, int, const RValue* a, RValue& r) {

@@ -41,7 +41,10 @@ void AppendUtf8(std::string& out, char32_t c) {
 // that code.
 char32_t NextChar(std::string_view s, size_t& i) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    const int n = b0 >= 0xF0 && b0 <= 0xF4 ? 3 : b0 >= 0xE0 && b0 < 0xF0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : 0;
+    const int n = b0 >= 0xF0 && b0 <= 0xF4  ? 3
+                  : b0 >= 0xE0 && b0 < 0xF0 ? 2
+                  : b0 >= 0xC2 && b0 < 0xE0 ? 1
+                                            : 0;
     if (n == 0 || i + static_cast<size_t>(n) >= s.size()) {
         ++i;
         return b0;
@@ -93,7 +96,8 @@ std::unique_ptr<Page> BuildPage(int32_t codePage) {
                 c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         }
         AppendUtf8(text, c);
-        if (!IsDoubleByte(codePage) || b < 0x80) page->encoding.emplace(c, std::string(1, static_cast<char>(b)));
+        if (!IsDoubleByte(codePage) || b < 0x80)
+            page->encoding.emplace(c, std::string(1, static_cast<char>(b)));
     }
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     if (IsDoubleByte(codePage)) page->to = iconv_open(name.c_str(), "UTF-32LE");
@@ -129,22 +133,38 @@ const std::string& Encode(Page& page, char32_t c) {
 
 int32_t CharsetToCodePage(int32_t charset) {
     switch (charset) {
-        case 0: return 1252;
-        case 128: return 932;
-        case 129: return 949;
-        case 130: return 1361;
-        case 134: return 936;
-        case 136: return 950;
-        case 161: return 1253;
-        case 162: return 1254;
-        case 163: return 1258;
-        case 177: return 1255;
-        case 178: return 1256;
-        case 186: return 1257;
-        case 204: return 1251;
-        case 222: return 874;
-        case 238: return 1250;
-        default: return 1252;  // the system's ANSI code page
+        case 0:
+            return 1252;
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 130:
+            return 1361;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        default:
+            return 1252;  // the system's ANSI code page
     }
 }
 

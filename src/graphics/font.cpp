@@ -22,7 +22,8 @@ char32_t FirstChar(const std::string& utf8) {
     if (b(0) < 0x80) return b(0);
     if (b(0) < 0xE0 && utf8.size() >= 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
     if (b(0) < 0xF0 && utf8.size() >= 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    if (utf8.size() >= 4) return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    if (utf8.size() >= 4)
+        return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
     return b(0);
 }
 
@@ -214,8 +215,8 @@ void Font_PackAtlas(CFont& f) {
     }
 }
 
-void CFont::CreateFont(std::string_view name, int32_t size, bool bold, bool italic, int32_t first, int32_t last,
-                       int32_t charset) {
+void CFont::CreateFont(std::string_view name, int32_t size, bool bold, bool italic, int32_t first,
+                       int32_t last, int32_t charset) {
     Clear();
     s_name = std::string(name);
     s_size = size;
@@ -266,9 +267,10 @@ void CFont::CreateFont(std::string_view name, int32_t size, bool bold, bool ital
             const int32_t y = top + r;
             if (y < s_y[k] || y >= s_y[k] + s_h[k] || y >= s_bh) continue;  // rows above the ascent
             for (int32_t col = 0; col < g.bbw && col < s_w[k] && s_x[k] + col < s_bw; ++col) {
-                const uint8_t l = g.levels[static_cast<size_t>(r) * static_cast<size_t>(g.bbw) + static_cast<size_t>(col)];
-                s_bytes[static_cast<size_t>(y) * static_cast<size_t>(s_bw) + static_cast<size_t>(s_x[k] + col)] =
-                    l < 64 ? static_cast<uint8_t>(4 * l) : 255;
+                const uint8_t l =
+                    g.levels[static_cast<size_t>(r) * static_cast<size_t>(g.bbw) + static_cast<size_t>(col)];
+                s_bytes[static_cast<size_t>(y) * static_cast<size_t>(s_bw) +
+                        static_cast<size_t>(s_x[k] + col)] = l < 64 ? static_cast<uint8_t>(4 * l) : 255;
             }
         }
     }

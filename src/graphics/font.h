@@ -17,7 +17,7 @@ class CSprite;
 constexpr int32_t kFontVersion = 800;
 // Outline fonts are rasterised at no more than this many pixels per em, and their atlas is never
 // larger than kFontAtlasMax on a side: a glyph that cannot fit keeps its advance and draws nothing.
-constexpr int32_t kFontMaxPixels = 512;
+constexpr int32_t kFontMaxPixels = 256;
 constexpr int32_t kFontAtlasMax = 2048;
 
 using GlyphTable = std::array<int32_t, 256>;

@@ -94,8 +94,8 @@ bool FontRasterizer::Open(std::string_view name, int32_t pixels, bool bold, bool
     metrics_.maxWidth = Ceil26(m.max_advance);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     metrics_.avgWidth = os2 && face->units_per_EM
-                            ? static_cast<int32_t>(std::lround(static_cast<double>(os2->xAvgCharWidth) * pixels /
-                                                               face->units_per_EM))
+                            ? static_cast<int32_t>(std::lround(static_cast<double>(os2->xAvgCharWidth) *
+                                                               pixels / face->units_per_EM))
                             : metrics_.maxWidth / 2;
     return true;
 }

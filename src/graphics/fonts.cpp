@@ -82,7 +82,8 @@ CFont* Font_Data(Graphics& g, int64_t ind) {
 }
 
 std::string Font_Name(Graphics& g, int64_t ind) {
-    return Font_Exists(g, ind) ? std::string(Fonts_Of(g).list.Name(static_cast<int32_t>(ind))) : "<undefined>";
+    return Font_Exists(g, ind) ? std::string(Fonts_Of(g).list.Name(static_cast<int32_t>(ind)))
+                               : "<undefined>";
 }
 
 int32_t Font_Find(Graphics& g, std::string_view name) {
@@ -129,7 +130,8 @@ bool Font_Delete(Graphics& g, int64_t ind) {
 void Font_InitTexture(Graphics& g, CFont& f) {
     FreeTexture(g, f);
     if (!g.renderer || f.IsSpriteFont() || f.s_name.empty()) return;
-    if (f.s_bw <= 0 || f.s_bh <= 0 || f.s_bytes.size() < static_cast<size_t>(f.s_bw) * static_cast<size_t>(f.s_bh))
+    if (f.s_bw <= 0 || f.s_bh <= 0 ||
+        f.s_bytes.size() < static_cast<size_t>(f.s_bw) * static_cast<size_t>(f.s_bh))
         return;
     f.s_tex = g.renderer->TextureCreateFromAlpha(f.s_bw, f.s_bh, f.s_bytes.data());
 }

@@ -19,13 +19,13 @@ struct Corners {
 };
 
 // One glyph with its cell's top-left at (x, y).
-void Glyph(Game& game, Graphics& g, const CFont& f, uint8_t b, double x, double y, const TextStyle& st, double a,
-           const Corners& c, double alpha) {
+void Glyph(Game& game, Graphics& g, const CFont& f, uint8_t b, double x, double y, const TextStyle& st,
+           double a, const Corners& c, double alpha) {
     const auto k = static_cast<size_t>(b);
     if (!f.IsSpriteFont()) {
         if (f.s_tex < 0 || f.s_w[k] <= 0 || f.s_h[k] <= 0) return;
-        GR_Texture_Draw_General(g, f.s_tex, f.s_x[k], f.s_y[k], f.s_w[k], f.s_h[k], x, y, st.xscale, st.yscale, a,
-                                c.tl, c.tr, c.br, c.bl, alpha);
+        GR_Texture_Draw_General(g, f.s_tex, f.s_x[k], f.s_y[k], f.s_w[k], f.s_h[k], x, y, st.xscale,
+                                st.yscale, a, c.tl, c.tr, c.br, c.bl, alpha);
         return;
     }
     Frame fr;
@@ -33,8 +33,8 @@ void Glyph(Game& game, Graphics& g, const CFont& f, uint8_t b, double x, double 
         !g.spriteFrame(game, f.s_spr, b - f.s_first, fr))
         return;
     if (st.coloured) {
-        GR_Texture_Draw_General(g, fr.texture, 0, 0, fr.w, fr.h, x, y, st.xscale, st.yscale, a, c.tl, c.tr, c.br,
-                                c.bl, alpha);
+        GR_Texture_Draw_General(g, fr.texture, 0, 0, fr.w, fr.h, x, y, st.xscale, st.yscale, a, c.tl, c.tr,
+                                c.br, c.bl, alpha);
     } else {
         GR_Texture_Draw(g, fr.texture, fr.xorig, fr.yorig, x, y, st.xscale, st.yscale, a, c.tl, alpha);
     }
@@ -42,8 +42,8 @@ void Glyph(Game& game, Graphics& g, const CFont& f, uint8_t b, double x, double 
 
 }  // namespace
 
-void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_view bytes, const TextStyle& st,
-                   int64_t col, double alpha) {
+void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_view bytes,
+                   const TextStyle& st, int64_t col, double alpha) {
     Graphics& g = Graphics_Of(game);
     const double a = st.transformed ? st.angle * kPi / 180 : 0;
     const double s = st.transformed ? std::sin(a) : 0, k = st.transformed ? std::cos(a) : 1;
@@ -75,8 +75,9 @@ void Text_Draw(Game& game, std::string_view text, double x, double y, const Text
     const CFont& f = Text_CurrentFont(g);
     const int32_t ha = g.state.halign, va = g.state.valign;
     const std::vector<TextLine> lines =
-        st.transformed ? Text_LayoutTransformed(f, text, st.sep, st.w, x, y, st.xscale, st.yscale, st.angle, ha, va)
-                       : Text_Layout(f, text, st.sep, st.w, x, y, ha, va);
+        st.transformed
+            ? Text_LayoutTransformed(f, text, st.sep, st.w, x, y, st.xscale, st.yscale, st.angle, ha, va)
+            : Text_Layout(f, text, st.sep, st.w, x, y, ha, va);
     const int64_t col = st.coloured ? 0 : Color_FromDevice(g.state.colour);
     const double alpha = st.coloured ? st.alpha : g.state.alpha;
     for (const TextLine& line : lines) Text_DrawLine(game, f, line.x, line.y, line.bytes, st, col, alpha);

@@ -26,7 +26,7 @@ struct TextStyle {
 void Text_Draw(Game& game, std::string_view text, double x, double y, const TextStyle& style);
 
 // One line of already converted bytes with its pen at (x, y).
-void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_view bytes, const TextStyle& style,
-                   int64_t col, double alpha);
+void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_view bytes,
+                   const TextStyle& style, int64_t col, double alpha);
 
 }  // namespace brindle

@@ -100,7 +100,8 @@ std::vector<std::string> Text_SplitLines(const CFont& f, std::string_view text, 
 
 int32_t Text_Width(const CFont& f, std::string_view text, int64_t w) {
     int64_t widest = 1;
-    for (const std::string& line : Text_SplitLines(f, text, w)) widest = std::max(widest, f.TextWidthBytes(line));
+    for (const std::string& line : Text_SplitLines(f, text, w))
+        widest = std::max(widest, f.TextWidthBytes(line));
     return Clamp32(widest);
 }
 
@@ -110,8 +111,8 @@ int32_t Text_Height(const CFont& f, std::string_view text, int64_t sep, int64_t 
     return Clamp32(f.TextHeight() + Sep(f, sep) * static_cast<int64_t>(n - 1));
 }
 
-std::vector<TextLine> Text_Layout(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x, double y,
-                                  int32_t halign, int32_t valign) {
+std::vector<TextLine> Text_Layout(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x,
+                                  double y, int32_t halign, int32_t valign) {
     std::vector<std::string> lines = Text_SplitLines(f, text, w);
     const int64_t step = Sep(f, sep), n = static_cast<int64_t>(lines.size());
     if (valign == 1) y -= static_cast<double>(n * step / 2);
@@ -127,9 +128,9 @@ std::vector<TextLine> Text_Layout(const CFont& f, std::string_view text, int64_t
     return out;
 }
 
-std::vector<TextLine> Text_LayoutTransformed(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x,
-                                             double y, double xscale, double yscale, double angle, int32_t halign,
-                                             int32_t valign) {
+std::vector<TextLine> Text_LayoutTransformed(const CFont& f, std::string_view text, int64_t sep, int64_t w,
+                                             double x, double y, double xscale, double yscale, double angle,
+                                             int32_t halign, int32_t valign) {
     std::vector<std::string> lines = Text_SplitLines(f, text, w);
     const double a = angle * kPi / 180, s = std::sin(a), k = std::cos(a);
     const double step = static_cast<double>(Sep(f, sep)), n = static_cast<double>(lines.size());
@@ -145,7 +146,9 @@ std::vector<TextLine> Text_LayoutTransformed(const CFont& f, std::string_view te
     out.reserve(lines.size());
     for (std::string& line : lines) {
         const double width = static_cast<double>(f.TextWidthBytes(line));
-        const double dx = halign == 1 ? -std::nearbyint(xscale * width / 2) : halign == 2 ? -std::nearbyint(xscale * width) : 0;
+        const double dx = halign == 1   ? -std::nearbyint(xscale * width / 2)
+                          : halign == 2 ? -std::nearbyint(xscale * width)
+                                        : 0;
         out.push_back({std::move(line), x + dx * k, y - dx * s});
         x += s * yscale * step;
         y += k * yscale * step;

@@ -24,17 +24,17 @@ int32_t Text_Width(const CFont& f, std::string_view text, int64_t w);
 int32_t Text_Height(const CFont& f, std::string_view text, int64_t sep, int64_t w);
 
 struct TextLine {
-    std::string bytes;  // in the font's code page
+    std::string bytes;    // in the font's code page
     double x = 0, y = 0;  // where the pen starts
 };
 
 // The lines with their starting pens, unturned: halign 0 left, 1 centre, 2 right; valign 0 top,
 // 1 middle, 2 bottom.
-std::vector<TextLine> Text_Layout(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x, double y,
-                                  int32_t halign, int32_t valign);
+std::vector<TextLine> Text_Layout(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x,
+                                  double y, int32_t halign, int32_t valign);
 // The same for text scaled and turned by angle degrees: the pens walk along the turned lines.
-std::vector<TextLine> Text_LayoutTransformed(const CFont& f, std::string_view text, int64_t sep, int64_t w, double x,
-                                             double y, double xscale, double yscale, double angle, int32_t halign,
-                                             int32_t valign);
+std::vector<TextLine> Text_LayoutTransformed(const CFont& f, std::string_view text, int64_t sep, int64_t w,
+                                             double x, double y, double xscale, double yscale, double angle,
+                                             int32_t halign, int32_t valign);
 
 }  // namespace brindle

@@ -75,8 +75,6 @@ struct Game {
     FileState files;
     // The wall clock, the clipboard and the other system services of game code.
     SystemState system;
-    // Character set of the current drawing font (1, the default set, for fonts made from sprites).
-    int32_t drawFontCharset = 1;
     // Receives every debug message after it is printed; the debug window listens here.
     std::function<void(std::string_view)> onDebugMessage;
     // Shows a message box with an OK button (the runner's platform); unset, the message goes to

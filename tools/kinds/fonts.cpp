@@ -18,16 +18,19 @@ namespace brindle::tools {
 
 namespace {
 
-int32_t Int(const toml::value& v, const char* key, int64_t fallback, int64_t lo, int64_t hi, const std::string& where) {
+int32_t Int(const toml::value& v, const char* key, int64_t fallback, int64_t lo, int64_t hi,
+            const std::string& where) {
     const int64_t n = toml::find_or<int64_t>(v, key, fallback);
     if (n < lo || n > hi) throw BuildError(fmt::format("{}: {} must lie in {} .. {}", where, key, lo, hi));
     return static_cast<int32_t>(n);
 }
 
 void ReadAtlas(const ResourceFiles& files, const toml::value& v, FontRecord& r, const std::string& where) {
-    if (!v.contains("atlas")) throw BuildError(where + ": a font with glyphs needs its atlas = [width, height]");
+    if (!v.contains("atlas"))
+        throw BuildError(where + ": a font with glyphs needs its atlas = [width, height]");
     const auto size = toml::find<std::vector<int64_t>>(v, "atlas");
-    if (size.size() != 2 || size[0] < 0 || size[1] < 0 || size[0] > kFontAtlasMax * 8 || size[1] > kFontAtlasMax * 8)
+    if (size.size() != 2 || size[0] < 0 || size[1] < 0 || size[0] > kFontAtlasMax * 8 ||
+        size[1] > kFontAtlasMax * 8)
         throw BuildError(where + ": atlas is [width, height]");
     r.bw = static_cast<int32_t>(size[0]);
     r.bh = static_cast<int32_t>(size[1]);
@@ -35,7 +38,8 @@ void ReadAtlas(const ResourceFiles& files, const toml::value& v, FontRecord& r, 
     if (r.atlas.empty()) return;
     const auto png = files.Path(".png");
     const std::string bytes = Project_ReadText(png);
-    std::optional<TBitmap32> bm = Image_DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    std::optional<TBitmap32> bm =
+        Image_DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!bm) throw BuildError(png.string() + ": not a PNG image");
     if (bm->Width() != r.bw || bm->Height() != r.bh)
         throw BuildError(fmt::format("{}: the atlas is {}×{}, the picture is not", png.string(), r.bw, r.bh));
@@ -57,14 +61,17 @@ class FontCodec : public ResourceCodec {
         // Left out, the stored bits are 0: the default set, antialiasing 3.
         const int32_t charset = Int(v, "charset", 0, 0, 255, where);
         const int32_t aa = v.contains("antialias") ? Int(v, "antialias", 0, 0, 254, where) + 1 : 0;
-        r.first = static_cast<uint32_t>(first) | static_cast<uint32_t>(charset) << 16 | static_cast<uint32_t>(aa) << 24;
+        r.first = static_cast<uint32_t>(first) | static_cast<uint32_t>(charset) << 16 |
+                  static_cast<uint32_t>(aa) << 24;
         if (v.contains("glyphs")) {
             for (const toml::value& g : toml::find<std::vector<toml::value>>(v, "glyphs")) {
                 const auto n = toml::get<std::vector<int64_t>>(g);
                 if (n.size() != 7 || n[0] < 0 || n[0] > 255)
-                    throw BuildError(where + ": a glyph is [code, x, y, w, h, shift, offset] with code 0 .. 255");
+                    throw BuildError(where +
+                                     ": a glyph is [code, x, y, w, h, shift, offset] with code 0 .. 255");
                 for (size_t i = 1; i < 7; ++i) {
-                    if (n[i] < INT32_MIN || n[i] > INT32_MAX) throw BuildError(where + ": a glyph value is too large");
+                    if (n[i] < INT32_MIN || n[i] > INT32_MAX)
+                        throw BuildError(where + ": a glyph value is too large");
                     r.glyphs[static_cast<size_t>(n[0])][i - 1] = static_cast<int32_t>(n[i]);
                 }
             }
@@ -103,7 +110,8 @@ class FontCodec : public ResourceCodec {
         for (size_t c = 0; c < 256; ++c) {
             const auto& g = r.glyphs[c];
             if (g == std::array<int32_t, 6>{}) continue;
-            text += fmt::format("{}\n  [{}, {}, {}, {}, {}, {}, {}]", any ? "," : "", c, g[0], g[1], g[2], g[3], g[4], g[5]);
+            text += fmt::format("{}\n  [{}, {}, {}, {}, {}, {}, {}]", any ? "," : "", c, g[0], g[1], g[2],
+                                g[3], g[4], g[5]);
             any = true;
         }
         text += any ? "\n]\n" : "]\n";
@@ -112,7 +120,8 @@ class FontCodec : public ResourceCodec {
             TBitmap32 pic(r.bw, r.bh);
             for (size_t i = 0; i < r.atlas.size(); ++i) pic.Pixels()[i] = TColor32{255, 255, 255, r.atlas[i]};
             const std::vector<uint8_t> png = pic.EncodePng();
-            Project_WriteText(files.Path(".png"), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+            Project_WriteText(files.Path(".png"),
+                              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         }
         try {
             return Build(files).Data() == record.Data();

@@ -10,8 +10,8 @@ using Fonts = LibraryTest;
 
 TEST_F(Fonts, MissingFontsAndTheirMessages) {
     const RealCase reals[] = {
-        {"font_exists", {R(0)}, 0},        {"font_get_size", {R(99)}, -1}, {"font_get_bold", {R(-1)}, -1},
-        {"font_get_first", {R(2)}, -1},    {"font_get_last", {R(2)}, -1},  {"font_get_italic", {R(2)}, -1},
+        {"font_exists", {R(0)}, 0},     {"font_get_size", {R(99)}, -1}, {"font_get_bold", {R(-1)}, -1},
+        {"font_get_first", {R(2)}, -1}, {"font_get_last", {R(2)}, -1},  {"font_get_italic", {R(2)}, -1},
     };
     for (const auto& c : reals) EXPECT_EQ(Real(c.name, c.args), c.expect) << c.name;
     EXPECT_EQ(Str("font_get_name", {R(3)}), "<undefined>");
@@ -23,7 +23,8 @@ TEST_F(Fonts, MissingFontsAndTheirMessages) {
         EXPECT_NE(errors.find(message), std::string::npos) << name << ": " << errors;
     };
     expectFailure("font_delete", Real("font_delete", {R(3)}), "Trying to delete non-existing font.");
-    expectFailure("font_replace", Real("font_replace", {R(3), S("DejaVu Sans"), R(10), R(0), R(0), R(32), R(127)}),
+    expectFailure("font_replace",
+                  Real("font_replace", {R(3), S("DejaVu Sans"), R(10), R(0), R(0), R(32), R(127)}),
                   "Trying to replace non-existing font.");
     expectFailure("font_add_sprite", Real("font_add_sprite", {R(0), R(32), R(1), R(0)}),
                   "Trying to create font from non-existing sprite.");
@@ -79,8 +80,8 @@ TEST_F(Fonts, TextStateAndMeasuring) {
         EXPECT_EQ(g.state.valign, want) << v;
     }
     // Drawing without a renderer measures and draws nothing, whatever the numbers.
-    Call("draw_text_ext_transformed_color",
-         {R(NAN), R(1e308), S("a#b"), R(1e300), R(-1e300), R(NAN), R(INFINITY), R(1e9), R(1), R(2), R(3), R(4), R(1)});
+    Call("draw_text_ext_transformed_color", {R(NAN), R(1e308), S("a#b"), R(1e300), R(-1e300), R(NAN),
+                                             R(INFINITY), R(1e9), R(1), R(2), R(3), R(4), R(1)});
     EXPECT_EQ(errors, "");
 }
 

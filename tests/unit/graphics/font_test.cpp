@@ -96,9 +96,9 @@ TEST(Font, AtlasSizeSearch) {
     };
     const Case cases[] = {
         {{}, {1, 1}},
-        {{{10, 10}}, {16, 16}},  // 32×16 fits, then 16×16; 16×8 is too low
+        {{{10, 10}}, {16, 16}},              // 32×16 fits, then 16×16; 16×8 is too low
         {Cells(100, {10, 12}), {256, 128}},  // 21 cells a row, 5 rows: 68 high; 10 a row at 128 need 138
-        {{{3000, 5}}, {2048, 2048}},  // wider than any candidate: nothing fits
+        {{{3000, 5}}, {2048, 2048}},         // wider than any candidate: nothing fits
     };
     for (const Case& c : cases) EXPECT_EQ(Font_AtlasSize(c.cells), c.size) << c.cells.size();
 }
@@ -136,7 +136,8 @@ TEST(Font, RasterisesAnInstalledFace) {
     for (int y = 0; y < f.s_h['A']; ++y)
         for (int x = 0; x < f.s_w['A']; ++x) ink += f.s_bytes[(f.s_y['A'] + y) * f.s_bw + f.s_x['A'] + x] > 0;
     for (int y = 0; y < f.s_h[' ']; ++y)
-        for (int x = 0; x < f.s_w[' ']; ++x) spaceInk += f.s_bytes[(f.s_y[' '] + y) * f.s_bw + f.s_x[' '] + x] > 0;
+        for (int x = 0; x < f.s_w[' ']; ++x)
+            spaceInk += f.s_bytes[(f.s_y[' '] + y) * f.s_bw + f.s_x[' '] + x] > 0;
     EXPECT_GT(ink, 10);
     EXPECT_EQ(spaceInk, 0);
 
@@ -204,7 +205,7 @@ TEST(CodePage, ConvertsText) {
         {1, "\u00E9\u20AC", "\xE9\x80"},
         {0, "\u00E9", "\xE9"},
         {204, "\u0410\u044F", "\xC0\xFF"},
-        {1, "\u0410", "?"},  // a character the code page lacks
+        {1, "\u0410", "?"},           // a character the code page lacks
         {128, "\u65E5", "\x93\xFA"},  // a double-byte character gives two bytes
         {238, "\u0159", "\xF8"},
         {1, "\x81", "\x81"},  // a byte that is no UTF-8 stays that byte
@@ -212,7 +213,8 @@ TEST(CodePage, ConvertsText) {
         {77, "\u00E9", "\xE9"},  // sets the table does not name read as the ANSI code page
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CodePage_FromUtf8(CharsetToCodePage(c.charset), c.utf8), c.bytes) << c.charset << " " << c.utf8;
+        EXPECT_EQ(CodePage_FromUtf8(CharsetToCodePage(c.charset), c.utf8), c.bytes)
+            << c.charset << " " << c.utf8;
     EXPECT_EQ(CodePage_FromUtf8(1252, std::string_view("a\0b", 3)), "a");
     EXPECT_EQ(CodePage_ByteToUtf8(1251, 0xC0), "\u0410");
     EXPECT_EQ(CodePage_ByteToUtf8(1252, 0x80), "\u20AC");

@@ -16,7 +16,8 @@ CFont TestFont() {
     CFont f;
     f.s_first = 32;
     f.s_last = 127;
-    for (int c = 32; c <= 127; ++c) f.s_shift[c] = c == ' ' ? 3 : c == '-' ? 4 : c == 'W' ? 9 : (c >= 'a' && c <= 'z') ? 5 : 6;
+    for (int c = 32; c <= 127; ++c)
+        f.s_shift[c] = c == ' ' ? 3 : c == '-' ? 4 : c == 'W' ? 9 : (c >= 'a' && c <= 'z') ? 5 : 6;
     f.s_FontHeight = 10;
     return f;
 }
@@ -67,15 +68,11 @@ TEST(TextLayout, Measures) {
         int32_t width, height;
     };
     const Case cases[] = {
-        {"", -1, -1, 1, 1},
-        {"ab", -1, -1, 10, 10},
+        {"", -1, -1, 1, 1},        {"ab", -1, -1, 10, 10},
         {"ab ", -1, -1, 13, 10},  // the trailing space counts
-        {"#", -1, -1, 1, 10},
-        {"a#b", -1, -1, 5, 20},
-        {"a#b", 15, -1, 5, 25},
-        {"a#bW", 0, -1, 14, 10},
-        {"ab cd", -1, 22, 13, 20},
-        {"\x7f\x01", -1, -1, 9, 10},  // outside the range: the space's advance
+        {"#", -1, -1, 1, 10},      {"a#b", -1, -1, 5, 20},
+        {"a#b", 15, -1, 5, 25},    {"a#bW", 0, -1, 14, 10},
+        {"ab cd", -1, 22, 13, 20}, {"\x7f\x01", -1, -1, 9, 10},  // outside the range: the space's advance
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text_Width(f, c.text, c.w), c.width) << c.text;
@@ -104,7 +101,8 @@ TEST(TextLayout, AlignedLines) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<double, double>> got;
-        for (const TextLine& l : Text_Layout(f, c.text, -1, -1, 100, 50, c.halign, c.valign)) got.emplace_back(l.x, l.y);
+        for (const TextLine& l : Text_Layout(f, c.text, -1, -1, 100, 50, c.halign, c.valign))
+            got.emplace_back(l.x, l.y);
         EXPECT_EQ(got, c.starts) << c.text << " " << c.halign << c.valign;
     }
     // Transformed: centred with xscale 1 and width 7 starts round(3.5) = 4 back along the line.

@@ -78,7 +78,8 @@ TEST_F(FontKind, FacesAreRenderedAtBuildTime) {
     Project_WriteText(root_ / "game.toml", "[game]\nid = 1\n");
     Project_WriteText(root_ / "fonts" / "index.toml",
                       "count = 1\n[[resource]]\nindex = 0\nname = \"fnt_sys\"\nfile = \"fnt_sys\"\n");
-    Project_WriteText(root_ / "fonts" / "fnt_sys.toml", "font = \"DejaVu Sans\"\nsize = 14\nbold = true\nfirst = 48\nlast = 57\n");
+    Project_WriteText(root_ / "fonts" / "fnt_sys.toml",
+                      "font = \"DejaVu Sans\"\nsize = 14\nbold = true\nfirst = 48\nlast = 57\n");
     const GameFileContents built = Project_Load(root_);
     const auto& e = built.data.List(ResourceKind::kFont).entries;
     ASSERT_EQ(e.size(), 1u);
@@ -102,7 +103,8 @@ TEST_F(FontKind, FacesAreRenderedAtBuildTime) {
 TEST_F(FontKind, BadFontFilesAreRefused) {
     fs::create_directories(root_ / "fonts");
     Project_WriteText(root_ / "game.toml", "[game]\nid = 1\n");
-    Project_WriteText(root_ / "fonts" / "index.toml", "count = 1\n[[resource]]\nindex = 0\nname = \"f\"\nfile = \"f\"\n");
+    Project_WriteText(root_ / "fonts" / "index.toml",
+                      "count = 1\n[[resource]]\nindex = 0\nname = \"f\"\nfile = \"f\"\n");
     const char* bad[] = {
         "glyphs = [[300, 0, 0, 1, 1, 1, 0]]\natlas = [1, 1]\n",
         "glyphs = [[65, 0, 0]]\natlas = [0, 0]\n",

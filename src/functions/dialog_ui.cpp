@@ -101,6 +101,22 @@ int32_t Centred(int32_t outer, int32_t inner) {
 
 }  // namespace
 
+void UiDraw_Frame(UiCanvas& c, UiRect r, int32_t color, double alpha) {
+    Frame(c, r, color, alpha);
+}
+
+void UiDraw_TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double alpha) {
+    TitleBar(c, win, caption, alpha);
+}
+
+void UiText_Append(std::string& s, char32_t c) {
+    AppendUtf8(s, c);
+}
+
+void UiText_PopChar(std::string& s) {
+    PopUtf8(s);
+}
+
 int32_t UiText_Width(const UiFace& f, std::string_view line) {
     const std::string cells = Cells(line);
     if (cells.empty()) return 0;

@@ -54,6 +54,14 @@ void UiText_Draw(UiCanvas& c, const UiFace& f, int32_t x, int32_t y, std::string
 // line is cut); at most maxLines lines are made.
 std::vector<std::string> UiText_Wrap(const UiFace& f, std::string_view text, int32_t width, size_t maxLines);
 
+// A 1-pixel frame around r; a title bar with a caption just above a window's rectangle.
+void UiDraw_Frame(UiCanvas& c, UiRect r, int32_t color, double alpha);
+void UiDraw_TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double alpha);
+constexpr int32_t kUiTitleH = 20;
+// Typing into a UTF-8 text: one character more, or one less at the end.
+void UiText_Append(std::string& s, char32_t c);
+void UiText_PopChar(std::string& s);
+
 // Rich text as plain text: paragraphs and line breaks become "\n", groups that are not text
 // (fonts, colours, pictures, ...) are dropped; text that is not rich text is returned as it is.
 std::string RichText_ToPlain(std::string_view rtf);

@@ -171,6 +171,7 @@ class PopupMenu : public UiWidget {
     std::vector<Row> rows_;
     UiFace face_;
     int32_t x_, y_, entries_ = 0;
+    int32_t clientH_ = 0;
     UiRect box_;
     int32_t hot_ = -1;  // entry under the mouse or chosen with the arrows
     bool done_ = false;

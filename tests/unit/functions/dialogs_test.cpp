@@ -393,6 +393,8 @@ TEST_F(DialogFunctions, EmptyAndHugeMessages) {
     huge[500] = '#';
     Call("show_message", {S("")});
     Call("show_message", {RValue(huge)});
+    EXPECT_EQ(Real("show_menu", {RValue(std::string(100 * 1024, '|')), R(-7)}), -7);
+    EXPECT_EQ(Real("show_menu", {S(""), R(-7)}), -7);
     Answer("text x");
     EXPECT_EQ(Str("get_string", {RValue(huge), RValue(huge)}), "x");
 }

@@ -268,6 +268,7 @@ class ViewWindow : public UiWidget {
     void AnswerDefault() override { done_ = true; }
     DialogAnswer Outcome() const override;
 
+    UiRect Area() const { return area_; }
     UiRect PictureRect() const { return pic_; }
     UiRect CloseRect() const { return close_; }
 

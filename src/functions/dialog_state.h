@@ -93,11 +93,10 @@ struct Dialogs {
     std::deque<DialogAnswer> answers;
     // Dialogs shown so far (names the captured dialog frames).
     int32_t shown = 0;
-    // A splash screen or the game information is up inside the game window.
+    // A splash screen or the game information is up inside the game window (its modal loop takes
+    // the close button and Escape itself).
     bool splashShowing = false;
     bool infoShowing = false;
-    // The dialog up now: a close request or Escape from outside ends it.
-    bool closeRequested = false;
     // Receives how each dialog closed (a run's record writes it as a dialog line).
     std::function<void(const DialogAnswer&)> onAnswered;
     // A splash screen or the game information shown while the game goes on: drawn over every

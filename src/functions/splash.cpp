@@ -358,8 +358,6 @@ bool Dialogs_Attach(Game& game, const std::string& inputFile, std::string& error
     h.showGameInfo = [&game] { Info_Show(game); };
     h.gameInfoInWindow = [&game] { return Dialogs_Of(game).infoShowing; };
     h.splashShowing = [&game] { return Dialogs_Of(game).splashShowing; };
-    h.closeGameInfo = [&game] { Dialogs_Of(game).closeRequested = true; };
-    h.closeSplash = [&game] { Dialogs_Of(game).closeRequested = true; };
     return true;
 }
 

@@ -118,6 +118,18 @@ void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor) {
     g.win->Present();
 }
 
+void Ui_PresentWith(Game& game, UiWidget& widget) {
+    Graphics& g = Graphics_Of(game);
+    if (!g.renderer || !g.win) return;
+    int32_t cw = 0, ch = 0;
+    Ui_ClientSize(game, cw, ch);
+    widget.Layout(cw, ch);
+    g.win->MakeCurrent();
+    PaintFrame(g, cw, ch, &widget);
+    g.win->Present();
+    g.renderer->ResetFrameCounter();
+}
+
 void Ui_CaptureDialog(Game& game, UiWidget& widget, int32_t number) {
     if (!game.graphics) return;
     Graphics& g = *game.graphics;

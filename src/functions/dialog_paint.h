@@ -18,6 +18,8 @@ void Ui_ClientSize(Game& game, int32_t& w, int32_t& h);
 // Lays the widget out and runs it modally until it is done (or the program is asked to end).
 // A hidden game window is shown meanwhile; hideCursor hides the mouse cursor over it.
 void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor = false);
+// Ends a frame of the game with the widget drawn over it (a widget that lets the game go on).
+void Ui_PresentWith(Game& game, UiWidget& widget);
 // Headless frame capture: with --capture, paints the widget once over the game's frame and
 // writes it as frame_NNNNNN_dialogK.png (NNNNNN the step, K the dialog's number).
 void Ui_CaptureDialog(Game& game, UiWidget& widget, int32_t number);

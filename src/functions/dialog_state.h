@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace brindle {
 
 struct Game;
+class UiWidget;
 
 // One answer of an input file's "dialog" line (docs/input-format.md).
 struct DialogAnswer {
@@ -91,13 +93,17 @@ struct Dialogs {
     std::deque<DialogAnswer> answers;
     // Dialogs shown so far (names the captured dialog frames).
     int32_t shown = 0;
-    // A splash screen or the game information is up inside the game window.
+    // A splash screen or the game information is up inside the game window (its modal loop takes
+    // the close button and Escape itself).
     bool splashShowing = false;
     bool infoShowing = false;
-    // The dialog up now: a close request or Escape from outside ends it.
-    bool closeRequested = false;
     // Receives how each dialog closed (a run's record writes it as a dialog line).
     std::function<void(const DialogAnswer&)> onAnswered;
+    // A splash screen or the game information shown while the game goes on: drawn over every
+    // frame until it closes; its picture's texture (-1 none) and when it was shown.
+    std::shared_ptr<UiWidget> floating;
+    int32_t floatingTexture = -1;
+    int64_t floatingStart = 0;
 };
 
 // The game's dialog state, made on first use.

@@ -101,6 +101,22 @@ int32_t Centred(int32_t outer, int32_t inner) {
 
 }  // namespace
 
+void UiDraw_Frame(UiCanvas& c, UiRect r, int32_t color, double alpha) {
+    Frame(c, r, color, alpha);
+}
+
+void UiDraw_TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double alpha) {
+    TitleBar(c, win, caption, alpha);
+}
+
+void UiText_Append(std::string& s, char32_t c) {
+    AppendUtf8(s, c);
+}
+
+void UiText_PopChar(std::string& s) {
+    PopUtf8(s);
+}
+
 int32_t UiText_Width(const UiFace& f, std::string_view line) {
     const std::string cells = Cells(line);
     if (cells.empty()) return 0;
@@ -540,6 +556,7 @@ void PopupMenu::Layout(int32_t clientW, int32_t clientH) {
     const int32_t rowH = face_.LineHeight() + 6, sepH = 7;
     int32_t h = 4;
     for (const Row& r : rows_) h += r.entry < 0 ? sepH : rowH;
+    clientH_ = clientH;
     // The menu opens below and to the right of the point, moved back inside the window.
     const int32_t x = std::max(0, std::min(x_, clientW - w));
     const int32_t y = std::max(0, std::min(y_, clientH - h));
@@ -572,6 +589,8 @@ void PopupMenu::Paint(UiCanvas& c) const {
     c.Fill(box_, 0xF0F0F0, 1);
     Frame(c, box_, 0x808080, 1);
     for (const Row& r : rows_) {
+        // A menu taller than the window shows the entries that fit.
+        if (r.r.y >= clientH_) break;
         if (r.entry < 0) {
             c.Fill({r.r.x + 4, r.r.y + r.r.h / 2, r.r.w - 8, 1}, 0xA0A0A0, 1);
             continue;

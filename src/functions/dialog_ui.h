@@ -54,6 +54,14 @@ void UiText_Draw(UiCanvas& c, const UiFace& f, int32_t x, int32_t y, std::string
 // line is cut); at most maxLines lines are made.
 std::vector<std::string> UiText_Wrap(const UiFace& f, std::string_view text, int32_t width, size_t maxLines);
 
+// A 1-pixel frame around r; a title bar with a caption just above a window's rectangle.
+void UiDraw_Frame(UiCanvas& c, UiRect r, int32_t color, double alpha);
+void UiDraw_TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double alpha);
+constexpr int32_t kUiTitleH = 20;
+// Typing into a UTF-8 text: one character more, or one less at the end.
+void UiText_Append(std::string& s, char32_t c);
+void UiText_PopChar(std::string& s);
+
 // Rich text as plain text: paragraphs and line breaks become "\n", groups that are not text
 // (fonts, colours, pictures, ...) are dropped; text that is not rich text is returned as it is.
 std::string RichText_ToPlain(std::string_view rtf);
@@ -163,6 +171,7 @@ class PopupMenu : public UiWidget {
     std::vector<Row> rows_;
     UiFace face_;
     int32_t x_, y_, entries_ = 0;
+    int32_t clientH_ = 0;
     UiRect box_;
     int32_t hot_ = -1;  // entry under the mouse or chosen with the arrows
     bool done_ = false;
@@ -259,6 +268,7 @@ class ViewWindow : public UiWidget {
     void AnswerDefault() override { done_ = true; }
     DialogAnswer Outcome() const override;
 
+    UiRect Area() const { return area_; }
     UiRect PictureRect() const { return pic_; }
     UiRect CloseRect() const { return close_; }
 

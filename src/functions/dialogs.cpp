@@ -14,6 +14,7 @@
 
 #include "functions/args.h"
 #include "functions/dialog_state.h"
+#include "functions/file_chooser.h"
 #include "graphics/graphics.h"
 #include "functions/dialog_paint.h"
 #include "platform/files.h"
@@ -23,6 +24,8 @@
 #include "world/input_state.h"
 
 namespace brindle {
+
+namespace fs = std::filesystem;
 
 // ---- shared by every dialog
 
@@ -339,36 +342,41 @@ std::string FilterText(const std::string& filter) {
     return out;
 }
 
-// The name typed into a chooser as a full name; "" when cancelled or empty. The current folder
-// is the same afterwards.
-std::string Choose(Game& game, const std::string& title, const std::string& proposed) {
-    const MessageSettings& s = Dialogs_Of(game).message;
-    MessageDialog dlg(s, Pictures(game, s), title, {"OK", "", "Cancel"}, true, proposed);
-    Dialog_Show(game, dlg, title + " [" + proposed + "]");
-    ClearInput(game);
-    if (dlg.Cancelled() || dlg.Result() != 1 || dlg.InputText().empty()) return {};
+// The chooser's full name, or "" when cancelled. It starts in folder (the current folder when
+// that is no folder); the current folder is the same afterwards.
+std::string Choose(Game& game, const std::string& title, const std::string& folder, const std::string& proposed,
+                   const std::string& filter, bool folders) {
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(dlg.InputText(), ec);
-    return ec ? dlg.InputText() : full.lexically_normal().string();
+    std::string start = fs::current_path(ec).string();
+    if (!folder.empty() && platform::DirExists(folder)) start = fs::absolute(folder, ec).lexically_normal().string();
+    FileChooser chooser(title, start, proposed, FileChooser::FirstPatterns(filter), folders);
+    Dialog_Show(game, chooser, title + " [" + proposed + "]");
+    ClearInput(game);
+    return chooser.Result();
+}
+
+std::string FilterTitle(const std::string& what, const std::string& filter) {
+    const std::string f = FilterText(filter);
+    return what + (f.empty() ? "" : " (" + f + ")");
 }
 
 void F_get_open_filename(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
     if (!ctx.game) return;
-    const std::string filter = FilterText(Dialog_ShownText(args[0]));
-    result.setString(Choose(*ctx.game, "Open file" + (filter.empty() ? "" : " (" + filter + ")"), Dialog_ShownText(args[1])));
+    const std::string filter = Dialog_ShownText(args[0]);
+    result.setString(Choose(*ctx.game, FilterTitle("Open file", filter), {}, Dialog_ShownText(args[1]), filter, false));
 }
 
 void F_get_save_filename(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
     if (!ctx.game) return;
-    const std::string filter = FilterText(Dialog_ShownText(args[0]));
-    result.setString(Choose(*ctx.game, "Save file" + (filter.empty() ? "" : " (" + filter + ")"), Dialog_ShownText(args[1])));
+    const std::string filter = Dialog_ShownText(args[0]);
+    result.setString(Choose(*ctx.game, FilterTitle("Save file", filter), {}, Dialog_ShownText(args[1]), filter, false));
 }
 
 void F_get_directory(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
-    if (ctx.game) result.setString(Choose(*ctx.game, "Select a folder", Dialog_ShownText(args[0])));
+    if (ctx.game) result.setString(Choose(*ctx.game, "Select a folder", Dialog_ShownText(args[0]), {}, {}, true));
 }
 
 void F_get_directory_alt(CallContext& ctx, int, Args args, RValue& result) {
@@ -376,7 +384,7 @@ void F_get_directory_alt(CallContext& ctx, int, Args args, RValue& result) {
     if (!ctx.game) return;
     std::string caption = Dialog_ShownText(args[0]);
     if (caption.empty()) caption = "Select a folder";
-    result.setString(Choose(*ctx.game, caption, Dialog_ShownText(args[1])));
+    result.setString(Choose(*ctx.game, caption, Dialog_ShownText(args[1]), {}, {}, true));
 }
 
 // ---- the game information

@@ -5,6 +5,7 @@
 // to standard error and takes the next scripted answer (docs/input-format.md) or its default.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "functions/dialog_ui.h"
@@ -25,6 +26,12 @@ std::string Dialog_ShownText(const RValue& v);
 std::string Dialog_HashToNewline(const std::string& s);
 // Shows a widget and waits until it closes. echo: what a headless run prints for it.
 void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo, bool hideCursor = false);
+
+// Shows a splash or information view while the game goes on (windowed runs): it is drawn over
+// every frame the game presents, takes the clicks on it and Escape, and closes by its own rules.
+// The picture's texture is released when it closes.
+void Dialog_ShowFloating(Game& game, std::shared_ptr<ViewWindow> view, UiPicture picture);
+void Dialog_CloseFloating(Game& game);
 
 // The message dialog with up to three buttons ("" hides one): 0 (Escape, closed) or 1 .. 3.
 int32_t Message_Show(Game& game, const std::string& text, const std::array<std::string, 3>& buttons);

@@ -56,12 +56,19 @@ ViewOptions SplashView(Game& game, int64_t delay) {
     return o;
 }
 
+// Shows a splash and releases its picture when it has closed. Outside the game window and
+// without interrupt, the game goes on while it is up.
 void ShowSplash(Game& game, const ViewOptions& o, UiPicture picture, std::string text, const std::string& echo) {
     Dialogs& d = Dialogs_Of(game);
+    if (!d.splash.main && !d.splash.interrupt && Ui_Interactive(game)) {
+        Dialog_ShowFloating(game, std::make_shared<ViewWindow>(o, picture, std::move(text)), picture);
+        return;
+    }
     d.splashShowing = true;
     ViewWindow view(o, picture, std::move(text));
     Dialog_Show(game, view, echo, !d.splash.cursor);
     d.splashShowing = false;
+    Ui_FreePicture(game, picture);
     Input_ClearEverything(game.world.input);
 }
 
@@ -85,7 +92,6 @@ bool Splash_ShowImage(Game& game, const std::string& fname, int64_t delay) {
                                    reinterpret_cast<const uint8_t*>(bm->Pixels().data()), true);
     if (pic.texture < 0) pic = {-1, bm->Width(), bm->Height()};
     ShowSplash(game, o, pic, {}, "splash image " + fname);
-    Ui_FreePicture(game, pic);
     return true;
 }
 
@@ -245,7 +251,40 @@ constexpr FunctionDef kSplashFunctions[] = {
     {"show_text", F_show_text, 4},
 };
 
+// Clicks on the view, and Escape released, go to it rather than to the game.
+bool FloatingTakes(UiWidget& widget, const platform::Event& e) {
+    using platform::EventKind;
+    auto* view = dynamic_cast<ViewWindow*>(&widget);
+    if (!view) return false;
+    switch (e.kind) {
+        case EventKind::MouseDown:
+        case EventKind::MouseUp:
+        case EventKind::MouseMove:
+            return view->Area().Contains(e.x, e.y);
+        case EventKind::KeyUp:
+            return e.key == platform::vk::kEscape;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+void Dialog_ShowFloating(Game& game, std::shared_ptr<ViewWindow> view, UiPicture picture) {
+    Dialog_CloseFloating(game);
+    Dialogs& d = Dialogs_Of(game);
+    d.floating = std::move(view);
+    d.floatingTexture = picture.texture;
+    d.floatingStart = game.world.clock.now ? game.world.clock.now() : 0;
+}
+
+void Dialog_CloseFloating(Game& game) {
+    Dialogs& d = Dialogs_Of(game);
+    UiPicture pic{d.floatingTexture, 0, 0};
+    Ui_FreePicture(game, pic);
+    d.floatingTexture = -1;
+    d.floating.reset();
+}
 
 void Info_Show(Game& game) {
     Dialogs& d = Dialogs_Of(game);
@@ -268,6 +307,11 @@ void Info_Show(Game& game) {
         o.area = {x, y, w, h};
         if (info.border) o.caption = info.caption.empty() ? " " : info.caption;
     }
+    // The separate window without freeze lets the game go on.
+    if (!info.inGameWindow && !info.freeze && Ui_Interactive(game)) {
+        Dialog_ShowFloating(game, std::make_shared<ViewWindow>(o, UiPicture{}, text), {});
+        return;
+    }
     d.infoShowing = true;
     ViewWindow view(o, {}, text);
     Dialog_Show(game, view, "game information\n" + text);
@@ -289,12 +333,31 @@ bool Dialogs_Attach(Game& game, const std::string& inputFile, std::string& error
             }
         }
     }
+    // A view that lets the game go on is drawn over every frame and takes the events meant for it.
+    WorldHooks& w = game.world.hooks;
+    w.present_frame = [present = w.present_frame](Game& g) {
+        Dialogs& dd = Dialogs_Of(g);
+        if (dd.floating) {
+            dd.floating->Tick(g.world.clock.now ? g.world.clock.now() - dd.floatingStart : 0);
+            if (dd.floating->Done()) Dialog_CloseFloating(g);
+        }
+        if (dd.floating) Ui_PresentWith(g, *dd.floating);
+        else if (present) present(g);
+    };
+    w.handle_event = [handle = w.handle_event](Game& g, const platform::Event& e) {
+        Dialogs& dd = Dialogs_Of(g);
+        if (dd.floating && FloatingTakes(*dd.floating, e)) {
+            dd.floating->OnEvent(e);
+            if (dd.floating->Done()) Dialog_CloseFloating(g);
+            return;
+        }
+        if (handle) handle(g, e);
+        else Input_Apply(g.world.input, e);
+    };
     RunHooks& h = game.run_hooks;
     h.showGameInfo = [&game] { Info_Show(game); };
     h.gameInfoInWindow = [&game] { return Dialogs_Of(game).infoShowing; };
     h.splashShowing = [&game] { return Dialogs_Of(game).splashShowing; };
-    h.closeGameInfo = [&game] { Dialogs_Of(game).closeRequested = true; };
-    h.closeSplash = [&game] { Dialogs_Of(game).closeRequested = true; };
     return true;
 }
 

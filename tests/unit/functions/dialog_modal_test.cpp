@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "functions/dialog_paint.h"
+#include "functions/dialog_state.h"
+#include "functions/dialogs.h"
 #include "graphics/png_write.h"
 #include "script/functions.h"
 #include "world/image_files.h"
@@ -109,6 +111,44 @@ TEST_F(DialogModal, SplashClosesByItsTimer) {
     EXPECT_TRUE(view.Done());
     EXPECT_GE(p_->clock().Now() - start, 200000);
     EXPECT_LT(p_->clock().Now() - start, 300000);
+}
+
+// A splash that lets the game go on: drawn over each frame the game presents, it takes the clicks
+// on it while the game keeps its other input, and closes by its timer.
+TEST_F(DialogModal, FloatingSplashLetsTheGameGoOn) {
+    int32_t gameEvents = 0;
+    game_.world.clock.now = [this] { return p_->clock().Now(); };
+    // The game's own handler sits under the dialogs' one.
+    game_.world.hooks.handle_event = [&gameEvents](Game&, const Event& e) {
+        if (e.kind == EventKind::KeyDown || e.kind == EventKind::MouseDown) ++gameEvents;
+    };
+    std::string error;
+    ASSERT_TRUE(Dialogs_Attach(game_, "", error));
+    ViewOptions o;
+    o.color = 0x00FF00;
+    o.area = {10, 10, 100, 50};
+    o.closeButton = false;
+    o.stopMouse = true;
+    o.delayMs = 0;
+    Dialog_ShowFloating(game_, std::make_shared<ViewWindow>(o, UiPicture{}, ""), {});
+    game_.world.hooks.present_frame(game_);
+    EXPECT_EQ(Pixel(20, 20), 0x00FF00u);
+    EXPECT_EQ(Pixel(200, 150), 0x204060u);
+    Queue(EventKind::KeyDown, 0, 0, 65);
+    Queue(EventKind::MouseDown, 300, 200);  // off the splash: the game's
+    p_->PumpMessages();
+    EXPECT_EQ(gameEvents, 2);
+    EXPECT_TRUE(Dialogs_Of(game_).floating);
+    Queue(EventKind::MouseDown, 20, 20);  // on the splash: closes it
+    p_->PumpMessages();
+    EXPECT_FALSE(Dialogs_Of(game_).floating);
+    game_.world.hooks.present_frame(game_);  // the plain frame again (no present hook before)
+    o.stopMouse = false;
+    o.delayMs = 100;
+    Dialog_ShowFloating(game_, std::make_shared<ViewWindow>(o, UiPicture{}, ""), {});
+    p_->Wait(150000);
+    game_.world.hooks.present_frame(game_);
+    EXPECT_FALSE(Dialogs_Of(game_).floating);
 }
 
 // A splash picture in a window of its own at the splash position, captured as a headless run

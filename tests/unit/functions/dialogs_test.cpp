@@ -9,6 +9,7 @@
 #include "functions/dialog_state.h"
 #include "functions/dialog_ui.h"
 #include "functions/dialogs.h"
+#include "functions/file_chooser.h"
 #include "library_fixture.h"
 
 namespace brindle::test {
@@ -222,6 +223,40 @@ TEST(PopupMenu, SeparatorsAreNotCounted) {
     EXPECT_EQ(keys.Result(), 1);
 }
 
+TEST(FileChooser, ListsMatchingFilesAndOpensFolders) {
+    const fs::path dir = fs::temp_directory_path() / ("brindle_chooser_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    for (const char* f : {"b.txt", "A.TXT", "c.png", "sub/d.txt"}) std::ofstream(dir / f) << "x";
+    EXPECT_EQ(FileChooser::FirstPatterns("Text|*.txt;*.log|All|*.*"), (std::vector<std::string>{"*.txt", "*.log"}));
+    EXPECT_TRUE(FileChooser::FirstPatterns("").empty());
+    FileChooser c("Open", dir.string(), "", FileChooser::FirstPatterns("Text|*.txt"), false);
+    c.Layout(640, 480);
+    ASSERT_EQ(c.Entries(), 4u);  // "..", the folder, then the files by name
+    EXPECT_EQ(c.EntryName(0), "..");
+    EXPECT_EQ(c.EntryName(1), "sub");
+    EXPECT_EQ(c.EntryName(2), "A.TXT");
+    EXPECT_EQ(c.EntryName(3), "b.txt");
+    auto click = [&c](size_t row) {
+        const UiRect r = c.RowRect(row);
+        Event e = Mouse(EventKind::MouseUp, r.x + 3, r.y + 3);
+        c.OnEvent(e);
+    };
+    click(1);
+    click(1);  // a folder chosen twice opens
+    EXPECT_EQ(fs::path(c.Folder()), dir / "sub");
+    ASSERT_EQ(c.Entries(), 2u);
+    click(1);
+    c.OnEvent(Key(13));
+    EXPECT_EQ(c.Result(), (dir / "sub" / "d.txt").string());
+    FileChooser typed("Save", dir.string(), "new", {}, false);
+    typed.Layout(640, 480);
+    typed.OnEvent(Char('!'));
+    typed.OnEvent(Key(27));
+    EXPECT_EQ(typed.Result(), "");
+    fs::remove_all(dir);
+}
+
 TEST(RichText, PlainTextOfRtf) {
     EXPECT_EQ(RichText_ToPlain("no rich text {here}"), "no rich text {here}");
     EXPECT_EQ(RichText_ToPlain("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
@@ -314,7 +349,10 @@ TEST_F(DialogFunctions, ScriptedAnswersAndDefaults) {
     EXPECT_EQ(Str("get_open_filename", {S("Text|*.txt"), S("a.txt")}), "");
     Answer("text b.txt");
     EXPECT_EQ(Str("get_save_filename", {S("Text|*.txt"), S("a.txt")}), (fs::current_path() / "b.txt").string());
-    EXPECT_EQ(Str("get_directory", {S("")}), "");
+    // Enter in a folder chooser chooses the folder it shows.
+    EXPECT_EQ(Str("get_directory", {RValue(dir_.string())}), dir_.string());
+    Answer("cancel");
+    EXPECT_EQ(Str("get_directory_alt", {S("Where?"), S("")}), "");
 }
 
 TEST_F(DialogFunctions, RecordedOutcomesGiveTheSameAnswersAgain) {
@@ -355,6 +393,8 @@ TEST_F(DialogFunctions, EmptyAndHugeMessages) {
     huge[500] = '#';
     Call("show_message", {S("")});
     Call("show_message", {RValue(huge)});
+    EXPECT_EQ(Real("show_menu", {RValue(std::string(100 * 1024, '|')), R(-7)}), -7);
+    EXPECT_EQ(Real("show_menu", {S(""), R(-7)}), -7);
     Answer("text x");
     EXPECT_EQ(Str("get_string", {RValue(huge), RValue(huge)}), "x");
 }

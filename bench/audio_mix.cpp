@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     using namespace brindle::sound;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const bool plain = argc > 2 && std::string(argv[2]) == "plain";
+    const std::clock_t setupStart = std::clock();
     SoundEngine engine(EngineConfig{.output = Output::Loopback, .message = {}, .trace = {}, .readFile = {}});
     engine.Init(1);
     if (engine.Disabled()) {
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
         engine.SetPan(id, (i % 9 - 4) / 4.0);
         engine.Play(id, true);
     }
+    // Decoding and the DSP stage's effects happen here, once, not in the mix.
+    const double setup = static_cast<double>(std::clock() - setupStart) / CLOCKS_PER_SEC;
     const int step = 44100 / 30;
     std::vector<int16_t> out(static_cast<size_t>(step) * 2);
     const auto frames = static_cast<int64_t>(seconds * 44100);
@@ -70,8 +73,8 @@ int main(int argc, char** argv) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::printf("audio mix: 32 voices %s, %.0f s of sound in %.3f s (%.3f s of CPU): %.0f x real time "
-                "(%.0f x by CPU time; %d voices, %d effect slots)\n",
+                "(%.0f x by CPU time; %d voices, %d effect slots; set-up %.3f s of CPU)\n",
                 plain ? "without effects" : "with effects", seconds, took, cpu, seconds / took, seconds / cpu,
-                engine.VoiceCount(), engine.SlotCount());
+                engine.VoiceCount(), engine.SlotCount(), setup);
     return 0;
 }

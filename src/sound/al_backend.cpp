@@ -269,7 +269,7 @@ void AudioBackend::SetSends(int32_t s, std::span<const uint32_t> slots, float dr
 }
 
 bool Backend_IsEfx(FxKind kind) {
-    return kind != FxKind::Gargle && kind != FxKind::Compressor;
+    return kind != FxKind::Gargle && kind != FxKind::Compressor && kind != FxKind::Reverb;
 }
 
 bool Backend_Replaces(FxKind kind) {
@@ -324,16 +324,6 @@ float Configure(ALuint fx, FxKind kind, const EffectParams& p) {
             alEffectf(fx, AL_ECHO_SPREAD, e.pandelay ? -1.0f : (l <= r ? -0.5f : 0.5f));
             return Clamp(e.wetdry / 100, 0, 1);
         }
-        case FxKind::Reverb: {
-            const ReverbParams& r = p.reverb;
-            alEffecti(fx, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
-            alEffectf(fx, AL_REVERB_GAIN, Clamp(DbGain(Clamp(r.mix, -96, 0)), 0, 1));
-            alEffectf(fx, AL_REVERB_DECAY_TIME, Clamp(r.time / 1000, 0.1f, 20.0f));
-            // OpenAL Soft 1.19 aborts on some very short high-frequency decays (a damping
-            // filter's gain falls below its limit): 0.2 is the shortest ratio used.
-            alEffectf(fx, AL_REVERB_DECAY_HFRATIO, Clamp(r.ratio, 0.2f, 2.0f));
-            return DbGain(Clamp(r.gain, -96, 0));
-        }
         case FxKind::Equalizer:
         case FxKind::Equalizer2:
             SetEqualizer(fx, p.equalizer);
@@ -345,6 +335,7 @@ float Configure(ALuint fx, FxKind kind, const EffectParams& p) {
             alEffecti(fx, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
             return 1.0f;
         case FxKind::Gargle:
+        case FxKind::Reverb:
         case FxKind::Compressor:
             break;
     }

@@ -65,6 +65,9 @@ bool Inert(FxKind kind, const EffectParams& p) {
     }
 }
 
+// The effects the DSP stage works into a sample's own sound.
+constexpr int32_t kDspEffects = kFxGargle | kFxReverb | kFxCompressor;
+
 int32_t RoundI(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), -2.0e9, 2.0e9));
@@ -92,6 +95,9 @@ struct SoundEngine::Sample {
     std::shared_ptr<const Pcm> pcm;  // as decoded
     bool midi = false;
     std::shared_ptr<Buffers> buffers;
+    // For looped plays when the DSP stage's reverb carries the end's tail into the start; made at
+    // the first looped play.
+    std::shared_ptr<Buffers> loopBuffers;
     std::string fname;
     // The sample's own output path.
     double volumeMb = 0, fadeFromMb = 0, fadeToMb = 0, fadeStart = 0, fadeEnd = 0;
@@ -178,16 +184,17 @@ int32_t SoundEngine::NewSample(int32_t kind) {
     return static_cast<int32_t>(slot);
 }
 
-std::shared_ptr<SoundEngine::Buffers> SoundEngine::MakeBuffers(const Sample& s) {
+std::shared_ptr<SoundEngine::Buffers> SoundEngine::MakeBuffers(const Sample& s, bool looped) {
     if (!s.pcm || s.pcm->samples.empty()) return nullptr;
     const Pcm* pcm = s.pcm.get();
     // The effects done here rather than in the mixer work on a copy.
     Pcm processed;
-    if (s.effects & (kFxGargle | kFxCompressor)) {
+    if (s.effects & kDspEffects) {
         processed = *pcm;
         for (const FxChainEntry& e : kFxChain) {
             if (!(s.effects & e.bit)) continue;
             if (e.kind == FxKind::Gargle) Dsp_Gargle(processed, s.params.gargle);
+            if (e.kind == FxKind::Reverb && !Inert(e.kind, s.params)) Dsp_Reverb(processed, s.params.reverb, looped);
             if (e.kind == FxKind::Compressor) Dsp_Compressor(processed, s.params.compressor);
         }
         pcm = &processed;
@@ -214,7 +221,8 @@ std::shared_ptr<SoundEngine::Buffers> SoundEngine::MakeBuffers(const Sample& s) 
 }
 
 bool SoundEngine::RebuildBuffers(Sample& s) {
-    s.buffers = MakeBuffers(s);
+    s.loopBuffers.reset();
+    s.buffers = MakeBuffers(s, false);
     return s.buffers != nullptr;
 }
 
@@ -397,6 +405,10 @@ void SoundEngine::StartVoice(int32_t id, bool loop) {
     v.sample = id;
     v.loop = loop;
     v.buffers = s.buffers;
+    if (loop && (s.effects & kFxReverb) && !Inert(FxKind::Reverb, s.params)) {
+        if (!s.loopBuffers) s.loopBuffers = MakeBuffers(s, true);
+        if (s.loopBuffers) v.buffers = s.loopBuffers;
+    }
     v.left = backend_->AcquireSource();
     if (v.left < 0) return;
     if (s.kind != kKind3D) {
@@ -480,14 +492,14 @@ void SoundEngine::SetPan(int32_t id, double p) {
 void SoundEngine::SetEffects(int32_t id, int32_t bits) {
     Sample* s = Get(id);
     if (!s || Disabled() || s->kind == kKindMultimedia) return;
-    const bool dspBefore = s->effects & (kFxGargle | kFxCompressor);
+    const bool dspBefore = s->effects & kDspEffects;
     s->effects = std::max(bits, 0) & 511;
     s->params = EffectParams{};
     std::vector<std::pair<FxKind, uint32_t>> chain;
     for (const FxChainEntry& e : kFxChain)
         if (s->effects & e.bit) chain.emplace_back(e.kind, AcquireSlot(e.kind, s->params, 0));
     RouteEffects(id, *s, std::move(chain));
-    if (dspBefore || (s->effects & (kFxGargle | kFxCompressor))) RebuildBuffers(*s);
+    if (dspBefore || (s->effects & kDspEffects)) RebuildBuffers(*s);
 }
 
 EffectParams* SoundEngine::EffectParamsOf(int32_t id, int32_t bit) {
@@ -499,7 +511,7 @@ EffectParams* SoundEngine::EffectParamsOf(int32_t id, int32_t bit) {
 void SoundEngine::EffectChanged(int32_t id, int32_t bit) {
     Sample* s = Get(id);
     if (!s || Disabled() || !(s->effects & bit)) return;
-    if (bit == kFxGargle || bit == kFxCompressor) {
+    if (bit & kDspEffects) {
         RebuildBuffers(*s);
         return;
     }

@@ -128,7 +128,7 @@ class SoundEngine {
     Sample* Get(int32_t id);
     const Sample* Get(int32_t id) const;
     int32_t NewSample(int32_t kind);
-    std::shared_ptr<Buffers> MakeBuffers(const Sample& s);
+    std::shared_ptr<Buffers> MakeBuffers(const Sample& s, bool looped);
     bool RebuildBuffers(Sample& s);
     void ApplyVoice(const Sample& s, Voice& v);
     void StopVoicesOf(int32_t id);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -135,6 +136,38 @@ TEST(Dsp, GargleModulatesAndCompressorTamesLoudParts) {
     quiet.samples.assign(1000, 100);  // -50 dB: below the threshold
     Dsp_Compressor(quiet, {.gain = 0, .attack = 1, .release = 100, .threshold = -20, .ratio = 10, .delay = 0});
     EXPECT_EQ(quiet.samples[900], 100);
+}
+
+// The reverb is worked into the sound: it rings on after a burst within the sound, for longer
+// with a longer time, not at all at the bottom of its mix, and a looped sound's start carries the
+// tail of its end.
+TEST(Dsp, ReverbRingsWithinTheSoundAsItsSettingsSay) {
+    auto burst = [](size_t at) {
+        Pcm pcm;
+        pcm.samples.assign(44100, 0);
+        for (size_t i = 0; i < 1000; i++) pcm.samples[at + i] = (i % 50 < 25) ? 10000 : -10000;
+        return pcm;
+    };
+    auto peak = [](const Pcm& p, size_t from, size_t to) {
+        int m = 0;
+        for (size_t i = from; i < to; i++) m = std::max(m, std::abs(static_cast<int>(p.samples[i])));
+        return m;
+    };
+    auto reverb = [](Pcm pcm, ReverbParams p, bool looped) {
+        Dsp_Reverb(pcm, p, looped);
+        return pcm;
+    };
+    const Pcm plain = reverb(burst(0), {}, false);
+    EXPECT_GE(peak(plain, 0, 1000), 10000) << "the burst is still there";
+    EXPECT_GT(peak(plain, 5000, 10000), 100) << "it rings on after the burst";
+    EXPECT_LT(peak(plain, 40000, 44100), peak(plain, 5000, 10000) / 10) << "and dies away within a second";
+    EXPECT_EQ(peak(reverb(burst(0), {.gain = 0, .mix = -96, .time = 1000, .ratio = 0.5f}, false), 2000, 44100), 0);
+    const Pcm longer = reverb(burst(0), {.gain = 0, .mix = 0, .time = 3000, .ratio = 0.5f}, false);
+    const Pcm shorter = reverb(burst(0), {.gain = 0, .mix = 0, .time = 300, .ratio = 0.5f}, false);
+    EXPECT_GT(peak(longer, 20000, 44100), 4 * std::max(peak(shorter, 20000, 44100), 1));
+    // A burst at the end: silence at the start of a single play, its tail there when looped.
+    EXPECT_EQ(peak(reverb(burst(43000), {}, false), 0, 3000), 0);
+    EXPECT_GT(peak(reverb(burst(43000), {}, true), 0, 3000), 100);
 }
 
 }  // namespace

@@ -161,19 +161,19 @@ TEST_F(EngineTest, EffectChainsFollowTheirBits) {
 // The mixer runs one slot per distinct effect: sounds whose effect has the same settings share it.
 TEST_F(EngineTest, EffectsWithTheSameSettingsShareOneSlot) {
     const int32_t a = Tone(44100), b = Tone(44100), c = Tone(44100);
-    for (int32_t id : {a, b, c}) engine_.SetEffects(id, kFxReverb | kFxChorus);
-    EXPECT_EQ(engine_.SlotCount(), 2) << "one reverb and one chorus for all three";
+    for (int32_t id : {a, b, c}) engine_.SetEffects(id, kFxEcho | kFxChorus | kFxReverb);
+    EXPECT_EQ(engine_.SlotCount(), 2) << "one echo and one chorus for all three (the reverb is not the mixer's)";
     EXPECT_EQ(engine_.SendCount(a), 2);
-    auto setTime = [this](int32_t id, float ms) {
-        engine_.EffectParamsOf(id, kFxReverb)->reverb.time = ms;
-        engine_.EffectChanged(id, kFxReverb);
+    auto setFeedback = [this](int32_t id, float percent) {
+        engine_.EffectParamsOf(id, kFxEcho)->echo.feedback = percent;
+        engine_.EffectChanged(id, kFxEcho);
     };
-    setTime(c, 2500);
-    EXPECT_EQ(engine_.SlotCount(), 3) << "c's reverb goes its own way";
-    setTime(b, 2500);
+    setFeedback(c, 20);
+    EXPECT_EQ(engine_.SlotCount(), 3) << "c's echo goes its own way";
+    setFeedback(b, 20);
     EXPECT_EQ(engine_.SlotCount(), 3) << "b joins c";
     engine_.Free(a);
-    EXPECT_EQ(engine_.SlotCount(), 2) << "the first reverb went with its last sound";
+    EXPECT_EQ(engine_.SlotCount(), 2) << "the first echo went with its last sound";
     engine_.SetEffects(b, kFxEqualizer | kFxDistortion);
     engine_.SetEffects(c, kFxEqualizer | kFxDistortion);
     EXPECT_EQ(engine_.SlotCount(), 2) << "a distortion each (they do not add up); flat equalizers need none";
@@ -197,10 +197,10 @@ TEST_F(EngineTest, SharedAndFlatEffectsSoundAsTheirOwn) {
     EXPECT_NEAR(Render(4410).Peak(0), alone, alone / 50);
     engine_.StopAll();
     Render(4410);
-    // Two sounds through one shared reverb sound as through a reverb each (reverb adds up).
+    // Two sounds through one shared echo sound as through an echo each (echoes add up).
     const int32_t a = Tone(44100), b = Tone(44100);
-    engine_.SetEffects(a, kFxReverb);
-    engine_.SetEffects(b, kFxReverb);
+    engine_.SetEffects(a, kFxEcho);
+    engine_.SetEffects(b, kFxEcho);
     engine_.SetPan(a, -1);
     engine_.SetPan(b, 1);
     engine_.Play(a, false);
@@ -208,14 +208,14 @@ TEST_F(EngineTest, SharedAndFlatEffectsSoundAsTheirOwn) {
     const Mixed shared = Render(44100 + 8820);
     engine_.StopAll();
     Render(44100 * 3);
-    engine_.EffectParamsOf(b, kFxReverb)->reverb.time = 1000.5f;  // the same sound, a slot of its own
-    engine_.EffectChanged(b, kFxReverb);
+    engine_.EffectParamsOf(b, kFxEcho)->echo.leftdelay = 500.001f;  // the same sound, a slot of its own
+    engine_.EffectChanged(b, kFxEcho);
     ASSERT_EQ(engine_.SlotCount(), 2);
     engine_.Play(a, false);
     engine_.Play(b, false);
     const Mixed own = Render(44100 + 8820);
     for (int ch = 0; ch < 2; ch++) {
-        EXPECT_GT(shared.Peak(ch, 44100 + 2000), 0) << "the reverb tail after the tone";
+        EXPECT_GT(shared.Peak(ch, 44100 + 2000), 0) << "the echo after the tone";
         EXPECT_NEAR(shared.Peak(ch, 44100 + 2000), own.Peak(ch, 44100 + 2000), 1 + own.Peak(ch, 44100 + 2000) / 20);
     }
 }

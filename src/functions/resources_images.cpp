@@ -61,8 +61,8 @@ std::optional<TBitmap32> Capture(CallContext& ctx, Args a) {
     return bm;
 }
 
-// Part of a surface as a picture. Surfaces do not exist yet, so every surface is missing and
-// nothing is read.
+// Part of a surface as a picture. This runtime keeps no surfaces: every surface id names a
+// missing surface, of which nothing can be read.
 std::optional<TBitmap32> SurfacePicture(CallContext&, Args) {
     return std::nullopt;
 }

@@ -624,9 +624,23 @@ class Compiler {
         const RToken& limit = test.items[1];
         const RToken& delta = step.items[1];
         if (v.kind != kNodeSimpleVariable || tv.kind != kNodeSimpleVariable || v.ind != tv.ind ||
-            v.ind2 != tv.ind2 || limit.kind != kNodeConstant || !limit.value.isReal() ||
-            delta.kind != kNodeConstant || !delta.value.isReal())
+            v.ind2 != tv.ind2 || delta.kind != kNodeConstant || !delta.value.isReal())
             return -1;
+        // The limit: a constant real, or a plain variable of self or local slot read in place.
+        uint8_t limit_kind;
+        int32_t limit_at;
+        if (limit.kind == kNodeConstant && limit.value.isReal()) {
+            limit_kind = 0;
+            limit_at = -1;
+        } else if (IsUserSelfVar(limit)) {
+            limit_kind = 1;
+            limit_at = limit.ind;
+        } else if (limit.kind == kNodeSimpleVariable && limit.ind2 == exec::kOwnerLocal && SlotOf(limit.ind) >= 0) {
+            limit_kind = 2;
+            limit_at = SlotOf(limit.ind);
+        } else {
+            return -1;
+        }
         Op op;
         int32_t a;
         if (v.ind2 == exec::kOwnerLocal && SlotOf(v.ind) >= 0) {
@@ -641,7 +655,8 @@ class Compiler {
         Ins& i = Emit(static_cast<Op>(op + (test.ind - kOpLess)), step.position);
         i.a = a;
         i.num = step.ind == kSymPlusAssign ? delta.value.val : -delta.value.val;
-        i.c = Const(limit.value);
+        i.c = limit_kind == 0 ? Const(limit.value) : limit_at;
+        i.y = limit_kind;
         i.x = static_cast<uint8_t>(test.ind - kOpLess);
         JumpTo(i, top);
         return static_cast<int32_t>(c_.ins.size()) - 1;  // its exit is filled in once known
@@ -852,7 +867,10 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                     const bool self = i.op >= kForSelfLess;
                     line += (self ? Name(rt, i.a) : "slot " + std::to_string(i.a)) + " by " + Real_Text(i.num) +
                             " while " + kCmp[i.op - (self ? kForSelfLess : kForLocalLess)] + " " +
-                            Quoted(code.consts[static_cast<size_t>(i.c)]) + " -> " + std::to_string(i.b) +
+                            (i.y == 0   ? Quoted(code.consts[static_cast<size_t>(i.c)])
+                             : i.y == 1 ? Name(rt, i.c)
+                                        : "slot " + std::to_string(i.c)) +
+                            " -> " + std::to_string(i.b) +
                             " else " + std::to_string(i.pos2);
                 }
                 if (i.op == kStoreLocalAdd || i.op == kStoreLocalAddK) line += "slot " + std::to_string(i.a);

@@ -211,6 +211,33 @@ class WithStates {
     }
 }
 
+// s += t on two strings, where the variable holds the only share of s (or the code's result holds
+// the other one, and is about to take the new value too): t is appended in place, which nobody
+// can tell from a new string. Too long a result is left to the general routine's error.
+[[gnu::always_inline]] inline bool AppendInPlace(RValue& slot, const RValue& value, bool to_result, const RValue& result) {
+    RString* const s = slot.text;
+    if (!s || !value.text || value.text == s) return false;
+    const uint32_t owners = (to_result && result.text == s) ? 2 : 1;
+    if (s->refs != owners || s->s.size() + value.text->s.size() > kMaxStringBytes) return false;
+    s->s.append(value.text->s);
+    return true;
+}
+
+// The limit of a counting loop: constant c (y 0), variable c of self (y 1) or local slot c
+// (y 2) where it is stored; null when it must be read the general way. Read before the step,
+// it still shows the step when the limit is the counting variable itself.
+[[gnu::always_inline]] inline const RValue* ForLimit(Frame& f, const Ins& in, const Code& code, RValue* regs,
+                                                     const uint8_t* set) {
+    switch (in.y) {
+        case 0:
+            return &code.consts[static_cast<size_t>(in.c)];
+        case 1:
+            return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
+        default:
+            return set[in.c] ? &regs[in.c] : nullptr;
+    }
+}
+
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i) {
     if (!v.isReal()) return false;
@@ -238,12 +265,16 @@ bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value
         return AssignPlain(f, in.pos, t, value, res);
     } else {
         const int32_t op = Assign_Operator(in.c);
+        // A real variable of self or a global one updated by a real: where it is stored.
+        RValue* slot = nullptr;
         if (exec::IsSelfTarget(f, t)) {
-            RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
-            if (slot && slot->isReal() && value.isReal() && Assign_Fast(op, slot->val, value.val)) {
-                res = *slot;
-                return true;
-            }
+            slot = f.self->i_vars.LookupMut(t.ind, t.arr);
+        } else if (t.owner == exec::kOwnerGlobal) {
+            slot = f.rt.globals.List().LookupMut(t.ind, t.arr);
+        }
+        if (slot && slot->isReal() && value.isReal() && Assign_Fast(op, slot->val, value.val)) {
+            res = *slot;
+            return true;
         }
         if (exec::ReadAt(f, in.pos2, t, res) != kOk) return false;
         if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
@@ -370,35 +401,9 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     return ok;
 }
 
-// A built-in function with a fixed number of arguments reads them where they are, on the
-// operand stack (it is given exactly that many), and they are dropped after it.
-void CallBuiltIn(Frame& f, const RFunction& fn, int32_t argc, RValue* first, bool push, RValue& out) {
-    CallContext ctx{&f.game, f.self, f.other};
-    if (!push) {
-        out.setReal(0.0);
-        fn.f_routine(ctx, argc, first, out);
-        for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
-        return;
-    }
-    // The result goes where the first argument was: it is kept apart until they are dropped.
-    RValue r;
-    fn.f_routine(ctx, argc, first, r);
-    for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
-    first->val = r.val;
-    first->text = r.text;
-    r.text = nullptr;
-}
-
 // A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
 // loop's jumps would leave the argument window without running its destructor.
 bool Call(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
-    if (in.a >= 0 && in.a < kScriptIndexBase) {
-        const RFunction& fn = f.rt.functions.At(in.a);
-        if (fn.f_argnumb >= 0) {
-            CallBuiltIn(f, fn, in.x, sp - in.x, in.y == 0, out);
-            return true;
-        }
-    }
     exec::ArgWindow args(f.rt, stack.arg_blocks);
     const int32_t argc = in.x;
     RValue* first = sp - argc;
@@ -599,6 +604,11 @@ L_StoreLocalAdd: {
         --sp;
         NEXT();
     }
+    if (set[pc->a] && AppendInPlace(slot, value, pc->y & kToResult, result)) {
+        if (pc->y & kToResult) Copy(result, slot);
+        Drop(*--sp);
+        NEXT();
+    }
     if (!StoreLocalGeneral(f, *pc, slot, set[pc->a], value, (pc->y & kToResult) ? result : scratch)) FAIL();
     Drop(*--sp);
     NEXT();
@@ -647,6 +657,11 @@ L_StoreSelfAdd: {
             v->simplevalue.val += value.val;
             if (pc->y & kToResult) Copy(result, v->simplevalue);
             --sp;
+            NEXT();
+        }
+        if (v && AppendInPlace(v->simplevalue, value, pc->y & kToResult, result)) {
+            if (pc->y & kToResult) Copy(result, v->simplevalue);
+            Drop(*--sp);
             NEXT();
         }
     }
@@ -845,18 +860,19 @@ L_Or: {
 #undef BRINDLE_VM_JUMP
 
 #define BRINDLE_VM_FOR(name, OPC)                                                        \
-    L_ForSelf##name : if (!rt.globals.IsDeclared(pc->a)) {                                \
+    L_ForSelf##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);          \
+                          lim && lim->isReal() && !rt.globals.IsDeclared(pc->a)) {        \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
-            if (Real_Compare(OPC, v->simplevalue.val - code.consts[static_cast<size_t>(pc->c)].val)) \
-                JUMP(pc->b);                                                              \
+            if (Real_Compare(OPC, v->simplevalue.val - lim->val)) JUMP(pc->b);            \
             JUMP(pc->pos2);                                                               \
         }                                                                                 \
     }                                                                                     \
     NEXT();                                                                               \
-    L_ForLocal##name : if (set[pc->a] && regs[pc->a].isReal()) {                          \
+    L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
+                           lim && lim->isReal() && set[pc->a] && regs[pc->a].isReal()) {  \
         regs[pc->a].val += pc->num;                                                       \
-        if (Real_Compare(OPC, regs[pc->a].val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b); \
+        if (Real_Compare(OPC, regs[pc->a].val - lim->val)) JUMP(pc->b);                   \
         JUMP(pc->pos2);                                                                   \
     }                                                                                     \
     NEXT();
@@ -891,6 +907,28 @@ L_Call:
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
         f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
         FAIL();
+    }
+    if (pc->a >= 0 && pc->a < kScriptIndexBase) {
+        // A built-in function with a fixed number of arguments reads them where they are, on
+        // the operand stack (it is given exactly that many); they are dropped after it. A
+        // result to push is kept apart until then.
+        const RFunction& fn = rt.functions.At(pc->a);
+        if (fn.f_argnumb >= 0) {
+            RValue* const first = sp - pc->x;
+            RValue& out = pc->y == 1 ? result : scratch;
+            out.setReal(0.0);
+            CallContext ctx{&game, f.self, f.other};
+            fn.f_routine(ctx, pc->x, first, out);
+            for (RValue* p = first; p < sp; ++p) Drop(*p);
+            sp = first;
+            if (pc->y == 0) {
+                sp->val = scratch.val;
+                sp->text = scratch.text;
+                scratch.text = nullptr;
+                ++sp;
+            }
+            NEXT();
+        }
     }
     if (!Call(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
     sp += pc->y == 0 ? 1 - pc->x : -pc->x;

@@ -154,61 +154,73 @@ class WithStates {
     }
 }
 
-// The left operand of an operator with a constant right one, read where it is stored and pushed:
-// x 1 a variable of self, 2 a local slot (its variable in cache), 3 an argument slot; a read's
-// error is at pos2.
-[[gnu::always_inline]] inline bool PushOperand(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+// A plain operand read where it is stored: mode 1 variable `ind` of self, 2 local slot `ind`
+// whose variable is `var`, 3 argument slot `ind`.
+// What must be read the general way (a local not set yet, a variable declared global or missing)
+// is read into tmp, a read's error at pos2. Null after an error.
+[[gnu::always_inline]] inline const RValue* Operand(Frame& f, const Ins& in, uint8_t mode, int32_t ind, int32_t var,
+                                                    RValue* regs, const uint8_t* set, RValue& tmp) {
+    switch (mode) {
+        case 1:
+            if (!f.rt.globals.IsDeclared(ind)) {
+                if (const RValue* v = f.self->i_vars.Lookup(ind, 0)) return v;
+            }
+            return exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, ind, 0}, tmp) == kOk ? &tmp : nullptr;
+        case 2:
+            if (set[ind]) return &regs[ind];
+            return exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, var, 0}, tmp) == kOk ? &tmp : nullptr;
+        default:
+            return &f.rt.args[ind];
+    }
+}
+
+// The plain operand an instruction reads itself (as Operand reads it), pushed.
+template <bool kCached>
+[[gnu::always_inline]] inline bool PushPlain(Frame& f, const Ins& in, int32_t ind, int32_t var, RValue*& sp,
+                                             RValue* regs, const uint8_t* set) {
     switch (in.x) {
         case 1:
-            if (!f.rt.globals.IsDeclared(in.a)) {
-                if (RVariable* v = SlotOf(f.self->i_vars, in.a, in)) {
-                    Push(sp, v->simplevalue);
+            if (!f.rt.globals.IsDeclared(ind)) {
+                const RValue* v;
+                if constexpr (kCached) {
+                    RVariable* r = SlotOf(f.self->i_vars, ind, in);
+                    v = r ? &r->simplevalue : nullptr;
+                } else {
+                    v = f.self->i_vars.Lookup(ind, 0);
+                }
+                if (v) {
+                    Push(sp, *v);
                     return true;
                 }
             }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.a, 0}, *sp) != kOk) return false;
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, ind, 0}, *sp) != kOk) return false;
             ++sp;
             return true;
         case 2:
-            if (set[in.a]) {
-                Push(sp, regs[in.a]);
+            if (set[ind]) {
+                Push(sp, regs[ind]);
                 return true;
             }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.cache, 0}, *sp) != kOk) return false;
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, var, 0}, *sp) != kOk) return false;
             ++sp;
             return true;
         default:
-            Push(sp, f.rt.args[in.a]);
+            Push(sp, f.rt.args[ind]);
             return true;
     }
+}
+
+// The left operand of an operator with a constant right one (or the right operand of one
+// without), read where it is stored and pushed: x 1 variable a of self, 2 local slot a (its
+// variable in cache), 3 argument slot a.
+[[gnu::always_inline]] inline bool PushOperand(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    return PushPlain<true>(f, in, in.a, in.cache, sp, regs, set);
 }
 
 // The same for an instruction whose own a is taken: the operand in b (a local's variable in c),
 // found without a cache.
 [[gnu::always_inline]] inline bool PushOperandB(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
-    switch (in.x) {
-        case 1:
-            if (!f.rt.globals.IsDeclared(in.b)) {
-                if (const RValue* v = f.self->i_vars.Lookup(in.b, 0)) {
-                    Push(sp, *v);
-                    return true;
-                }
-            }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.b, 0}, *sp) != kOk) return false;
-            ++sp;
-            return true;
-        case 2:
-            if (set[in.b]) {
-                Push(sp, regs[in.b]);
-                return true;
-            }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.c, 0}, *sp) != kOk) return false;
-            ++sp;
-            return true;
-        default:
-            Push(sp, f.rt.args[in.b]);
-            return true;
-    }
+    return PushPlain<false>(f, in, in.b, in.c, sp, regs, set);
 }
 
 // s += t on two strings, where the variable holds the only share of s (or the code's result holds
@@ -228,14 +240,10 @@ class WithStates {
 // it still shows the step when the limit is the counting variable itself.
 [[gnu::always_inline]] inline const RValue* ForLimit(Frame& f, const Ins& in, const Code& code, RValue* regs,
                                                      const uint8_t* set) {
-    switch (in.y) {
-        case 0:
-            return &code.consts[static_cast<size_t>(in.c)];
-        case 1:
-            return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
-        default:
-            return set[in.c] ? &regs[in.c] : nullptr;
-    }
+    if (in.y == 0) [[likely]]
+        return &code.consts[static_cast<size_t>(in.c)];
+    if (in.y == 1) return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
+    return set[in.c] ? &regs[in.c] : nullptr;
 }
 
 // An index that needs no checking: a real that rounds into range.
@@ -472,6 +480,14 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
         pc = to_;                                                               \
         DISPATCH();                                                             \
     } while (0)
+// The same for a jump known to go back.
+#define JUMP_BACK(to)                                         \
+    do {                                                      \
+        if (--rt.loop_rounds_left < 0) [[unlikely]]          \
+            goto rounds_spent;                                \
+        pc = start + (to);                                    \
+        DISPATCH();                                           \
+    } while (0)
 #define FAIL() goto fail
 
     DISPATCH();
@@ -533,7 +549,11 @@ L_Owner: {
 L_Index: {
     if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();
     int64_t i = 0;
-    if (!PlainIndex(sp[-1], i) && exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
+    if (PlainIndex(sp[-1], i)) {
+        sp[-1].val = static_cast<double>(i);
+        NEXT();
+    }
+    if (exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
     sp[-1].setReal(static_cast<double>(i));
     NEXT();
 }
@@ -719,31 +739,15 @@ L_StoreElem: {
     // The value: on the stack, or read here from where it is stored.
     RValue* base = sp - 1;
     const RValue* value = base;
-    switch (pc->x) {
-        case 0:
-            --base;
-            break;
-        case 1:
-            if (rt.globals.IsDeclared(pc->b) || !(value = f.self->i_vars.Lookup(pc->b, 0))) {
-                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerNone, pc->b, 0}, *sp) != kOk) FAIL();
-                value = sp++;
-            }
-            break;
-        case 2:
-            if (set[pc->b]) {
-                value = &regs[pc->b];
-            } else {
-                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerLocal, pc->c, 0}, *sp) != kOk) FAIL();
-                value = sp++;
-            }
-            break;
-        case 3:
-            value = &rt.args[pc->b];
-            break;
-        default:
-            sp->val = pc->num;
-            value = sp++;
-            break;
+    if (pc->x == 0) {
+        --base;
+    } else if (pc->x == 4) {
+        sp->val = pc->num;
+        value = sp++;
+    } else {
+        value = Operand(f, *pc, pc->x, pc->b, pc->c, regs, set, *sp);
+        if (!value) FAIL();
+        if (value == sp) ++sp;
     }
     const int64_t i = static_cast<int64_t>(base->val);
     RValue* e = nullptr;
@@ -864,7 +868,7 @@ L_Or: {
                           lim && lim->isReal() && !rt.globals.IsDeclared(pc->a)) {        \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
-            if (Real_Compare(OPC, v->simplevalue.val - lim->val)) JUMP(pc->b);            \
+            if (Real_Compare(OPC, v->simplevalue.val - lim->val)) JUMP_BACK(pc->b);       \
             JUMP(pc->pos2);                                                               \
         }                                                                                 \
     }                                                                                     \
@@ -872,7 +876,7 @@ L_Or: {
     L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
                            lim && lim->isReal() && set[pc->a] && regs[pc->a].isReal()) {  \
         regs[pc->a].val += pc->num;                                                       \
-        if (Real_Compare(OPC, regs[pc->a].val - lim->val)) JUMP(pc->b);                   \
+        if (Real_Compare(OPC, regs[pc->a].val - lim->val)) JUMP_BACK(pc->b);              \
         JUMP(pc->pos2);                                                                   \
     }                                                                                     \
     NEXT();
@@ -1014,6 +1018,7 @@ fail:
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+#undef JUMP_BACK
 #undef FAIL
 }
 

@@ -213,7 +213,19 @@ class Compiler {
         }
         if (t.items.size() >= 3) {
             Expr(t.items[2]);
-            WithOperand(Emit(TakeOperand(), t.position), kIndex2);
+            const Op placeholder = TakeOperand();
+            Ins* first = Last();
+            if (taken_mode_ && first && first->op == kIndex && first->x) {
+                // Both indices plain: the first index instruction reads and checks the second
+                // too (y its kind, b and c as a and cache are for the first, num its position).
+                first->op = kIndex2D;
+                first->y = taken_mode_;
+                first->b = taken_.a;
+                first->c = taken_mode_ == 2 ? taken_.b : 0;
+                first->num = taken_.pos;
+            } else {
+                WithOperand(Emit(placeholder, t.position), kIndex2);
+            }
             Pop(1);
         }
         return flags;
@@ -856,10 +868,15 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if ((i.op >= kAdd && i.op <= kGreaterK) || (i.op >= kJumpLess && i.op <= kJumpGreaterK) ||
-                    i.op == kIndex || i.op == kIndex2) {
+                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D) {
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
                     if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";
+                }
+                if (i.op == kIndex2D) {
+                    if (i.y == 1) line += Name(rt, i.b);
+                    if (i.y == 2) line += "slot " + std::to_string(i.b);
+                    if (i.y == 3) line += "argument" + std::to_string(i.b);
                 }
                 if (i.op >= kAddK && i.op <= kGreaterK) line += Real_Text(i.num);
                 if (i.op >= kForLocalLess && i.op <= kForSelfGreater) {

@@ -158,17 +158,17 @@ class WithStates {
 // whose variable is `var`, 3 argument slot `ind`.
 // What must be read the general way (a local not set yet, a variable declared global or missing)
 // is read into tmp, a read's error at pos2. Null after an error.
-[[gnu::always_inline]] inline const RValue* Operand(Frame& f, const Ins& in, uint8_t mode, int32_t ind, int32_t var,
+[[gnu::always_inline]] inline const RValue* Operand(Frame& f, int32_t pos, uint8_t mode, int32_t ind, int32_t var,
                                                     RValue* regs, const uint8_t* set, RValue& tmp) {
     switch (mode) {
         case 1:
             if (!f.rt.globals.IsDeclared(ind)) {
                 if (const RValue* v = f.self->i_vars.Lookup(ind, 0)) return v;
             }
-            return exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, ind, 0}, tmp) == kOk ? &tmp : nullptr;
+            return exec::ReadAt(f, pos, Target{exec::kOwnerNone, ind, 0}, tmp) == kOk ? &tmp : nullptr;
         case 2:
             if (set[ind]) return &regs[ind];
-            return exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, var, 0}, tmp) == kOk ? &tmp : nullptr;
+            return exec::ReadAt(f, pos, Target{exec::kOwnerLocal, var, 0}, tmp) == kOk ? &tmp : nullptr;
         default:
             return &f.rt.args[ind];
     }
@@ -565,6 +565,23 @@ L_Index2: {
     sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
     NEXT();
 }
+L_Index2D: {
+    if (!PushOperand(f, *pc, sp, regs, set)) FAIL();
+    int64_t i = 0;
+    if (!PlainIndex(sp[-1], i)) {
+        exec::CheckIndex(f, pc->pos, sp[-1], i);  // reports why
+        FAIL();
+    }
+    const RValue* second = Operand(f, static_cast<int32_t>(pc->num), pc->y, pc->b, pc->c, regs, set, *sp);
+    if (!second) FAIL();
+    int64_t j = 0;
+    if (!PlainIndex(*second, j)) {
+        exec::CheckIndex(f, pc->pos, *second, j);
+        FAIL();
+    }
+    sp[-1].val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    NEXT();
+}
 L_LoadElem: {
     if (pc->x && !PushOperandB(f, *pc, sp, regs, set)) FAIL();
     int64_t i = 0;
@@ -745,7 +762,7 @@ L_StoreElem: {
         sp->val = pc->num;
         value = sp++;
     } else {
-        value = Operand(f, *pc, pc->x, pc->b, pc->c, regs, set, *sp);
+        value = Operand(f, pc->pos2, pc->x, pc->b, pc->c, regs, set, *sp);
         if (!value) FAIL();
         if (value == sp) ++sp;
     }

@@ -280,6 +280,12 @@ class Compiler {
         int32_t owner = 0, pushed = 0;
         const uint8_t flags = Target(t, owner, pushed);
         if (IsSelfElement(t)) {
+            Ins* last = Last();
+            if (last && last->op == kIndex2D) {
+                last->op = kLoadElem2D;
+                last->d = t.ind;
+                return;
+            }
             Emit(kLoadElem2, t.position).a = t.ind;
             return;
         }
@@ -868,12 +874,13 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if ((i.op >= kAdd && i.op <= kGreaterK) || (i.op >= kJumpLess && i.op <= kJumpGreaterK) ||
-                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D) {
+                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D || i.op == kLoadElem2D) {
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
                     if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";
                 }
-                if (i.op == kIndex2D) {
+                if (i.op == kLoadElem2D) line += Name(rt, i.d) + ", ";
+                if (i.op == kIndex2D || i.op == kLoadElem2D) {
                     if (i.y == 1) line += Name(rt, i.b);
                     if (i.y == 2) line += "slot " + std::to_string(i.b);
                     if (i.y == 3) line += "argument" + std::to_string(i.b);

@@ -247,6 +247,29 @@ template <bool kCached>
 }
 
 // An index that needs no checking: a real that rounds into range.
+[[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
+
+// Index2D: the first plain index read, checked and pushed, then the second read and checked, and
+// the combined index left on top; false after an error.
+[[gnu::always_inline]] inline bool TwoIndices(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    if (!PushOperand(f, in, sp, regs, set)) return false;
+    int64_t i = 0;
+    if (!PlainIndex(sp[-1], i)) {
+        exec::CheckIndex(f, in.pos, sp[-1], i);  // reports why
+        return false;
+    }
+    const RValue* second = Operand(f, static_cast<int32_t>(in.num), in.y, in.b, in.c, regs, set, *sp);
+    if (!second) return false;
+    int64_t j = 0;
+    if (!PlainIndex(*second, j)) {
+        exec::CheckIndex(f, in.pos, *second, j);
+        return false;
+    }
+    sp[-1].val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    return true;
+}
+
+// An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i) {
     if (!v.isReal()) return false;
     i = Real_Round(v.val);
@@ -565,21 +588,23 @@ L_Index2: {
     sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
     NEXT();
 }
-L_Index2D: {
-    if (!PushOperand(f, *pc, sp, regs, set)) FAIL();
-    int64_t i = 0;
-    if (!PlainIndex(sp[-1], i)) {
-        exec::CheckIndex(f, pc->pos, sp[-1], i);  // reports why
-        FAIL();
+L_Index2D:
+    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+    NEXT();
+L_LoadElem2D: {
+    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+    RValue& top = sp[-1];
+    const int64_t k = static_cast<int64_t>(top.val);
+    if (!rt.globals.IsDeclared(pc->d)) {
+        CVariableList& vars = f.self->i_vars;
+        const int32_t p = vars.Position(pc->d);
+        if (RValue* e = p < 0 ? nullptr : ElementOf(&vars.v_vars[static_cast<size_t>(p)], k)) {
+            top.val = e->val;  // top is a real: a plain copy unless the element is a string
+            if (e->text) top = *e;
+            NEXT();
+        }
     }
-    const RValue* second = Operand(f, static_cast<int32_t>(pc->num), pc->y, pc->b, pc->c, regs, set, *sp);
-    if (!second) FAIL();
-    int64_t j = 0;
-    if (!PlainIndex(*second, j)) {
-        exec::CheckIndex(f, pc->pos, *second, j);
-        FAIL();
-    }
-    sp[-1].val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->d, k}, top) != kOk) FAIL();
     NEXT();
 }
 L_LoadElem: {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each language benchmark in brindle and in Lua 5.4 side by side and prints the times and
-# their ratio (best CPU time of five runs each: on a shared machine, wall time mostly measures the
-# neighbours). Usage: bench/run.sh PATH/TO/brindle [PATTERN]
+# their ratio (best CPU time of five runs each, or BENCH_RUNS: on a shared machine, wall time mostly
+# measures the neighbours). Usage: bench/run.sh PATH/TO/brindle [PATTERN]
 # With a PATTERN (a shell pattern such as 'ds_*'), only the benchmarks whose names match run.
 set -euo pipefail
 brindle=${1:?usage: bench/run.sh PATH/TO/brindle [PATTERN]}
@@ -10,10 +10,11 @@ dir="$(cd "$(dirname "$0")" && pwd)/programs"
 lua=$(command -v lua5.4 || true)
 [ -n "$lua" ] || { echo "lua5.4 is missing (scripts/setup-deps.sh installs it)"; exit 1; }
 
-best() {  # best CPU time (user + system) in seconds of five runs of "$@"
+runs=${BENCH_RUNS:-5}
+best() {  # best CPU time (user + system) in seconds of $runs runs of "$@"
     local b="" t
     local TIMEFORMAT="%U %S"
-    for _ in 1 2 3 4 5; do
+    for _ in $(seq "$runs"); do
         t=$( { time "$@" >/dev/null; } 2>&1 | awk '{ print $1 + $2 }')
         if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
     done
@@ -29,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 : >"$work/empty.lua"
 ours0=$(best "$brindle" exec "$work/empty.bscript")
 theirs0=$(best "$lua" "$work/empty.lua")
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.3f", d > 0.001 ? d : 0.001 }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.3f", (d > 0.001) ? d : 0.001 }'; }
 
 ratios=()
 printf 'start-up subtracted: brindle %s s, lua %s s\n' "$ours0" "$theirs0"

@@ -213,7 +213,19 @@ class Compiler {
         }
         if (t.items.size() >= 3) {
             Expr(t.items[2]);
-            WithOperand(Emit(TakeOperand(), t.position), kIndex2);
+            const Op placeholder = TakeOperand();
+            Ins* first = Last();
+            if (taken_mode_ && first && first->op == kIndex && first->x) {
+                // Both indices plain: the first index instruction reads and checks the second
+                // too (y its kind, b and c as a and cache are for the first, num its position).
+                first->op = kIndex2D;
+                first->y = taken_mode_;
+                first->b = taken_.a;
+                first->c = taken_mode_ == 2 ? taken_.b : 0;
+                first->num = taken_.pos;
+            } else {
+                WithOperand(Emit(placeholder, t.position), kIndex2);
+            }
             Pop(1);
         }
         return flags;
@@ -268,6 +280,12 @@ class Compiler {
         int32_t owner = 0, pushed = 0;
         const uint8_t flags = Target(t, owner, pushed);
         if (IsSelfElement(t)) {
+            Ins* last = Last();
+            if (last && last->op == kIndex2D) {
+                last->op = kLoadElem2D;
+                last->d = t.ind;
+                return;
+            }
             Emit(kLoadElem2, t.position).a = t.ind;
             return;
         }
@@ -624,9 +642,23 @@ class Compiler {
         const RToken& limit = test.items[1];
         const RToken& delta = step.items[1];
         if (v.kind != kNodeSimpleVariable || tv.kind != kNodeSimpleVariable || v.ind != tv.ind ||
-            v.ind2 != tv.ind2 || limit.kind != kNodeConstant || !limit.value.isReal() ||
-            delta.kind != kNodeConstant || !delta.value.isReal())
+            v.ind2 != tv.ind2 || delta.kind != kNodeConstant || !delta.value.isReal())
             return -1;
+        // The limit: a constant real, or a plain variable of self or local slot read in place.
+        uint8_t limit_kind;
+        int32_t limit_at;
+        if (limit.kind == kNodeConstant && limit.value.isReal()) {
+            limit_kind = 0;
+            limit_at = -1;
+        } else if (IsUserSelfVar(limit)) {
+            limit_kind = 1;
+            limit_at = limit.ind;
+        } else if (limit.kind == kNodeSimpleVariable && limit.ind2 == exec::kOwnerLocal && SlotOf(limit.ind) >= 0) {
+            limit_kind = 2;
+            limit_at = SlotOf(limit.ind);
+        } else {
+            return -1;
+        }
         Op op;
         int32_t a;
         if (v.ind2 == exec::kOwnerLocal && SlotOf(v.ind) >= 0) {
@@ -641,7 +673,8 @@ class Compiler {
         Ins& i = Emit(static_cast<Op>(op + (test.ind - kOpLess)), step.position);
         i.a = a;
         i.num = step.ind == kSymPlusAssign ? delta.value.val : -delta.value.val;
-        i.c = Const(limit.value);
+        i.c = limit_kind == 0 ? Const(limit.value) : limit_at;
+        i.y = limit_kind;
         i.x = static_cast<uint8_t>(test.ind - kOpLess);
         JumpTo(i, top);
         return static_cast<int32_t>(c_.ins.size()) - 1;  // its exit is filled in once known
@@ -841,10 +874,16 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if ((i.op >= kAdd && i.op <= kGreaterK) || (i.op >= kJumpLess && i.op <= kJumpGreaterK) ||
-                    i.op == kIndex || i.op == kIndex2) {
+                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D || i.op == kLoadElem2D) {
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
                     if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";
+                }
+                if (i.op == kLoadElem2D) line += Name(rt, i.d) + ", ";
+                if (i.op == kIndex2D || i.op == kLoadElem2D) {
+                    if (i.y == 1) line += Name(rt, i.b);
+                    if (i.y == 2) line += "slot " + std::to_string(i.b);
+                    if (i.y == 3) line += "argument" + std::to_string(i.b);
                 }
                 if (i.op >= kAddK && i.op <= kGreaterK) line += Real_Text(i.num);
                 if (i.op >= kForLocalLess && i.op <= kForSelfGreater) {
@@ -852,7 +891,10 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                     const bool self = i.op >= kForSelfLess;
                     line += (self ? Name(rt, i.a) : "slot " + std::to_string(i.a)) + " by " + Real_Text(i.num) +
                             " while " + kCmp[i.op - (self ? kForSelfLess : kForLocalLess)] + " " +
-                            Quoted(code.consts[static_cast<size_t>(i.c)]) + " -> " + std::to_string(i.b) +
+                            (i.y == 0   ? Quoted(code.consts[static_cast<size_t>(i.c)])
+                             : i.y == 1 ? Name(rt, i.c)
+                                        : "slot " + std::to_string(i.c)) +
+                            " -> " + std::to_string(i.b) +
                             " else " + std::to_string(i.pos2);
                 }
                 if (i.op == kStoreLocalAdd || i.op == kStoreLocalAddK) line += "slot " + std::to_string(i.a);

@@ -154,61 +154,119 @@ class WithStates {
     }
 }
 
-// The left operand of an operator with a constant right one, read where it is stored and pushed:
-// x 1 a variable of self, 2 a local slot (its variable in cache), 3 an argument slot; a read's
-// error is at pos2.
-[[gnu::always_inline]] inline bool PushOperand(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+// A plain operand read where it is stored: mode 1 variable `ind` of self, 2 local slot `ind`
+// whose variable is `var`, 3 argument slot `ind`.
+// What must be read the general way (a local not set yet, a variable declared global or missing)
+// is read into tmp, a read's error at pos2. Null after an error.
+[[gnu::always_inline]] inline const RValue* Operand(Frame& f, int32_t pos, uint8_t mode, int32_t ind, int32_t var,
+                                                    RValue* regs, const uint8_t* set, RValue& tmp) {
+    switch (mode) {
+        case 1:
+            if (!f.rt.globals.IsDeclared(ind)) {
+                if (const RValue* v = f.self->i_vars.Lookup(ind, 0)) return v;
+            }
+            return exec::ReadAt(f, pos, Target{exec::kOwnerNone, ind, 0}, tmp) == kOk ? &tmp : nullptr;
+        case 2:
+            if (set[ind]) return &regs[ind];
+            return exec::ReadAt(f, pos, Target{exec::kOwnerLocal, var, 0}, tmp) == kOk ? &tmp : nullptr;
+        default:
+            return &f.rt.args[ind];
+    }
+}
+
+// The plain operand an instruction reads itself (as Operand reads it), pushed.
+template <bool kCached>
+[[gnu::always_inline]] inline bool PushPlain(Frame& f, const Ins& in, int32_t ind, int32_t var, RValue*& sp,
+                                             RValue* regs, const uint8_t* set) {
     switch (in.x) {
         case 1:
-            if (!f.rt.globals.IsDeclared(in.a)) {
-                if (RVariable* v = SlotOf(f.self->i_vars, in.a, in)) {
-                    Push(sp, v->simplevalue);
+            if (!f.rt.globals.IsDeclared(ind)) {
+                const RValue* v;
+                if constexpr (kCached) {
+                    RVariable* r = SlotOf(f.self->i_vars, ind, in);
+                    v = r ? &r->simplevalue : nullptr;
+                } else {
+                    v = f.self->i_vars.Lookup(ind, 0);
+                }
+                if (v) {
+                    Push(sp, *v);
                     return true;
                 }
             }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.a, 0}, *sp) != kOk) return false;
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, ind, 0}, *sp) != kOk) return false;
             ++sp;
             return true;
         case 2:
-            if (set[in.a]) {
-                Push(sp, regs[in.a]);
+            if (set[ind]) {
+                Push(sp, regs[ind]);
                 return true;
             }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.cache, 0}, *sp) != kOk) return false;
+            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, var, 0}, *sp) != kOk) return false;
             ++sp;
             return true;
         default:
-            Push(sp, f.rt.args[in.a]);
+            Push(sp, f.rt.args[ind]);
             return true;
     }
+}
+
+// The left operand of an operator with a constant right one (or the right operand of one
+// without), read where it is stored and pushed: x 1 variable a of self, 2 local slot a (its
+// variable in cache), 3 argument slot a.
+[[gnu::always_inline]] inline bool PushOperand(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    return PushPlain<true>(f, in, in.a, in.cache, sp, regs, set);
 }
 
 // The same for an instruction whose own a is taken: the operand in b (a local's variable in c),
 // found without a cache.
 [[gnu::always_inline]] inline bool PushOperandB(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
-    switch (in.x) {
-        case 1:
-            if (!f.rt.globals.IsDeclared(in.b)) {
-                if (const RValue* v = f.self->i_vars.Lookup(in.b, 0)) {
-                    Push(sp, *v);
-                    return true;
-                }
-            }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerNone, in.b, 0}, *sp) != kOk) return false;
-            ++sp;
-            return true;
-        case 2:
-            if (set[in.b]) {
-                Push(sp, regs[in.b]);
-                return true;
-            }
-            if (exec::ReadAt(f, in.pos2, Target{exec::kOwnerLocal, in.c, 0}, *sp) != kOk) return false;
-            ++sp;
-            return true;
-        default:
-            Push(sp, f.rt.args[in.b]);
-            return true;
+    return PushPlain<false>(f, in, in.b, in.c, sp, regs, set);
+}
+
+// s += t on two strings, where the variable holds the only share of s (or the code's result holds
+// the other one, and is about to take the new value too): t is appended in place, which nobody
+// can tell from a new string. Too long a result is left to the general routine's error.
+[[gnu::always_inline]] inline bool AppendInPlace(RValue& slot, const RValue& value, bool to_result, const RValue& result) {
+    RString* const s = slot.text;
+    if (!s || !value.text || value.text == s) return false;
+    const uint32_t owners = (to_result && result.text == s) ? 2 : 1;
+    if (s->refs != owners || s->s.size() + value.text->s.size() > kMaxStringBytes) return false;
+    s->s.append(value.text->s);
+    return true;
+}
+
+// The limit of a counting loop: constant c (y 0), variable c of self (y 1) or local slot c
+// (y 2) where it is stored; null when it must be read the general way. Read before the step,
+// it still shows the step when the limit is the counting variable itself.
+[[gnu::always_inline]] inline const RValue* ForLimit(Frame& f, const Ins& in, const Code& code, RValue* regs,
+                                                     const uint8_t* set) {
+    if (in.y == 0) [[likely]]
+        return &code.consts[static_cast<size_t>(in.c)];
+    if (in.y == 1) return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
+    return set[in.c] ? &regs[in.c] : nullptr;
+}
+
+// An index that needs no checking: a real that rounds into range.
+[[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
+
+// Index2D: the first plain index read, checked and pushed, then the second read and checked, and
+// the combined index left on top; false after an error.
+[[gnu::always_inline]] inline bool TwoIndices(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
+    if (!PushOperand(f, in, sp, regs, set)) return false;
+    int64_t i = 0;
+    if (!PlainIndex(sp[-1], i)) {
+        exec::CheckIndex(f, in.pos, sp[-1], i);  // reports why
+        return false;
     }
+    const RValue* second = Operand(f, static_cast<int32_t>(in.num), in.y, in.b, in.c, regs, set, *sp);
+    if (!second) return false;
+    int64_t j = 0;
+    if (!PlainIndex(*second, j)) {
+        exec::CheckIndex(f, in.pos, *second, j);
+        return false;
+    }
+    sp[-1].val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    return true;
 }
 
 // An index that needs no checking: a real that rounds into range.
@@ -238,12 +296,16 @@ bool AssignGeneral(Frame& f, const Ins& in, const Target& t, const RValue& value
         return AssignPlain(f, in.pos, t, value, res);
     } else {
         const int32_t op = Assign_Operator(in.c);
+        // A real variable of self or a global one updated by a real: where it is stored.
+        RValue* slot = nullptr;
         if (exec::IsSelfTarget(f, t)) {
-            RValue* slot = f.self->i_vars.LookupMut(t.ind, t.arr);
-            if (slot && slot->isReal() && value.isReal() && Assign_Fast(op, slot->val, value.val)) {
-                res = *slot;
-                return true;
-            }
+            slot = f.self->i_vars.LookupMut(t.ind, t.arr);
+        } else if (t.owner == exec::kOwnerGlobal) {
+            slot = f.rt.globals.List().LookupMut(t.ind, t.arr);
+        }
+        if (slot && slot->isReal() && value.isReal() && Assign_Fast(op, slot->val, value.val)) {
+            res = *slot;
+            return true;
         }
         if (exec::ReadAt(f, in.pos2, t, res) != kOk) return false;
         if (!(res.isReal() && value.isReal() && Assign_Fast(op, res.val, value.val)) &&
@@ -370,35 +432,9 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     return ok;
 }
 
-// A built-in function with a fixed number of arguments reads them where they are, on the
-// operand stack (it is given exactly that many), and they are dropped after it.
-void CallBuiltIn(Frame& f, const RFunction& fn, int32_t argc, RValue* first, bool push, RValue& out) {
-    CallContext ctx{&f.game, f.self, f.other};
-    if (!push) {
-        out.setReal(0.0);
-        fn.f_routine(ctx, argc, first, out);
-        for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
-        return;
-    }
-    // The result goes where the first argument was: it is kept apart until they are dropped.
-    RValue r;
-    fn.f_routine(ctx, argc, first, r);
-    for (int32_t k = 0; k < argc; ++k) Drop(first[k]);
-    first->val = r.val;
-    first->text = r.text;
-    r.text = nullptr;
-}
-
 // A call with its arguments on top of the stack. Kept in a function of its own: the dispatch
 // loop's jumps would leave the argument window without running its destructor.
 bool Call(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
-    if (in.a >= 0 && in.a < kScriptIndexBase) {
-        const RFunction& fn = f.rt.functions.At(in.a);
-        if (fn.f_argnumb >= 0) {
-            CallBuiltIn(f, fn, in.x, sp - in.x, in.y == 0, out);
-            return true;
-        }
-    }
     exec::ArgWindow args(f.rt, stack.arg_blocks);
     const int32_t argc = in.x;
     RValue* first = sp - argc;
@@ -467,6 +503,14 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
         pc = to_;                                                               \
         DISPATCH();                                                             \
     } while (0)
+// The same for a jump known to go back.
+#define JUMP_BACK(to)                                         \
+    do {                                                      \
+        if (--rt.loop_rounds_left < 0) [[unlikely]]          \
+            goto rounds_spent;                                \
+        pc = start + (to);                                    \
+        DISPATCH();                                           \
+    } while (0)
 #define FAIL() goto fail
 
     DISPATCH();
@@ -528,7 +572,11 @@ L_Owner: {
 L_Index: {
     if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();
     int64_t i = 0;
-    if (!PlainIndex(sp[-1], i) && exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
+    if (PlainIndex(sp[-1], i)) {
+        sp[-1].val = static_cast<double>(i);
+        NEXT();
+    }
+    if (exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
     sp[-1].setReal(static_cast<double>(i));
     NEXT();
 }
@@ -538,6 +586,25 @@ L_Index2: {
     if (!PlainIndex(sp[-1], j) && exec::CheckIndex(f, pc->pos, sp[-1], j) != kOk) FAIL();
     --sp;
     sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
+    NEXT();
+}
+L_Index2D:
+    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+    NEXT();
+L_LoadElem2D: {
+    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+    RValue& top = sp[-1];
+    const int64_t k = static_cast<int64_t>(top.val);
+    if (!rt.globals.IsDeclared(pc->d)) {
+        CVariableList& vars = f.self->i_vars;
+        const int32_t p = vars.Position(pc->d);
+        if (RValue* e = p < 0 ? nullptr : ElementOf(&vars.v_vars[static_cast<size_t>(p)], k)) {
+            top.val = e->val;  // top is a real: a plain copy unless the element is a string
+            if (e->text) top = *e;
+            NEXT();
+        }
+    }
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->d, k}, top) != kOk) FAIL();
     NEXT();
 }
 L_LoadElem: {
@@ -599,6 +666,11 @@ L_StoreLocalAdd: {
         --sp;
         NEXT();
     }
+    if (set[pc->a] && AppendInPlace(slot, value, pc->y & kToResult, result)) {
+        if (pc->y & kToResult) Copy(result, slot);
+        Drop(*--sp);
+        NEXT();
+    }
     if (!StoreLocalGeneral(f, *pc, slot, set[pc->a], value, (pc->y & kToResult) ? result : scratch)) FAIL();
     Drop(*--sp);
     NEXT();
@@ -647,6 +719,11 @@ L_StoreSelfAdd: {
             v->simplevalue.val += value.val;
             if (pc->y & kToResult) Copy(result, v->simplevalue);
             --sp;
+            NEXT();
+        }
+        if (v && AppendInPlace(v->simplevalue, value, pc->y & kToResult, result)) {
+            if (pc->y & kToResult) Copy(result, v->simplevalue);
+            Drop(*--sp);
             NEXT();
         }
     }
@@ -704,31 +781,15 @@ L_StoreElem: {
     // The value: on the stack, or read here from where it is stored.
     RValue* base = sp - 1;
     const RValue* value = base;
-    switch (pc->x) {
-        case 0:
-            --base;
-            break;
-        case 1:
-            if (rt.globals.IsDeclared(pc->b) || !(value = f.self->i_vars.Lookup(pc->b, 0))) {
-                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerNone, pc->b, 0}, *sp) != kOk) FAIL();
-                value = sp++;
-            }
-            break;
-        case 2:
-            if (set[pc->b]) {
-                value = &regs[pc->b];
-            } else {
-                if (exec::ReadAt(f, pc->pos2, Target{exec::kOwnerLocal, pc->c, 0}, *sp) != kOk) FAIL();
-                value = sp++;
-            }
-            break;
-        case 3:
-            value = &rt.args[pc->b];
-            break;
-        default:
-            sp->val = pc->num;
-            value = sp++;
-            break;
+    if (pc->x == 0) {
+        --base;
+    } else if (pc->x == 4) {
+        sp->val = pc->num;
+        value = sp++;
+    } else {
+        value = Operand(f, pc->pos2, pc->x, pc->b, pc->c, regs, set, *sp);
+        if (!value) FAIL();
+        if (value == sp) ++sp;
     }
     const int64_t i = static_cast<int64_t>(base->val);
     RValue* e = nullptr;
@@ -845,18 +906,19 @@ L_Or: {
 #undef BRINDLE_VM_JUMP
 
 #define BRINDLE_VM_FOR(name, OPC)                                                        \
-    L_ForSelf##name : if (!rt.globals.IsDeclared(pc->a)) {                                \
+    L_ForSelf##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);          \
+                          lim && lim->isReal() && !rt.globals.IsDeclared(pc->a)) {        \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
-            if (Real_Compare(OPC, v->simplevalue.val - code.consts[static_cast<size_t>(pc->c)].val)) \
-                JUMP(pc->b);                                                              \
+            if (Real_Compare(OPC, v->simplevalue.val - lim->val)) JUMP_BACK(pc->b);       \
             JUMP(pc->pos2);                                                               \
         }                                                                                 \
     }                                                                                     \
     NEXT();                                                                               \
-    L_ForLocal##name : if (set[pc->a] && regs[pc->a].isReal()) {                          \
+    L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
+                           lim && lim->isReal() && set[pc->a] && regs[pc->a].isReal()) {  \
         regs[pc->a].val += pc->num;                                                       \
-        if (Real_Compare(OPC, regs[pc->a].val - code.consts[static_cast<size_t>(pc->c)].val)) JUMP(pc->b); \
+        if (Real_Compare(OPC, regs[pc->a].val - lim->val)) JUMP_BACK(pc->b);              \
         JUMP(pc->pos2);                                                                   \
     }                                                                                     \
     NEXT();
@@ -891,6 +953,28 @@ L_Call:
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
         f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
         FAIL();
+    }
+    if (pc->a >= 0 && pc->a < kScriptIndexBase) {
+        // A built-in function with a fixed number of arguments reads them where they are, on
+        // the operand stack (it is given exactly that many); they are dropped after it. A
+        // result to push is kept apart until then.
+        const RFunction& fn = rt.functions.At(pc->a);
+        if (fn.f_argnumb >= 0) {
+            RValue* const first = sp - pc->x;
+            RValue& out = pc->y == 1 ? result : scratch;
+            out.setReal(0.0);
+            CallContext ctx{&game, f.self, f.other};
+            fn.f_routine(ctx, pc->x, first, out);
+            for (RValue* p = first; p < sp; ++p) Drop(*p);
+            sp = first;
+            if (pc->y == 0) {
+                sp->val = scratch.val;
+                sp->text = scratch.text;
+                scratch.text = nullptr;
+                ++sp;
+            }
+            NEXT();
+        }
     }
     if (!Call(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
     sp += pc->y == 0 ? 1 - pc->x : -pc->x;
@@ -976,6 +1060,7 @@ fail:
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+#undef JUMP_BACK
 #undef FAIL
 }
 

@@ -532,6 +532,28 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "var l; l = \"ab\"; show_debug_message(l + \"c\"); show_debug_message(l * 2)",
         "i = 3; show_debug_message(i == 3.00000000000001); show_debug_message(i - 1 > 2); if (i >= 3) "
         "show_debug_message(i div 2)",
+        // Strings grown in place only where nobody else holds them; the result of the code too.
+        "s = \"a\"; t = s; s += \"b\"; var l, m; l = \"x\"; m = l; l += \"y\"; l += \"z\"; s += s; "
+        "show_debug_message(t + \"|\" + s + \"|\" + m + \"|\" + l)",
+        "arr[3] = \"k\"; w = arr[3]; w += \"j\"; show_debug_message(arr[3] + w); w += 1",
+        "global.h = \"s\"; global.h += \"t\"; global.g = 1; global.g += 2; show_debug_message(global.h + "
+        "string(global.g)); global.g += \"x\"",
+        // Counting loops up to a variable: changed, not real, unset, the counter itself.
+        "n = 5; c = 0; for (i = 0; i < n; i += 1) { c += 1; if (i == 2) n = 3.5; } show_debug_message(c + i); "
+        "var m, k; m = 4; for (k = 0; k <= m; k += 2) c += k; show_debug_message(c); "
+        "for (j = 0; j < j + 1 && j < 3; j += 1) {} show_debug_message(j); n = \"s\"; for (i = 0; i < n; i += 1) {}",
+        "for (i = 0; i < nn; i += 1) {}",
+        // Array stores reading their value, 2-D indices read by one instruction, and their errors.
+        "var p, q; p = 2; q = 3; g[p, q] = 7; g[q, p] = p; g[1, 1] = argument0; g[0, 1] = 2.5; "
+        "show_debug_message(g[p, q] + g[q, p] + g[1, 1] + g[0, 1] + g[2, argument0])",
+        "var u; k = 1; x = g[k, u]",
+        "k = \"a\"; x = g[1, k]",
+        "k = -1; j = 0; x = g[j, k]",
+        "var u; a[1] = u",
+        "a[2] = zz",
+        // Built-in calls: results pushed, kept as the result, dropped; nested.
+        "x = max(abs(-3), min(2, 7)) + string_length(string(12)); show_debug_message(x); abs(1); "
+        "show_debug_message(string_length(\"ab\" + string(max(1, 2))))",
     };
     for (const char* p : programs) {
         const std::string reference = RunFresh(scripts, p, Engine::kReference);

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Fuzzes one part of the runtime with libFuzzer for a while (not part of the test suite).
 #   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
-# TARGET: loader (game data), script (compiler + interpreter), save (saved games loaded into a
-# running game) or project (the project reader of `brindle build`).
+# TARGET: loader (game data and the sprite, background, path and sound records), script (compiler
+# + interpreter), save (saved games loaded into a running game), project (the project reader of
+# `brindle build`), library (ds_*_read and the INI reader) or decoder (the sound decoders).
+# Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds.
 # Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?"usage: scripts/fuzz.sh loader|script|save|project [SECONDS] [libFuzzer options]"}
+target=${1:?"usage: scripts/fuzz.sh loader|script|save|project|library|decoder [SECONDS] [libFuzzer options]"}
 seconds=${2:-60}
 shift; shift || true
 cxx=$(command -v clang++-16 || command -v clang++ || true)
-if [ -z "$cxx" ]; then echo "fuzz: clang++ is needed (apt-get install clang)"; exit 1; fi
+if [ -z "$cxx" ]; then echo "fuzz: clang++ is needed (apt-get install clang libclang-rt-dev)"; exit 1; fi
 cc=${cxx/clang++/clang}
 dir=build/fuzz
 jobs=${JOBS:-2}
@@ -21,7 +23,7 @@ mkdir -p "$dir/corpus" "$dir/crashes/$target" "$dir/work"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/corpus/seeds"
 mkdir -p "$dir/corpus/$target"
 max_len=65536
-[ "$target" = script ] && max_len=4096
+case "$target" in script | library) max_len=4096 ;; decoder) max_len=16384 ;; esac
 # Files the fuzzed code writes stay in the work folder.
 cd "$dir/work"
 start=$(date +%s.%N)

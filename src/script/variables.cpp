@@ -1,5 +1,7 @@
 #include "script/variables.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "stream/stream.h"
@@ -7,6 +9,13 @@
 namespace brindle {
 
 namespace {
+
+// The most user variable names any game of this process has registered. A saved game names its
+// variables by index, and every list keeps a table as long as its largest index: an index far past
+// the known names (up to 2^31 in a damaged file) would ask for gigabytes. Names a game makes at run
+// time after loading (variable_local_set and the like) get the slack.
+std::atomic<int32_t> g_namesKnown{0};
+constexpr int64_t kSavedNameSlack = 65536;
 
 bool SplitIndex(int64_t arr_ind, size_t& row, size_t& col) {
     if (arr_ind < 0) return false;
@@ -99,6 +108,9 @@ int32_t VarNameRegistry::FindOrAdd(std::string_view name) {
     int32_t ind = kUserVarBase + static_cast<int32_t>(names_.size());
     names_.emplace_back(name);
     index_.emplace(names_.back(), ind);
+    int32_t known = g_namesKnown.load();
+    while (Count() > known && !g_namesKnown.compare_exchange_weak(known, Count())) {
+    }
     return ind;
 }
 
@@ -191,6 +203,8 @@ bool CVariableList::LoadFromStream(CStream& str) {
         for (size_t i = 0; i < n; ++i) {
             RVariable v;
             v.ind = str.ReadInteger();
+            if (static_cast<int64_t>(v.ind) - kUserVarBase >= g_namesKnown.load() + kSavedNameSlack)
+                throw StreamError("unknown variable");
             v.simplevalue = ReadValue(str);
             size_t rows = ReadCount(str);
             if (rows > static_cast<size_t>(kArrayDim)) throw StreamError("too many rows");

@@ -111,9 +111,9 @@ class WithStates {
 // holds it, else found by index (and remembered). Null when the variable does not exist.
 [[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
     std::vector<RVariable>& v = vars.v_vars;
-    RVariable* const p0 = v.data();
-    RVariable* const hit = p0 + static_cast<uint32_t>(in.cache);
-    if (hit < std::to_address(v.end()) && hit->ind == ind) return hit;
+    // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
+    const uint32_t c = static_cast<uint32_t>(in.cache);
+    if (c < v.size() && v[c].ind == ind) return &v[c];
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
     in.cache = p;

@@ -212,7 +212,7 @@ void SilentLog(int, const char*, void*) {}
 
 class MidiDecoder : public Decoder {
   public:
-    explicit MidiDecoder(std::string font) : font_(std::move(font)) {}
+    MidiDecoder(std::string font, int64_t maxSeconds) : font_(std::move(font)), maxSeconds_(maxSeconds) {}
     ~MidiDecoder() override {
         if (synth_) delete_fluid_synth(synth_);
         if (settings_) delete_fluid_settings(settings_);
@@ -304,7 +304,7 @@ class MidiDecoder : public Decoder {
             for (int i = 0; i < kChunk * 2; i++)
                 buf[i] = static_cast<int16_t>(std::lrint(std::clamp(fbuf[i] * 32768.0f, -32768.0f, 32767.0f)));
         };
-        const int64_t maxFrames = kMaxDecodedSeconds * kRate;
+        const int64_t maxFrames = maxSeconds_ * kRate;
         int64_t frames = 0;
         while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && frames < maxFrames) {
             write();
@@ -322,6 +322,7 @@ class MidiDecoder : public Decoder {
 
     static constexpr int kRate = 44100;
     std::string font_;
+    int64_t maxSeconds_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
 };
@@ -348,12 +349,12 @@ std::unique_ptr<Decoder> Decoder_Sndfile() {
 std::unique_ptr<Decoder> Decoder_Mpg123() {
     return std::make_unique<Mpg123Decoder>();
 }
-std::unique_ptr<Decoder> Decoder_Midi(std::string soundFont) {
-    return std::make_unique<MidiDecoder>(std::move(soundFont));
+std::unique_ptr<Decoder> Decoder_Midi(std::string soundFont, int64_t maxSeconds) {
+    return std::make_unique<MidiDecoder>(std::move(soundFont), maxSeconds);
 }
 
-DecoderSet::DecoderSet() {
-    decoders_.push_back(Decoder_Midi(Sound_FindSoundFont()));
+DecoderSet::DecoderSet(int64_t maxMidiSeconds) {
+    decoders_.push_back(Decoder_Midi(Sound_FindSoundFont(), maxMidiSeconds));
     decoders_.push_back(Decoder_Sndfile());
     decoders_.push_back(Decoder_Mpg123());
 }

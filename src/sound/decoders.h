@@ -36,8 +36,9 @@ class Decoder {
 std::unique_ptr<Decoder> Decoder_Sndfile();  // wave, AIFF, FLAC, Ogg Vorbis ... (libsndfile)
 std::unique_ptr<Decoder> Decoder_Mpg123();   // MP3 (libmpg123)
 // MIDI through FluidSynth with a General MIDI sound font found at run time; without a font every
-// MIDI file fails to decode with the reason "no sound font".
-std::unique_ptr<Decoder> Decoder_Midi(std::string soundFont);
+// MIDI file fails to decode with the reason "no sound font". A few bytes of MIDI can ask for the
+// longest sound, so maxSeconds may lower that bound (the fuzzer does, to stay fast).
+std::unique_ptr<Decoder> Decoder_Midi(std::string soundFont, int64_t maxSeconds = kMaxDecodedSeconds);
 
 // The sound font for MIDI: $BRINDLE_SOUNDFONT, else the first General MIDI font installed in the
 // usual places; empty when there is none.
@@ -46,7 +47,7 @@ std::string Sound_FindSoundFont();
 // Every decoder, asked in turn.
 class DecoderSet {
   public:
-    DecoderSet();
+    explicit DecoderSet(int64_t maxMidiSeconds = kMaxDecodedSeconds);
     ~DecoderSet();
     // Decodes with the first decoder that accepts the bytes, else with each in turn.
     bool Decode(std::span<const uint8_t> bytes, std::string_view extension, Pcm& out, std::string& error);

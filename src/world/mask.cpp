@@ -127,8 +127,13 @@ bool TMask::LoadFromStream(CStream& str) {
     if (cells * 4 > str.Remaining()) return false;  // the bytes are not there: refuse before allocating
     i_w = w;
     i_h = h;
-    i_bbox = box;
+    // The box lies on the mask: a box reaching past it (up to ±2^31 in a hostile record) would
+    // make precise tests scan billions of pixels that cannot be set.
+    const int32_t maxX = std::max(w - 1, 0), maxY = std::max(h - 1, 0);
+    i_bbox = {std::clamp(box.Left, 0, maxX), std::clamp(box.Top, 0, maxY), std::clamp(box.Right, 0, maxX),
+              std::clamp(box.Bottom, 0, maxY)};
     bits_.assign(static_cast<size_t>(cells), 0);
+    if (cells == 0) return true;  // 0 × 2^31 has no bits: no two billion empty rows to walk
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) Set(x, y, str.ReadBoolean());
     return true;

@@ -123,12 +123,14 @@ void CPath::Recompute() {
         if (i_closed && n > 0) add(i_points[0]);
     } else if (n > 0) {
         if (!i_closed) add(i_points[0]);
+        // A path record may hold any precision; deeper than 8 would double the points per level.
+        const int32_t depth = std::clamp(i_precision, 0, 8);
         const int32_t m = i_closed ? n : n - 2;
         for (int32_t k = 0; k < m; ++k) {
             const RWayPoint& p0 = i_points[static_cast<size_t>(k % n)];
             const RWayPoint& p1 = i_points[static_cast<size_t>((k + 1) % n)];
             const RWayPoint& p2 = i_points[static_cast<size_t>((k + 2) % n)];
-            Subdivide(Mid(p0, p1), p1, Mid(p1, p2), i_precision);
+            Subdivide(Mid(p0, p1), p1, Mid(p1, p2), depth);
         }
         if (i_closed) {
             // A closed path at precision 0 has no curve point: it closes on its first waypoint.

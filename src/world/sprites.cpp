@@ -285,6 +285,11 @@ void CSprite::ComputeBoundingBox() {
     } else {
         i_bbox = i_mask[0].Box();
     }
+    // Masks are made from the images: a box past them (masks of other sizes in a hostile record)
+    // would only add pixels for every precise test to scan.
+    const int32_t maxX = std::max(GetWidth() - 1, 0), maxY = std::max(GetHeight() - 1, 0);
+    i_bbox = {std::clamp(i_bbox.Left, 0, maxX), std::clamp(i_bbox.Top, 0, maxY), std::clamp(i_bbox.Right, 0, maxX),
+              std::clamp(i_bbox.Bottom, 0, maxY)};
     Changed();
 }
 

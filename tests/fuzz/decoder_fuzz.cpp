@@ -7,7 +7,9 @@
 #include "sound/decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static brindle::sound::DecoderSet decoders;
+    // A few bytes of MIDI may ask for the longest sound (15 minutes); rendering that much for
+    // many inputs would leave no time for anything else, so MIDI stops after ten seconds here.
+    static brindle::sound::DecoderSet decoders(10);
     if (size == 0) return 0;
     // The first byte picks the extension the bytes claim to have.
     static const char* const kExtensions[] = {".wav", ".mp3", ".mid", ".ogg", ""};

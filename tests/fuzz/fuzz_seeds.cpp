@@ -1,5 +1,6 @@
 // Writes small seed corpora for the fuzz targets: FOLDER/loader (a sample game whole (mode 0),
-// its header body (mode 1) and section block (mode 2), with and without resources),
+// its header body (mode 1) and section block (mode 2), with and without resources, and one
+// sprite, background, path and sound record each (mode 3)),
 // FOLDER/script (programs), FOLDER/save (a save of the fuzzed game) and FOLDER/project (a dumped
 // project packed as the project fuzzer unpacks it).
 #include <filesystem>
@@ -8,12 +9,80 @@
 #include <string>
 
 #include "container.h"
+#include "sound/sound.h"
+#include "world/backgrounds.h"
+#include "world/paths.h"
+#include "world/sprites.h"
 #include "project.h"
 #include "save_fixture.h"
 
 using namespace brindle;
 
 namespace {
+
+// A short mono 8 kHz wave file.
+std::vector<uint8_t> TinyWave() {
+    CStream w;
+    auto tag = [&w](const char* t) { w.WriteBytes(t, 4); };
+    const int32_t frames = 64;
+    tag("RIFF");
+    w.WriteInteger(36 + frames * 2);
+    tag("WAVE");
+    tag("fmt ");
+    w.WriteInteger(16);
+    const uint16_t fmt[2] = {1, 1};
+    w.WriteBytes(fmt, 4);
+    w.WriteInteger(8000);
+    w.WriteInteger(16000);
+    const uint16_t align[2] = {2, 16};
+    w.WriteBytes(align, 4);
+    tag("data");
+    w.WriteInteger(frames * 2);
+    for (int16_t i = 0; i < frames; ++i) {
+        const int16_t v = static_cast<int16_t>((i % 16 - 8) * 2000);
+        w.WriteBytes(&v, 2);
+    }
+    return w.Data();
+}
+
+// One record of each kind the owners read at start-up: sprite, background, path, sound.
+std::vector<std::pair<ResourceKind, CStream>> Records() {
+    std::vector<std::pair<ResourceKind, CStream>> out;
+    CSprite spr;
+    TBitmap32 image(4, 3);
+    image.Fill({10, 20, 30, 255});
+    image.SetPixel(0, 0, {0, 0, 0, 0});
+    spr.CreateFromBitmap(image, 0, false, 1, 1);
+    spr.AddFromBitmap(image, false, false);
+    MaskSettings mask;
+    mask.sepmasks = true;
+    spr.ComputeMask(mask);
+    CStream s;
+    spr.SaveToStream(s);
+    out.emplace_back(ResourceKind::kSprite, s);
+    CBackground back;
+    back.i_bitmap = image;
+    CStream b;
+    back.SaveToStream(b);
+    out.emplace_back(ResourceKind::kBackground, b);
+    CPath path;
+    path.SetKind(1);
+    path.AddPoint(0, 0, 100);
+    path.AddPoint(32, 8, 50);
+    path.AddPoint(16, 40, 100);
+    CStream p;
+    path.SaveToStream(p);
+    out.emplace_back(ResourceKind::kPath, p);
+    CSound snd;
+    snd.s_kind = 0;
+    snd.s_extension = ".wav";
+    snd.s_origname = "tone.wav";
+    snd.s_sound = TinyWave();
+    CStream w;
+    snd.SaveToStream(w);
+    out.emplace_back(ResourceKind::kSound, w);
+    return out;
+}
 
 GameFileContents Sample(bool rich) {
     // (also the project seed: a game with one room so that it builds again)
@@ -31,6 +100,10 @@ GameFileContents Sample(bool rich) {
     f.s_exists = f.s_store = true;
     f.s_data = {'x'};
     c.dataFiles.push_back(f);
+    for (auto& [kind, record] : Records()) {
+        record.SetPosition(0);
+        c.data.List(kind).entries.emplace_back(ResourceEntry{std::string(ResourceKind_Name(kind)), record});
+    }
     c.data.libraryInit = {"x = 1", ""};
     c.settings.opt_loadimage = Bitmap(2, 2);
     c.settings.opt_loadimage->rgba.assign(16, 255);
@@ -58,6 +131,34 @@ constexpr const char* kPrograms[] = {
     "execute_string(\"argument0 = 1; return argument_count\", 7); global.g = chr(65) + ord(\"a\");",
 };
 
+// library_fuzz: the first byte picks the reader (0 stack ... 5 grid, 6 INI).
+void WriteLibrarySeeds(const std::string& dir) {
+    using namespace std::string_view_literals;
+    WritePlain(dir + "/stack", "\000650000000100000000000000000000000000F03F00000000"sv);
+    WritePlain(dir + "/list", "\0022D01000001000000010000000000000000000000020000006162"sv);
+    WritePlain(dir + "/ini", "\006[s]\r\nk = v\r\n; c\n[t]\nx=1,5e2\n"sv);
+}
+
+// decoder_fuzz: the first byte picks the extension (0 .wav, 1 .mp3, 2 .mid, 3 .ogg, 4 none).
+void WriteDecoderSeeds(const std::string& dir) {
+    auto put = [&](const std::string& name, uint8_t ext, const std::vector<uint8_t>& bytes) {
+        Write(dir + "/" + name, ext, bytes);
+    };
+    put("wav", 0, TinyWave());
+    put("wav_noext", 4, TinyWave());
+    // Four silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz).
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90;
+    std::vector<uint8_t> mp3;
+    for (int i = 0; i < 4; ++i) mp3.insert(mp3.end(), frame.begin(), frame.end());
+    put("mp3", 1, mp3);
+    // One note of a standard MIDI file.
+    const std::vector<uint8_t> mid = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, 15, 0, 0xC0, 0, 0, 0x90, 60, 100,
+                                      0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+    put("mid", 2, mid);
+}
+
 void WriteProject(const std::string& out) {
     const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "brindle_fuzz_seed_project";
     std::filesystem::remove_all(tmp);
@@ -77,7 +178,10 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     namespace fs = std::filesystem;
     const std::string root = argv[1];
-    for (const char* sub : {"loader", "script", "save", "project"}) fs::create_directories(root + "/" + sub);
+    for (const char* sub : {"loader", "script", "save", "project", "library", "decoder"})
+        fs::create_directories(root + "/" + sub);
+    WriteLibrarySeeds(root + "/library");
+    WriteDecoderSeeds(root + "/decoder");
     int k = 0;
     for (const char* p : kPrograms) WritePlain(root + "/script/p" + std::to_string(k++), p);
     SaveFixture fixture;
@@ -95,6 +199,15 @@ int main(int argc, char** argv) {
         options.dataStart = 0;
         options.seed = static_cast<uint32_t>(rich + 1);
         Write(dir + "/whole" + std::to_string(rich), 0, tools::Container_Write(Sample(rich), options));
+    }
+    // Mode 3: one record, its kind in the byte after the mode.
+    for (const auto& [kind, record] : Records()) {
+        const uint8_t pick = kind == ResourceKind::kSprite ? 0 : kind == ResourceKind::kBackground ? 1
+                             : kind == ResourceKind::kPath                                        ? 2
+                                                                                                  : 3;
+        std::vector<uint8_t> bytes{pick};
+        bytes.insert(bytes.end(), record.Data().begin(), record.Data().end());
+        Write(dir + "/record_" + std::string(ResourceKind_Name(kind)), 3, bytes);
     }
     return 0;
 }

@@ -210,6 +210,14 @@ TEST_F(Language, InterpreterErrors) {
     ExpectMessages(cases);
 }
 
+// An instruction that last found its variable in one list looks it up again in another; the
+// second list here (the locals of the second call) is still empty.
+TEST_F(Language, VariableFoundAgainInAnEmptyList) {
+    EXPECT_EQ(Out("i = 1; repeat (2) { show_debug_message(execute_string("
+                  "\"var a, b; if (argument0) { a = 1; b = 2 } else b = 5; return b\", i)); i = 0 }"),
+              "2|5");
+}
+
 // Runaway code (the fuzzer's programs) ends once the allowance of loop rounds is spent, on both
 // engines; games have no limit.
 TEST_F(Language, LoopRoundAllowanceEndsEndlessLoops) {

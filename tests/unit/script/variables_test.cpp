@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "script/variables.h"
 #include "stream/stream.h"
 
@@ -83,4 +85,20 @@ TEST(Variables, ListsAndGlobalsSurviveTheStream) {
     CVariableList list;
     EXPECT_FALSE(list.LoadFromStream(bad));
     EXPECT_EQ(list.v_numb(), 0);
+}
+
+// Every list keeps a table as long as its largest variable index, so a saved list naming an index
+// far past every known name is refused instead of asking for that much memory.
+TEST(Variables, SavedIndexFarPastTheNamesIsRefused) {
+    for (int32_t offset : {5, 1 << 25}) {
+        CVariableList one;
+        one.SetVar(kUserVarBase, 0, RValue(1.0));
+        CStream str;
+        one.SaveToStream(str);
+        const int32_t ind = kUserVarBase + offset;
+        std::memcpy(str.Data().data() + 8, &ind, 4);  // version, count, then the first index
+        str.SetPosition(0);
+        CVariableList back;
+        EXPECT_EQ(back.LoadFromStream(str), offset == 5) << offset;
+    }
 }

@@ -69,6 +69,23 @@ TEST(Paths, RecordFromHandWrittenBytes) {
     EXPECT_FALSE(p.LoadFromStream(huge));
 }
 
+// A record's precision subdivides no deeper than the functions allow (8): each level doubles the
+// polyline, so precision 40 over far-apart points would never end.
+TEST(Paths, RecordPrecisionIsBounded) {
+    auto polyline = [](int32_t precision) {
+        CStream s;
+        for (int32_t v : {530, 1, 1, precision, 3}) s.WriteInteger(v);
+        for (double v : {0.0, 0.0, 100.0, 1e6, 0.0, 100.0, 0.0, 1e6, 100.0}) s.WriteReal(v);
+        s.SetPosition(0);
+        CPath p;
+        EXPECT_TRUE(p.LoadFromStream(s));
+        return p.Polyline().size();
+    };
+    EXPECT_EQ(polyline(12), polyline(8));
+    EXPECT_EQ(polyline(8), 3u * 255 + 1);
+    EXPECT_EQ(polyline(-5), polyline(0));
+}
+
 struct PathWorld : TestWorld {
     int32_t obj = AddObject("o");
     int32_t room = AddRoom("r");

@@ -74,6 +74,42 @@ TEST(SpriteRecord, MaskBoxIsStoredLeftRightBottomTop) {
     EXPECT_FALSE(m.Get(0, 0));
 }
 
+// A mask box past the mask's own size is kept on the mask, so a precise test between two such
+// instances never scans a box of billions of pixels.
+TEST(SpriteRecord, MaskBoxStaysOnTheMask) {
+    Bytes w;
+    w.I(800).I(0).I(0).I(1);
+    Bitmap2x1(w);
+    w.I(0).I(800).I(2).I(1).I(-1000000000).I(1000000000).I(2000000000).I(-7);  // Left, Right, Bottom, Top
+    w.I(1).I(1);
+    CStream s(w.b);
+    CSprite spr;
+    ASSERT_TRUE(spr.LoadFromStream(s));
+    EXPECT_EQ(spr.i_mask[0].Box(), (TRect{0, 0, 1, 0}));
+    EXPECT_EQ(spr.i_bbox, (TRect{0, 0, 1, 0}));
+    // Separate masks far larger than the 2×1 images: their boxes stay on the images.
+    Bytes t;
+    t.I(800).I(0).I(0).I(2);
+    Bitmap2x1(t);
+    Bitmap2x1(t);
+    t.I(1);
+    t.I(800).I(400).I(1).I(0).I(399).I(0).I(0);
+    for (int i = 0; i < 400; ++i) t.I(1);
+    t.I(800).I(1).I(400).I(0).I(0).I(399).I(0);
+    for (int i = 0; i < 400; ++i) t.I(1);
+    CStream ts(t.b);
+    ASSERT_TRUE(spr.LoadFromStream(ts));
+    EXPECT_EQ(spr.i_bbox, (TRect{0, 0, 1, 0}));
+    // A mask of no columns and 2^31 − 1 rows reads at once as an empty mask.
+    Bytes e;
+    e.I(800).I(0).I(0x7fffffff).I(0).I(0).I(0).I(0);
+    CStream es(e.b);
+    TMask m;
+    ASSERT_TRUE(m.LoadFromStream(es));
+    EXPECT_EQ(m.Width(), 0);
+    EXPECT_FALSE(m.Get(0, 0));
+}
+
 TEST(SpriteRecord, BadRecordsFailWithoutCrashing) {
     struct Case {
         const char* what;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runner/tinyfont.h"
+#include "stream/utf8.h"
 
 namespace brindle {
 
@@ -46,24 +47,6 @@ std::string Cells(std::string_view s) {
         else if ((c & 0xC0) != 0x80) out += ' ';
     }
     return out;
-}
-
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void PopUtf8(std::string& s) {
@@ -110,7 +93,7 @@ void UiDraw_TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double
 }
 
 void UiText_Append(std::string& s, char32_t c) {
-    AppendUtf8(s, c);
+    Utf8_Append(s, c);
 }
 
 void UiText_PopChar(std::string& s) {
@@ -198,7 +181,7 @@ std::string RichText_ToPlain(std::string_view rtf) {
     bool skip = false;
     size_t i = 0;
     auto emit = [&](char32_t c) {
-        if (!skip) AppendUtf8(out, c);
+        if (!skip) Utf8_Append(out, c);
     };
     while (i < rtf.size()) {
         const char c = rtf[i];
@@ -458,7 +441,7 @@ void MessageDialog::OnEvent(const Event& e) {
             if (hasInput_) {
                 if (selectAll_) input_.clear();
                 selectAll_ = false;
-                AppendUtf8(input_, e.ch);
+                Utf8_Append(input_, e.ch);
             } else if (e.ch != ' ') {
                 KeyShortcut(e.ch);
             }
@@ -714,7 +697,7 @@ void ScoreWindow::OnEvent(const Event& e) {
         if (e.key == vk::kEscape || e.key == vk::kEnter) done_ = true;
         else if (e.key == vk::kBackspace && newPlace_ > 0) PopUtf8(typed_);
     } else if (e.kind == EventKind::Char && newPlace_ > 0 && e.ch >= 32 && e.ch != 127) {
-        AppendUtf8(typed_, e.ch);
+        Utf8_Append(typed_, e.ch);
     }
 }
 

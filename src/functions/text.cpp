@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stream/utf8.h"
+
 namespace brindle {
 
 namespace {
@@ -35,24 +37,6 @@ size_t DecodeSequence(std::string_view text, size_t i, char32_t& cp) {
     }
     if (cp < min || cp > 0x10FFFF) return 0;
     return len;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool IsHighSurrogate(char16_t u) {
@@ -99,12 +83,12 @@ std::string Utf16ToUtf8(std::u16string_view units) {
         char16_t u = units[i];
         if (IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
             char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            AppendUtf8(out, cp);
+            Utf8_Append(out, cp);
             ++i;
         } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
             out += static_cast<char>(u - kEscapeBase);  // an escaped byte goes back unchanged
         } else {
-            AppendUtf8(out, u);
+            Utf8_Append(out, u);
         }
     }
     return out;

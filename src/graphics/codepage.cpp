@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "stream/utf8.h"
+
 namespace brindle {
 
 namespace {
@@ -17,24 +19,6 @@ bool IsDoubleByte(int32_t codePage) {
 
 std::string IconvName(int32_t codePage) {
     return codePage == 1361 ? "JOHAB" : "CP" + std::to_string(codePage);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The next character of UTF-8 text; a byte that starts no valid sequence is the character of
@@ -95,7 +79,7 @@ std::unique_ptr<Page> BuildPage(int32_t codePage) {
                 outLeft == 4)
                 c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         }
-        AppendUtf8(text, c);
+        Utf8_Append(text, c);
         if (!IsDoubleByte(codePage) || b < 0x80)
             page->encoding.emplace(c, std::string(1, static_cast<char>(b)));
     }

@@ -8,6 +8,7 @@
 
 #include "runner/gamedata.h"
 #include "stream/stream.h"
+#include "world/record_list_load.h"
 #include "world/image_files.h"
 
 namespace brindle {
@@ -108,24 +109,7 @@ std::optional<TBitmap32> CBackground::GetBitmap() const {
 // --- the background list ---------------------------------------------------------------------------
 
 std::optional<std::string> BackgroundList::LoadAll(const ResourceList& list) {
-    list_.Clear();
-    if (!list.entries.empty()) list_.Set(static_cast<int32_t>(list.entries.size()) - 1, nullptr, "");
-    for (size_t i = 0; i < list.entries.size(); ++i) {
-        const auto& entry = list.entries[i];
-        if (!entry) continue;
-        CStream record = entry->record;
-        record.SetPosition(0);
-        auto back = std::make_unique<CBackground>();
-        bool ok = false;
-        try {
-            ok = back->LoadFromStream(record);
-        } catch (const StreamError&) {
-            ok = false;
-        }
-        if (!ok) return fmt::format("bad background record {}: \"{}\"", i, entry->name);
-        list_.Set(static_cast<int32_t>(i), std::move(back), entry->name);
-    }
-    return std::nullopt;
+    return NamedList_LoadRecords(list_, list, "background");
 }
 
 CBackground* BackgroundList::Slot(int32_t ind) {

@@ -1,5 +1,7 @@
 #include "world/input_state.h"
 
+#include "stream/utf8.h"
+
 namespace brindle {
 
 namespace {
@@ -16,24 +18,6 @@ size_t CountChars(const std::string& s) {
     size_t n = 0;
     for (char c : s) n += Continuation(c) ? 0 : 1;
     return n;
-}
-
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void PopChar(std::string& s) {
@@ -65,7 +49,7 @@ void Input_KeyUp(InputState& in, int32_t code) {
 
 void Input_Char(InputState& in, char32_t ch) {
     in.keyboard_lastchar.clear();
-    AppendUtf8(in.keyboard_lastchar, ch);
+    Utf8_Append(in.keyboard_lastchar, ch);
     // Old text goes first, so the string never grows without bound.
     size_t n = CountChars(in.keyboard_string);
     while (n > kKeyboardStringLimit) {
@@ -77,7 +61,7 @@ void Input_Char(InputState& in, char32_t ch) {
     if (ch == 8) {
         PopChar(in.keyboard_string);
     } else if (ch > 31) {
-        AppendUtf8(in.keyboard_string, ch);
+        Utf8_Append(in.keyboard_string, ch);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "runner/game.h"
 #include "stream/stream.h"
+#include "world/record_list_load.h"
 
 namespace brindle {
 
@@ -237,24 +238,7 @@ void CPath::Append(const CPath& p) {
 // --- the path list ---------------------------------------------------------------------------------
 
 std::optional<std::string> PathList::LoadAll(const ResourceList& list) {
-    list_.Clear();
-    if (!list.entries.empty()) list_.Set(static_cast<int32_t>(list.entries.size()) - 1, nullptr, "");
-    for (size_t i = 0; i < list.entries.size(); ++i) {
-        const auto& entry = list.entries[i];
-        if (!entry) continue;
-        CStream record = entry->record;
-        record.SetPosition(0);
-        auto path = std::make_unique<CPath>();
-        bool ok = false;
-        try {
-            ok = path->LoadFromStream(record);
-        } catch (const StreamError&) {
-            ok = false;
-        }
-        if (!ok) return fmt::format("bad path record {}: \"{}\"", i, entry->name);
-        list_.Set(static_cast<int32_t>(i), std::move(path), entry->name);
-    }
-    return std::nullopt;
+    return NamedList_LoadRecords(list_, list, "path");
 }
 
 int32_t PathList::Duplicate(int32_t ind) {

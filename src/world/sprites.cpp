@@ -9,6 +9,7 @@
 
 #include "runner/gamedata.h"
 #include "stream/stream.h"
+#include "world/record_list_load.h"
 #include "world/image_files.h"
 
 namespace brindle {
@@ -357,24 +358,7 @@ bool CSprite::CheckCollisionLine(int32_t img, MaskPose p, int32_t xl, int32_t yl
 // --- the sprite list -------------------------------------------------------------------------------
 
 std::optional<std::string> SpriteList::LoadAll(const ResourceList& list) {
-    list_.Clear();
-    if (!list.entries.empty()) list_.Set(static_cast<int32_t>(list.entries.size()) - 1, nullptr, "");
-    for (size_t i = 0; i < list.entries.size(); ++i) {
-        const auto& entry = list.entries[i];
-        if (!entry) continue;
-        CStream record = entry->record;
-        record.SetPosition(0);
-        auto spr = std::make_unique<CSprite>();
-        bool ok = false;
-        try {
-            ok = spr->LoadFromStream(record);
-        } catch (const StreamError&) {
-            ok = false;
-        }
-        if (!ok) return fmt::format("bad sprite record {}: \"{}\"", i, entry->name);
-        list_.Set(static_cast<int32_t>(i), std::move(spr), entry->name);
-    }
-    return std::nullopt;
+    return NamedList_LoadRecords(list_, list, "sprite");
 }
 
 CSprite* SpriteList::Slot(int32_t ind) {

@@ -26,6 +26,16 @@ check "missing file" 2 "Error: Cannot read the game file." "$brindle" run "$work
 check "missing file, no display" 2 "cannot read $work/missing.bin: No such file or directory" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$brindle" run "$work/missing.bin"
 check "folder as game" 2 "cannot read $work: Is a directory" "$brindle" run "$work" --headless
+# Graphics that cannot start end the run with a clear message and status 2: no display for a
+# window, and a GL without version 3.3.
+"$brindle" build "$(dirname "$0")/games/draw_shapes/project" -o "$work/shapes.bin" >/dev/null
+check "no display" 2 "" env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$brindle" run "$work/shapes.bin"
+grep -q "^Error: Cannot open a window: .*--headless runs without one" "$work/err.txt" ||
+    { echo "no display: no clear message"; cat "$work/err.txt"; fail=1; }
+check "no GL 3.3" 2 "" env MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120 \
+    "$brindle" run "$work/shapes.bin" --headless --frames 2
+grep -q "^Cannot start graphics: cannot create an OpenGL 3.3 context" "$work/err.txt" ||
+    { echo "no GL 3.3: no clear message"; cat "$work/err.txt"; fail=1; }
 check "help" 0 "" "$brindle" --help
 for cmd in run build dump exec; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }

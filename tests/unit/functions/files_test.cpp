@@ -271,7 +271,8 @@ TEST_F(Files, ProgramsCommandLineEnvironmentDisks) {
     EXPECT_EQ(Str("environment_get_variable", {S("BRINDLE_TEST_VAR")}), "value");
     EXPECT_EQ(Str("environment_get_variable", {S("BRINDLE_NOT_SET_VAR")}), "");
     EXPECT_GT(Real("disk_size", {S("")}), 0);
-    EXPECT_EQ(Real("disk_free", {S("c")}), Real("disk_free", {S("C:\\games")}));
+    // Both names mean the disk of the current folder; other programs may write between the calls.
+    EXPECT_NEAR(Real("disk_free", {S("c")}), Real("disk_free", {S("C:\\games")}), 256.0 * 1024 * 1024);
     EXPECT_GT(Real("disk_free", {}), 0);
 }
 

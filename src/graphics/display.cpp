@@ -315,7 +315,6 @@ void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
 void Graphics_Present(Game& game) {
     Graphics& g = Graphics_Of(game);
     if (!g.renderer || !g.win) return;
-    g.win->MakeCurrent();
     platform::Size client = g.win->DrawableSize();
     if (!g.window.fullscreen && g.platform && g.platform->headless()) client = {g.window.clientW, g.window.clientH};
     const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
@@ -331,7 +330,6 @@ bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, in
                       std::vector<uint8_t>& rgba) {
     Renderer* r = Graphics_Renderer(game);
     if (!r) return false;
-    if (Graphics_Of(game).win) Graphics_Of(game).win->MakeCurrent();
     x = std::max(x, 0);
     y = std::max(y, 0);
     w = std::min<int64_t>(w, int64_t{r->RegionW()} - x);

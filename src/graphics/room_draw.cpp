@@ -141,9 +141,6 @@ bool Mouse_WindowToRoomNow(Game& game, double wx, double wy, double& x, double& 
 void Draw_Room(Game& game) {
     Graphics& g = Graphics_Of(game);
     if (g.drawing || !game.world.room) return;
-    // Another window of the platform (the loading form, a message) may have taken the current
-    // context since the last frame.
-    if (g.win) g.win->MakeCurrent();
     g.drawing = true;
     try {
         DrawRoomNow(game, g);

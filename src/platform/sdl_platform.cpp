@@ -171,6 +171,10 @@ std::unique_ptr<Platform> Platform::Create(Mode mode, std::string* error) {
     Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Panels (the loading form) paint through a window surface. SDL may back such a surface with
+    // an OpenGL renderer of its own, whose context then replaces the game window's as the current
+    // one; plain memory surfaces leave the game's context alone.
+    Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (Sdl().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) {
             *error = std::string("Cannot open a window: ") + Sdl().SDL_GetError() +

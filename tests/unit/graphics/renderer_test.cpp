@@ -7,6 +7,7 @@
 #include "graphics/draw.h"
 #include "graphics/graphics.h"
 #include "graphics/renderer.h"
+#include "headless_renderer.h"
 #include "platform/platform.h"
 
 namespace brindle {
@@ -14,21 +15,9 @@ namespace {
 
 namespace bp = platform;
 
-// A renderer on a real headless GL context, with a 32×24 region.
 class RendererTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string error;
-        p_ = bp::Platform::Create(bp::Mode::Headless, &error);
-        ASSERT_TRUE(p_) << error;
-        bp::Window* w = p_->OpenMainWindow(true, &error);
-        ASSERT_TRUE(w && w->CreateGLContext(&error)) << error;
-        w->MakeCurrent();
-        g_.renderer = std::make_unique<Renderer>();
-        ASSERT_TRUE(g_.renderer->Init(&error)) << error;
-        ASSERT_TRUE(g_.renderer->SetRegion(32, 24));
-        g_.renderer->Clear(0xFF000000, true, true);
-    }
+    void SetUp() override { OpenHeadlessRenderer(p_, g_); }
     void TearDown() override { g_.renderer.reset(); }
 
     // Lit (non-black) pixels of the region as rows of '#' and '.'.

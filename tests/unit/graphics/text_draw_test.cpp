@@ -5,6 +5,7 @@
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/text_draw.h"
+#include "headless_renderer.h"
 #include "platform/platform.h"
 #include "runner/game.h"
 
@@ -16,17 +17,8 @@ namespace bp = platform;
 class TextDrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        p_ = bp::Platform::Create(bp::Mode::Headless, &error);
-        ASSERT_TRUE(p_) << error;
-        bp::Window* w = p_->OpenMainWindow(true, &error);
-        ASSERT_TRUE(w && w->CreateGLContext(&error)) << error;
-        w->MakeCurrent();
         Graphics& g = Graphics_Of(game_);
-        g.renderer = std::make_unique<Renderer>();
-        ASSERT_TRUE(g.renderer->Init(&error)) << error;
-        ASSERT_TRUE(g.renderer->SetRegion(32, 24));
-        g.renderer->Clear(0xFF000000, true, true);
+        OpenHeadlessRenderer(p_, g);
         g.state.colour = 0xFFFFFFFF;
     }
     void TearDown() override {

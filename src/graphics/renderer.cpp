@@ -23,17 +23,21 @@ void main() {
 }
 )";
 
-// u_mode 0: vertex colour only; 1: texture times vertex colour; 2: texture alone.
-constexpr const char* kFragmentShader = R"(#version 330 core
+// One fragment program per mode, chosen by the batch: MODE 0 vertex colour only; 1 texture
+// times vertex colour; 2 texture alone. A branch on a uniform would cost every fragment.
+constexpr const char* kFragmentShader = R"(
 in vec4 v_color;
 in vec2 v_uv;
 uniform sampler2D u_tex;
-uniform int u_mode;
 out vec4 o_color;
 void main() {
-    if (u_mode == 0) { o_color = v_color; return; }
-    vec4 t = texture(u_tex, v_uv);
-    o_color = u_mode == 1 ? t * v_color : t;
+#if MODE == 0
+    o_color = v_color;
+#elif MODE == 1
+    o_color = texture(u_tex, v_uv) * v_color;
+#else
+    o_color = texture(u_tex, v_uv);
+#endif
 }
 )";
 
@@ -56,9 +60,10 @@ GLenum BlendFactor(int32_t f) {
     }
 }
 
-GLuint Compile(GLenum kind, const char* src, std::string* error) {
+GLuint Compile(GLenum kind, const char* src, std::string* error, const char* prefix = "") {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {prefix, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -88,6 +93,7 @@ void FlipRows(std::vector<uint8_t>& rgba, int32_t w, int32_t h) {
 
 Renderer::Renderer() {
     batch_.reserve(kBatchFlushAt + 16);
+    indices_.reserve(kBatchFlushAt * 3 / 2 + 16);
 }
 
 Renderer::~Renderer() {
@@ -96,8 +102,10 @@ Renderer::~Renderer() {
         if (t.used) glDeleteTextures(1, &t.tex);
     glDeleteSamplers(4, samplers_);
     glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    for (uint32_t p : programs_)
+        if (p) glDeleteProgram(p);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colorTex_) glDeleteTextures(1, &colorTex_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
@@ -109,31 +117,46 @@ bool Renderer::Init(std::string* error) {
         return false;
     }
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+    if (!vs) return false;
+    static constexpr const char* kModes[3] = {"#version 330 core\n#define MODE 0\n", "#version 330 core\n#define MODE 1\n",
+                                              "#version 330 core\n#define MODE 2\n"};
+    bool ok = true;
+    for (int m = 0; m < 3 && ok; ++m) {
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, kModes[m]);
+        if (!fs) {
+            ok = false;
+            break;
+        }
+        GLuint p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteProgram(p);
+            if (error) *error = "cannot link the drawing shader";
+            ok = false;
+            break;
+        }
+        programs_[m] = p;
+        uProj_[m] = glGetUniformLocation(p, "u_proj");
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+    }
     glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (!ok) {
-        if (error) *error = "cannot link the drawing shader";
+        for (uint32_t& p : programs_)
+            if (p) glDeleteProgram(p), p = 0;
         return false;
     }
-    uProj_ = glGetUniformLocation(program_, "u_proj");
-    uMode_ = glGetUniformLocation(program_, "u_mode");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "u_tex"), 0);
+    program_ = programs_[0];
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchFlushAt * sizeof(TexVertex)), nullptr,
-                 GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TexVertex), reinterpret_cast<void*>(0));
     // The device colour's bytes in memory are b, g, r, a: BGRA order.
@@ -141,6 +164,8 @@ bool Renderer::Init(std::string* error) {
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexVertex), reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TexVertex), reinterpret_cast<void*>(16));
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
 
     glGenSamplers(4, samplers_);
     for (int i = 0; i < 4; ++i) {
@@ -234,11 +259,18 @@ void Renderer::SetBlend(int32_t src, int32_t dest) {
     blendDest_ = dest;
 }
 
-void Renderer::Begin(const Key& key, size_t more) {
-    if (!(key == key_) || batch_.size() + more > kBatchFlushAt) {
+void Renderer::Begin(const Key& key, size_t more, size_t moreIndices) {
+    if (!(key == key_) || batch_.size() + more > kBatchFlushAt ||
+        indices_.size() + moreIndices > kBatchFlushAt * 3 / 2) {
         Flush();
         key_ = key;
     }
+}
+
+void Renderer::AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c) {
+    indices_.push_back(base + a);
+    indices_.push_back(base + b);
+    indices_.push_back(base + c);
 }
 
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
@@ -265,27 +297,30 @@ void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t c
                 batch_.push_back(v[i]);
             }
             break;
-        case pr_trianglelist:
-            Begin(key, n);
-            batch_.insert(batch_.end(), v, v + (n - n % 3));
+        case pr_trianglelist: {
+            const size_t m = n - n % 3;
+            Begin(key, m, m);
+            const auto base = static_cast<uint32_t>(batch_.size());
+            batch_.insert(batch_.end(), v, v + m);
+            for (uint32_t i = 0; i < m; ++i) indices_.push_back(base + i);
             break;
+        }
         case pr_trianglestrip:
-            Begin(key, 3 * n);
-            for (size_t i = 2; i < n; ++i) {
-                // Every other triangle of a strip is turned back to keep the winding.
-                batch_.push_back(v[i % 2 ? i - 1 : i - 2]);
-                batch_.push_back(v[i % 2 ? i - 2 : i - 1]);
-                batch_.push_back(v[i]);
+        case pr_trianglefan: {
+            if (n < 3) break;
+            Begin(key, n, 3 * (n - 2));
+            const auto base = static_cast<uint32_t>(batch_.size());
+            batch_.insert(batch_.end(), v, v + n);
+            for (uint32_t i = 2; i < n; ++i) {
+                if (kind == pr_trianglefan)
+                    AddTriangle(base, 0, i - 1, i);
+                else if (i % 2)  // every other triangle of a strip is turned back to keep the winding
+                    AddTriangle(base, i - 1, i - 2, i);
+                else
+                    AddTriangle(base, i - 2, i - 1, i);
             }
             break;
-        case pr_trianglefan:
-            Begin(key, 3 * n);
-            for (size_t i = 2; i < n; ++i) {
-                batch_.push_back(v[0]);
-                batch_.push_back(v[i - 1]);
-                batch_.push_back(v[i]);
-            }
-            break;
+        }
         default:
             break;
     }
@@ -295,38 +330,54 @@ void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     if (!program_) return;
     const RTexture* t = Texture(texture);
     Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
-    Begin(key, 6);
-    batch_.push_back(c[0]);
-    batch_.push_back(c[1]);
-    batch_.push_back(c[2]);
-    batch_.push_back(c[0]);
-    batch_.push_back(c[2]);
-    batch_.push_back(c[3]);
+    Begin(key, 4, 6);
+    const auto base = static_cast<uint32_t>(batch_.size());
+    batch_.insert(batch_.end(), c, c + 4);
+    AddTriangle(base, 0, 1, 2);
+    AddTriangle(base, 0, 2, 3);
+}
+
+void Renderer::UseProgramFor(const Key& key) {
+    const int m = key.texture == 0 ? 0 : (key.texBlending ? 1 : 2);
+    glUseProgram(programs_[m]);
+    if (projUploaded_[m] != projVersion_) {
+        glUniformMatrix4fv(uProj_[m], 1, GL_FALSE, active_.data());
+        projUploaded_[m] = projVersion_;
+    }
+}
+
+void Renderer::SetActiveMatrix(const Mat4& m) {
+    active_ = m;
+    projVersion_ += 1;
 }
 
 void Renderer::Flush() {
     if (batch_.empty() || !program_) {
         batch_.clear();
+        indices_.clear();
         return;
     }
-    glUseProgram(program_);
+    UseProgramFor(key_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(TexVertex));
-    // Orphan the buffer, then fill it: the driver never waits for the previous draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBatchFlushAt * sizeof(TexVertex)), nullptr,
+    // A new store each time: the driver never waits for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(TexVertex)), batch_.data(),
                  GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
     glBlendFunc(BlendFactor(key_.blendSrc), BlendFactor(key_.blendDest));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, key_.texture);
     glBindSampler(0, samplers_[(key_.interpolation ? 1 : 0) | (key_.repeat ? 2 : 0)]);
-    glUniform1i(uMode_, key_.texture == 0 ? 0 : (key_.texBlending ? 1 : 2));
-    const GLenum mode = key_.cls == Cls::Points ? GL_POINTS : key_.cls == Cls::Lines ? GL_LINES : GL_TRIANGLES;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(batch_.size()));
+    if (key_.cls == Cls::Triangles) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                     indices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(key_.cls == Cls::Points ? GL_POINTS : GL_LINES, 0, static_cast<GLsizei>(batch_.size()));
+    }
     drawCalls_ += 1;
     frameDrawCalls_ += 1;
     batch_.clear();
+    indices_.clear();
 }
 
 bool Renderer::SetRegion(int32_t w, int32_t h) {
@@ -378,8 +429,7 @@ void Renderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
 void Renderer::SetProjection(const Mat4& m) {
     Flush();
     proj_ = m;
-    glUseProgram(program_);
-    glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj_.data());
+    SetActiveMatrix(proj_);
 }
 
 void Renderer::ResetView() {
@@ -458,8 +508,7 @@ void Renderer::BeginWindowOverlay(int32_t clientW, int32_t clientH) {
     m[12] -= static_cast<float>(1.0 / std::max(clientW, 1));
     m[5] = -m[5];
     m[13] = -m[13] + static_cast<float>(1.0 / std::max(clientH, 1));
-    glUseProgram(program_);
-    glUniformMatrix4fv(uProj_, 1, GL_FALSE, m.data());
+    SetActiveMatrix(m);
 }
 
 void Renderer::EndWindowOverlay() {
@@ -470,8 +519,7 @@ void Renderer::EndWindowOverlay() {
     texBlending_ = overlaySaved_.texBlending;
     repeat_ = overlaySaved_.repeat;
     ApplyViewport();
-    glUseProgram(program_);
-    glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj_.data());
+    SetActiveMatrix(proj_);
 }
 
 }  // namespace brindle

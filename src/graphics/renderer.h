@@ -6,10 +6,11 @@
 // Batching: every draw appends its vertices to one CPU-side array in the order the game drew them.
 // The array goes out in one draw call, from one streamed vertex buffer, only when the next draw
 // needs a different key (texture, primitive class, blend factors, texture modes, sampler) or when
-// the target, viewport or projection changes or pixels are read. Strips and fans are expanded to
-// lists as they are appended, so they batch with their neighbours; the pixels stay those of the
-// strip or fan (the same triangles and segments). Nothing is allocated per draw once the array
-// has grown to its working size.
+// the target, viewport or projection changes or pixels are read. Triangles are indexed: a quad is
+// four vertices and six indices, and strips and fans become triangle lists over their own vertices
+// as they are appended, so they batch with their neighbours; the pixels stay those of the strip or
+// fan (the same triangles and segments). Nothing is allocated per draw once the arrays have grown
+// to their working size.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,23 +124,35 @@ class Renderer {
         bool operator==(const Key&) const = default;
     };
     int32_t NewSlot();
-    void Begin(const Key& key, size_t more);
+    // Starts or continues the batch for key with room for more vertices and indices.
+    void Begin(const Key& key, size_t more, size_t moreIndices = 0);
+    // Appends triangle indices relative to the first of the vertices appended next.
+    void AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c);
+    void UseProgramFor(const Key& key);
+    void SetActiveMatrix(const Mat4& m);
     void BindRegion();
     void ApplyViewport();
 
     std::vector<RTexture> textures_;
     std::vector<TexVertex> batch_;
+    std::vector<uint32_t> indices_;  // triangles of the batch, into batch_
     Key key_;
     int32_t blendSrc_ = 5, blendDest_ = 6;
     bool interpolation_ = false, texBlending_ = true, repeat_ = false;
 
-    uint32_t program_ = 0, vao_ = 0, vbo_ = 0;
-    int32_t uProj_ = -1, uMode_ = -1;
+    // One program per fragment mode: untextured, texture times colour, texture alone. program_
+    // is the first; it is 0 until Init succeeded.
+    uint32_t programs_[3] = {};
+    int32_t uProj_[3] = {-1, -1, -1};
+    uint64_t projUploaded_[3] = {};  // the projection version each program holds
+    uint64_t projVersion_ = 1;
+    uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     uint32_t samplers_[4] = {};
     uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
     int32_t regionW_ = 0, regionH_ = 0;
     IRect viewport_;
     Mat4 proj_{};
+    Mat4 active_{};  // the matrix the programs draw with: proj_, or the window overlay's
     uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
     struct Saved {
         int32_t blendSrc = 5, blendDest = 6;

@@ -33,6 +33,7 @@ void Functions_RegisterDrawText(FunctionRegistry& registry);
 void Functions_RegisterFonts(FunctionRegistry& registry);
 void Functions_RegisterImageResources(FunctionRegistry& registry);
 void Functions_RegisterWorldResources(FunctionRegistry& registry);
+void Functions_RegisterTiles(FunctionRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -68,6 +69,7 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterDrawPaths(registry);
     Functions_RegisterImageResources(registry);
     Functions_RegisterWorldResources(registry);
+    Functions_RegisterTiles(registry);
 }
 
 }  // namespace brindle

@@ -12,9 +12,6 @@ namespace {
 int32_t ArgI(const RValue& v) {
     return static_cast<int32_t>(Arg_Int(v));
 }
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
 void ReturnId(RValue& result, const CInstance* inst) {
     result.setReal(inst ? inst->i_id : kNoone);
 }
@@ -30,38 +27,38 @@ template <class Test>
 void Shape(CallContext& ctx, RValue& result, const RValue& obj, const RValue& notme, Test&& test) {
     result.setReal(kNoone);
     if (!ctx.game) return;
-    const CInstance* skip = Flag(notme) ? ctx.self : nullptr;
+    const CInstance* skip = Arg_Flag(notme) ? ctx.self : nullptr;
     ReturnId(result, Collision_Scan(*ctx.game, ArgI(obj), skip, test));
 }
 
 void F_collision_point(CallContext& ctx, int, const RValue* a, RValue& result) {
     const double x = Arg_Real(a[0]), y = Arg_Real(a[1]);
-    const bool prec = Flag(a[3]);
+    const bool prec = Arg_Flag(a[3]);
     Shape(ctx, result, a[2], a[4], [&](CInstance& c) { return Collision_Point(c, x, y, prec); });
 }
 
 void F_collision_rectangle(CallContext& ctx, int, const RValue* a, RValue& result) {
     const double x1 = Arg_Real(a[0]), y1 = Arg_Real(a[1]), x2 = Arg_Real(a[2]), y2 = Arg_Real(a[3]);
-    const bool prec = Flag(a[5]);
+    const bool prec = Arg_Flag(a[5]);
     Shape(ctx, result, a[4], a[6], [&](CInstance& c) { return Collision_Rectangle(c, x1, y1, x2, y2, prec); });
 }
 
 void F_collision_circle(CallContext& ctx, int, const RValue* a, RValue& result) {
     const double xc = Arg_Real(a[0]), yc = Arg_Real(a[1]), r = Arg_Real(a[2]);
-    const bool prec = Flag(a[4]);
+    const bool prec = Arg_Flag(a[4]);
     Shape(ctx, result, a[3], a[5],
           [&](CInstance& c) { return Collision_Ellipse(c, xc - r, yc - r, xc + r, yc + r, prec); });
 }
 
 void F_collision_ellipse(CallContext& ctx, int, const RValue* a, RValue& result) {
     const double x1 = Arg_Real(a[0]), y1 = Arg_Real(a[1]), x2 = Arg_Real(a[2]), y2 = Arg_Real(a[3]);
-    const bool prec = Flag(a[5]);
+    const bool prec = Arg_Flag(a[5]);
     Shape(ctx, result, a[4], a[6], [&](CInstance& c) { return Collision_Ellipse(c, x1, y1, x2, y2, prec); });
 }
 
 void F_collision_line(CallContext& ctx, int, const RValue* a, RValue& result) {
     const double x1 = Arg_Real(a[0]), y1 = Arg_Real(a[1]), x2 = Arg_Real(a[2]), y2 = Arg_Real(a[3]);
-    const bool prec = Flag(a[5]);
+    const bool prec = Arg_Flag(a[5]);
     Shape(ctx, result, a[4], a[6], [&](CInstance& c) { return Collision_Line(c, x1, y1, x2, y2, prec); });
 }
 
@@ -100,7 +97,7 @@ void F_position_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
 void F_position_change(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
     const int32_t obj = ArgI(a[2]);
-    const bool perf = Flag(a[3]);
+    const bool perf = Arg_Flag(a[3]);
     for (CInstance* inst : AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
         if (!inst->i_marked) Instance_Change(*ctx.game, inst, obj, perf);
 }

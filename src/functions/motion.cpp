@@ -19,10 +19,6 @@ constexpr double kDeg = std::numbers::pi / 180;
 int32_t ArgI(const RValue& v) {
     return static_cast<int32_t>(Arg_Int(v));
 }
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
-
 void F_move_random(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game || !ctx.self || !ctx.game->world.room) return;
     Game& g = *ctx.game;
@@ -98,10 +94,10 @@ void F_move_contact(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_move_bounce_solid(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Flag(a[0]), false);
+    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(a[0]), false);
 }
 void F_move_bounce_all(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Flag(a[0]), true);
+    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(a[0]), true);
 }
 
 void F_move_wrap(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -110,11 +106,11 @@ void F_move_wrap(CallContext& ctx, int, const RValue* a, RValue&) {
     const double m = Arg_Real(a[2]);
     const double W = ctx.game->world.room->r_width, H = ctx.game->world.room->r_height;
     double x = s.i_x, y = s.i_y;
-    if (Flag(a[0])) {
+    if (Arg_Flag(a[0])) {
         if (x < -m) x += W + 2 * m;
         if (x > W + m) x -= W + 2 * m;
     }
-    if (Flag(a[1])) {
+    if (Arg_Flag(a[1])) {
         if (y < -m) y += H + 2 * m;
         if (y > H + m) y -= H + 2 * m;
     }

@@ -12,9 +12,6 @@ namespace {
 int32_t ArgI(const RValue& v) {
     return static_cast<int32_t>(Arg_Int(v));
 }
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
 CPath* PathArg(CallContext& ctx, const RValue& v) {
     return ctx.game ? ctx.game->world.paths.Data(ArgI(v)) : nullptr;
 }
@@ -24,7 +21,7 @@ void Fail(CallContext& ctx, const char* message) {
 
 void F_path_start(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game || !ctx.self) return;
-    Path_Assign(*ctx.game, *ctx.self, ArgI(a[0]), !Flag(a[3]), ArgI(a[2]), 0, 1, Arg_Real(a[1]));
+    Path_Assign(*ctx.game, *ctx.self, ArgI(a[0]), !Arg_Flag(a[3]), ArgI(a[2]), 0, 1, Arg_Real(a[1]));
 }
 
 void F_path_end(CallContext& ctx, int, const RValue*, RValue&) {
@@ -97,7 +94,7 @@ void F_path_set_kind(CallContext& c, int, const RValue* a, RValue&) {
     Edit(c, a, [&](CPath& p) { p.SetKind(ArgI(a[1])); });
 }
 void F_path_set_closed(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.SetClosed(Flag(a[1])); });
+    Edit(c, a, [&](CPath& p) { p.SetClosed(Arg_Flag(a[1])); });
 }
 void F_path_set_precision(CallContext& c, int, const RValue* a, RValue&) {
     Edit(c, a, [&](CPath& p) { p.SetPrecision(ArgI(a[1])); });

@@ -15,10 +15,6 @@ namespace {
 int32_t ArgI(const RValue& v) {
     return static_cast<int32_t>(Arg_Int(v));
 }
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
-
 PlaceOk CheckAll(Game& g, CInstance& self, bool all) {
     return [&g, &self, all](double x, double y) {
         return all ? Motion_Empty(g, self, x, y) : Motion_Free(g, self, x, y);
@@ -35,7 +31,7 @@ template <class Step>
 void StepWith(CallContext& ctx, const RValue* a, RValue& r, bool objectForm, Step&& step) {
     r.setReal(0);
     if (!ctx.game || !ctx.self) return;
-    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[3])) : CheckAll(*ctx.game, *ctx.self, Flag(a[3]));
+    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[3])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[3]));
     r.setReal(step(*ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), ok) ? 1 : 0);
 }
 
@@ -71,7 +67,7 @@ void LinearPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm) {
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
     const PlaceOk ok =
-        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[4])) : CheckAll(*ctx.game, *ctx.self, Flag(a[4]));
+        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[4])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[4]));
     r.setReal(Plan_LinearPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), ok) ? 1 : 0);
 }
 
@@ -81,7 +77,7 @@ void PotentialPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
     const PlaceOk ok =
-        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[5])) : CheckAll(*ctx.game, *ctx.self, Flag(a[5]));
+        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[5])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[5]));
     r.setReal(Plan_PotentialPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
                                  ctx.game->world.mp_settings, ok)
                   ? 1
@@ -107,7 +103,7 @@ void F_mp_potential_settings(CallContext& ctx, int, const RValue* a, RValue&) {
     s.maxrot = std::max(Arg_Real(a[0]), 1.0);
     s.rotstep = std::max(Arg_Real(a[1]), 1.0);
     s.ahead = std::max(Arg_Real(a[2]), 1.0);
-    s.onspot = Flag(a[3]);
+    s.onspot = Arg_Flag(a[3]);
 }
 
 CGrid* GridArg(CallContext& ctx, const RValue& v) {
@@ -147,7 +143,7 @@ void F_mp_grid_add_rectangle(CallContext& ctx, int, const RValue* a, RValue&) {
 void F_mp_grid_add_instances(CallContext& ctx, int, const RValue* a, RValue&) {
     CGrid* g = GridArg(ctx, a[0]);
     if (!g) return;
-    const bool prec = Flag(a[2]);
+    const bool prec = Arg_Flag(a[2]);
     int32_t obj = ArgI(a[1]);
     if (obj == kSelf || obj == kOther) {
         if (CInstance* i = obj == kSelf ? ctx.self : ctx.other; i && !i->i_marked) g->AddInstance(*i, prec);
@@ -164,7 +160,7 @@ void F_mp_grid_path(CallContext& ctx, int, const RValue* a, RValue& r) {
     CGrid* g = GridArg(ctx, a[0]);
     CPath* p = RoutePath(ctx, a[1]);
     if (!g || !p) return;
-    r.setReal(g->FindPath(*p, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]), Flag(a[6])) ? 1 : 0);
+    r.setReal(g->FindPath(*p, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]), Arg_Flag(a[6])) ? 1 : 0);
 }
 
 constexpr FunctionDef kPlanningFunctions[] = {

@@ -22,12 +22,6 @@ namespace {
 
 using Args = const RValue*;
 
-int32_t I(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
 bool Above(const RValue& v) {
     return Arg_Real(v) > 0.5;
 }
@@ -42,10 +36,10 @@ BackgroundList* Backgrounds(CallContext& ctx) {
     return ctx.game ? &ctx.game->world.backgrounds : nullptr;
 }
 CSprite* Spr(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.sprites.Data(I(v)) : nullptr;
+    return ctx.game ? ctx.game->world.sprites.Data(Arg_Int32(v)) : nullptr;
 }
 CBackground* Back(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.backgrounds.Data(I(v)) : nullptr;
+    return ctx.game ? ctx.game->world.backgrounds.Data(Arg_Int32(v)) : nullptr;
 }
 
 // --- pictures in and out --------------------------------------------------------------------------
@@ -54,7 +48,7 @@ CBackground* Back(CallContext& ctx, const RValue& v) {
 std::optional<TBitmap32> Capture(CallContext& ctx, Args a) {
     int32_t w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!Graphics_Capture(*ctx.game, I(a[0]), I(a[1]), I(a[2]), I(a[3]), w, h, rgba)) return std::nullopt;
+    if (!Graphics_Capture(*ctx.game, Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), w, h, rgba)) return std::nullopt;
     TBitmap32 bm(w, h);
     std::vector<TColor32>& px = bm.Pixels();
     for (size_t i = 0; i < px.size(); ++i) px[i] = {rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4], 255};
@@ -110,7 +104,7 @@ void F_sprite_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_sprite_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.sprites.Name(I(a[0]))) : "<undefined>");
+    r.setString(ctx.game ? std::string(ctx.game->world.sprites.Name(Arg_Int32(a[0]))) : "<undefined>");
 }
 
 template <class Get>
@@ -150,8 +144,8 @@ void F_sprite_get_bbox_bottom(CallContext& c, int, Args a, RValue& r) {
 void F_sprite_set_offset(CallContext& ctx, int, Args a, RValue&) {
     CSprite* s = Spr(ctx, a[0]);
     if (!s) return;
-    s->i_xorig = I(a[1]);
-    s->i_yorig = I(a[2]);
+    s->i_xorig = Arg_Int32(a[1]);
+    s->i_yorig = Arg_Int32(a[2]);
     s->Changed();
 }
 
@@ -169,7 +163,7 @@ int32_t NewSpriteFrom(CallContext& ctx, const std::optional<TBitmap32>& pic, con
     SpriteList& list = *Sprites(ctx);
     const int32_t ind = list.AddEmpty();
     const auto rb = static_cast<int32_t>(std::clamp(std::trunc(Arg_Real(removeback)), -1e9, 1e9));
-    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), rb, Above(smooth), I(xo), I(yo));
+    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), rb, Above(smooth), Arg_Int32(xo), Arg_Int32(yo));
     return ind;
 }
 
@@ -204,14 +198,14 @@ void F_sprite_add_from_surface(CallContext& ctx, int, Args a, RValue&) {
 void F_sprite_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
-    r.setReal(Sprites(ctx)->Add(Arg_Str(a[0]), I(a[1]), Flag(a[2]), Flag(a[3]), I(a[4]), I(a[5])));
+    r.setReal(Sprites(ctx)->Add(Arg_Str(a[0]), Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3]), Arg_Int32(a[4]), Arg_Int32(a[5])));
 }
 
 void F_sprite_replace(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing sprite.");
-    r.setReal(Sprites(ctx)->Replace(I(a[0]), Arg_Str(a[1]), I(a[2]), Flag(a[3]), Flag(a[4]), I(a[5]), I(a[6])));
+    r.setReal(Sprites(ctx)->Replace(Arg_Int32(a[0]), Arg_Str(a[1]), Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Flag(a[4]), Arg_Int32(a[5]), Arg_Int32(a[6])));
 }
 
 void F_sprite_add_sprite(CallContext& ctx, int, Args a, RValue& r) {
@@ -223,27 +217,27 @@ void F_sprite_replace_sprite(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing sprite.");
-    r.setReal(Sprites(ctx)->ReplaceSprite(I(a[0]), Arg_Str(a[1])));
+    r.setReal(Sprites(ctx)->ReplaceSprite(Arg_Int32(a[0]), Arg_Str(a[1])));
 }
 
 void F_sprite_delete(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to delete non-existing sprite.");
-    r.setReal(Sprites(ctx)->Delete(I(a[0])));
+    r.setReal(Sprites(ctx)->Delete(Arg_Int32(a[0])));
 }
 
 void F_sprite_duplicate(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to duplicate non-existing sprite.");
-    r.setReal(Sprites(ctx)->Duplicate(I(a[0])));
+    r.setReal(Sprites(ctx)->Duplicate(Arg_Int32(a[0])));
 }
 
 void F_sprite_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
-    if (!Sprites(ctx)->Assign(I(a[0]), I(a[1]))) return Fail(ctx, "Error assigning a sprite.");
+    if (!Sprites(ctx)->Assign(Arg_Int32(a[0]), Arg_Int32(a[1]))) return Fail(ctx, "Error assigning a sprite.");
     r.setReal(1);
 }
 
@@ -275,7 +269,7 @@ void F_sprite_save(CallContext& ctx, int, Args a, RValue&) {
     const std::string& fname = Arg_Str(a[2]);
     const CSprite* s = SpriteToSave(ctx, a, fname);
     if (!s) return;
-    if (std::optional<TBitmap32> bm = s->GetBitmap(I(a[1]))) SavePicture(fname, *bm, IsPngName(fname));
+    if (std::optional<TBitmap32> bm = s->GetBitmap(Arg_Int32(a[1]))) SavePicture(fname, *bm, IsPngName(fname));
 }
 
 void F_sprite_save_strip(CallContext& ctx, int, Args a, RValue&) {
@@ -295,11 +289,11 @@ void F_sprite_collision_mask(CallContext& ctx, int, Args a, RValue&) {
     CSprite* s = Spr(ctx, a[0]);
     if (!s) return Fail(ctx, "Trying to set collision mode for non-existing sprite.");
     MaskSettings m;
-    m.sepmasks = Flag(a[1]);
-    m.bbmode = I(a[2]);
-    m.bbox = {I(a[3]), I(a[4]), I(a[5]), I(a[6])};
-    m.kind = I(a[7]);
-    m.tolerance = I(a[8]);
+    m.sepmasks = Arg_Flag(a[1]);
+    m.bbmode = Arg_Int32(a[2]);
+    m.bbox = {Arg_Int32(a[3]), Arg_Int32(a[4]), Arg_Int32(a[5]), Arg_Int32(a[6])};
+    m.kind = Arg_Int32(a[7]);
+    m.tolerance = Arg_Int32(a[8]);
     s->ComputeMask(m);
 }
 
@@ -314,7 +308,7 @@ void F_background_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_background_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.backgrounds.Name(I(a[0]))) : "<undefined>");
+    r.setString(ctx.game ? std::string(ctx.game->world.backgrounds.Name(Arg_Int32(a[0]))) : "<undefined>");
 }
 
 void F_background_get_width(CallContext& ctx, int, Args a, RValue& r) {
@@ -337,7 +331,7 @@ int32_t NewBackgroundFrom(CallContext& ctx, const std::optional<TBitmap32>& pic,
                           const RValue& smooth) {
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
-    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), Flag(removeback), Flag(smooth));
+    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), Arg_Flag(removeback), Arg_Flag(smooth));
     return ind;
 }
 
@@ -353,7 +347,7 @@ void F_background_create_color(CallContext& ctx, int, Args a, RValue& r) {
     if (!ctx.game) return;
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
-    list.Data(ind)->CreateColor(I(a[0]), I(a[1]), static_cast<uint32_t>(I(a[2])));
+    list.Data(ind)->CreateColor(Arg_Int32(a[0]), Arg_Int32(a[1]), static_cast<uint32_t>(Arg_Int32(a[2])));
     r.setReal(ind);
 }
 
@@ -395,9 +389,9 @@ void F_background_create_gradient(CallContext& ctx, int, Args a, RValue& r) {
     if (!ctx.game) return;
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
-    const int32_t w = std::max(I(a[0]), 1), h = std::max(I(a[1]), 1);
-    const auto c1 = static_cast<uint32_t>(I(a[2])), c2 = static_cast<uint32_t>(I(a[3]));
-    const int32_t kind = I(a[4]);
+    const int32_t w = std::max(Arg_Int32(a[0]), 1), h = std::max(Arg_Int32(a[1]), 1);
+    const auto c1 = static_cast<uint32_t>(Arg_Int32(a[2])), c2 = static_cast<uint32_t>(Arg_Int32(a[3]));
+    const int32_t kind = Arg_Int32(a[4]);
     if (Bitmap32_SizeOk(w, h)) {
         TBitmap32 bm(w, h);
         for (int32_t y = 0; y < h; ++y)
@@ -409,14 +403,14 @@ void F_background_create_gradient(CallContext& ctx, int, Args a, RValue& r) {
 
 void F_background_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (ctx.game) r.setReal(Backgrounds(ctx)->Add(Arg_Str(a[0]), Flag(a[1]), Flag(a[2])));
+    if (ctx.game) r.setReal(Backgrounds(ctx)->Add(Arg_Str(a[0]), Arg_Flag(a[1]), Arg_Flag(a[2])));
 }
 
 void F_background_replace(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing background.");
-    r.setReal(Backgrounds(ctx)->Replace(I(a[0]), Arg_Str(a[1]), Flag(a[2]), Flag(a[3])));
+    r.setReal(Backgrounds(ctx)->Replace(Arg_Int32(a[0]), Arg_Str(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3])));
 }
 
 void F_background_add_background(CallContext& ctx, int, Args a, RValue& r) {
@@ -428,27 +422,27 @@ void F_background_replace_background(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing background.");
-    r.setReal(Backgrounds(ctx)->ReplaceBackground(I(a[0]), Arg_Str(a[1])));
+    r.setReal(Backgrounds(ctx)->ReplaceBackground(Arg_Int32(a[0]), Arg_Str(a[1])));
 }
 
 void F_background_delete(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to delete non-existing background.");
-    r.setReal(Backgrounds(ctx)->Delete(I(a[0])));
+    r.setReal(Backgrounds(ctx)->Delete(Arg_Int32(a[0])));
 }
 
 void F_background_duplicate(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to duplicate non-existing background.");
-    r.setReal(Backgrounds(ctx)->Duplicate(I(a[0])));
+    r.setReal(Backgrounds(ctx)->Duplicate(Arg_Int32(a[0])));
 }
 
 void F_background_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
-    if (!Backgrounds(ctx)->Assign(I(a[0]), I(a[1]))) return Fail(ctx, "Error assigning a background.");
+    if (!Backgrounds(ctx)->Assign(Arg_Int32(a[0]), Arg_Int32(a[1]))) return Fail(ctx, "Error assigning a background.");
     r.setReal(1);
 }
 

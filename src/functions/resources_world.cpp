@@ -23,12 +23,6 @@ using Args = const RValue*;
 // that one call cannot ask for billions of event slots.
 constexpr int32_t kMaxEventNumber = 65535;
 
-int32_t I(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
 void Fail(CallContext& ctx, const char* message) {
     Error_ShowAction(ctx, message, false);
 }
@@ -36,15 +30,15 @@ void Fail(CallContext& ctx, const char* message) {
 // --- scripts --------------------------------------------------------------------------------------
 
 void F_script_exists(CallContext& ctx, int, Args a, RValue& r) {
-    r.setReal(ctx.game && ctx.game->script.Script_Exists(I(a[0])) ? 1 : 0);
+    r.setReal(ctx.game && ctx.game->script.Script_Exists(Arg_Int32(a[0])) ? 1 : 0);
 }
 
 void F_script_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? ctx.game->script.Script_Name(I(a[0])) : "<undefined>");
+    r.setString(ctx.game ? ctx.game->script.Script_Name(Arg_Int32(a[0])) : "<undefined>");
 }
 
 void F_script_get_text(CallContext& ctx, int, Args a, RValue& r) {
-    const int32_t ind = I(a[0]);
+    const int32_t ind = Arg_Int32(a[0]);
     r.setString(ctx.game && ctx.game->script.Script_Exists(ind)
                     ? ctx.game->script.scripts[static_cast<size_t>(ind)].s_text
                     : std::string());
@@ -53,7 +47,7 @@ void F_script_get_text(CallContext& ctx, int, Args a, RValue& r) {
 // --- objects --------------------------------------------------------------------------------------
 
 CObject* Obj(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.objects.Data(I(v)) : nullptr;
+    return ctx.game ? ctx.game->world.objects.Data(Arg_Int32(v)) : nullptr;
 }
 
 void F_object_exists(CallContext& ctx, int, Args a, RValue& r) {
@@ -61,7 +55,7 @@ void F_object_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_object_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.objects.Name(I(a[0]))) : "<undefined>");
+    r.setString(ctx.game ? std::string(ctx.game->world.objects.Name(Arg_Int32(a[0]))) : "<undefined>");
 }
 
 template <class Get>
@@ -103,7 +97,7 @@ bool InParentChain(const ObjectList& objects, int32_t ind, int32_t anc) {
 void F_object_is_ancestor(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     if (!Obj(ctx, a[0])) return;
-    r.setReal(InParentChain(ctx.game->world.objects, I(a[0]), I(a[1])) ? 1 : 0);
+    r.setReal(InParentChain(ctx.game->world.objects, Arg_Int32(a[0]), Arg_Int32(a[1])) ? 1 : 0);
 }
 
 template <class Set>
@@ -112,28 +106,28 @@ void ObjectWrite(CallContext& ctx, Args a, Set&& set) {
 }
 
 void F_object_set_sprite(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_spriteindex = I(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_spriteindex = Arg_Int32(v); });
 }
 void F_object_set_solid(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_solid = Flag(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_solid = Arg_Flag(v); });
 }
 void F_object_set_visible(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_visible = Flag(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_visible = Arg_Flag(v); });
 }
 void F_object_set_depth(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_depth = I(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_depth = Arg_Int32(v); });
 }
 void F_object_set_persistent(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_persistent = Flag(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_persistent = Arg_Flag(v); });
 }
 void F_object_set_mask(CallContext& c, int, Args a, RValue&) {
-    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_mask = I(v); });
+    ObjectWrite(c, a, [](CObject& o, const RValue& v) { o.o_mask = Arg_Int32(v); });
 }
 
 void F_object_set_parent(CallContext& ctx, int, Args a, RValue&) {
     CObject* o = Obj(ctx, a[0]);
     if (!o) return;
-    const int32_t ind = I(a[0]), parent = I(a[1]);
+    const int32_t ind = Arg_Int32(a[0]), parent = Arg_Int32(a[1]);
     if (parent < 0) {
         o->o_parent = -1;
     } else {
@@ -157,7 +151,7 @@ void F_object_delete(CallContext& ctx, int, Args a, RValue& r) {
     CObject* o = Obj(ctx, a[0]);
     if (!o) return Fail(ctx, "Trying to delete non-existing object.");
     World_Retire(*ctx.game, std::make_shared<CObject>(std::move(*o)));
-    ctx.game->world.objects.Delete(I(a[0]));
+    ctx.game->world.objects.Delete(Arg_Int32(a[0]));
     r.setReal(1);
 }
 
@@ -173,7 +167,7 @@ std::vector<CAction>& FreshActions(Game& game, CEvent& ev) {
 void F_object_event_clear(CallContext& ctx, int, Args a, RValue&) {
     CObject* o = Obj(ctx, a[0]);
     if (!o) return;
-    CEvent* ev = o->GetEventDirect(I(a[1]), I(a[2]));
+    CEvent* ev = o->GetEventDirect(Arg_Int32(a[1]), Arg_Int32(a[2]));
     if (!ev) return;
     FreshActions(*ctx.game, *ev).clear();
     ObjectLists_Build(*ctx.game);
@@ -183,7 +177,7 @@ void F_object_event_add(CallContext& ctx, int, Args a, RValue&) {
     CObject* o = Obj(ctx, a[0]);
     if (!o) return;
     Game& game = *ctx.game;
-    const int32_t etype = I(a[1]), enumb = I(a[2]);
+    const int32_t etype = Arg_Int32(a[1]), enumb = Arg_Int32(a[2]);
     if (etype < 0 || etype >= kEventTypes || enumb < 0) return;
     if (enumb > std::max(kMaxEventNumber, game.world.objects.Count())) return;
     // Growing the type's event list moves its events: keep the old list for a running event.
@@ -203,7 +197,7 @@ void F_object_event_add(CallContext& ctx, int, Args a, RValue&) {
 // --- rooms ----------------------------------------------------------------------------------------
 
 CRoomRecord* Room(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.rooms.Data(I(v)) : nullptr;
+    return ctx.game ? ctx.game->world.rooms.Data(Arg_Int32(v)) : nullptr;
 }
 
 void F_room_exists(CallContext& ctx, int, Args a, RValue& r) {
@@ -211,7 +205,7 @@ void F_room_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_room_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.rooms.Name(I(a[0]))) : "<undefined>");
+    r.setString(ctx.game ? std::string(ctx.game->world.rooms.Name(Arg_Int32(a[0]))) : "<undefined>");
 }
 
 template <class Set>
@@ -220,42 +214,42 @@ void RoomWrite(CallContext& ctx, Args a, Set&& set) {
 }
 
 void F_room_set_width(CallContext& c, int, Args a, RValue&) {
-    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_width = I(a[1]); });
+    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_width = Arg_Int32(a[1]); });
 }
 void F_room_set_height(CallContext& c, int, Args a, RValue&) {
-    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_height = I(a[1]); });
+    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_height = Arg_Int32(a[1]); });
 }
 void F_room_set_caption(CallContext& c, int, Args a, RValue&) {
     RoomWrite(c, a, [&](CRoomRecord& r) { r.r_caption = Arg_Str(a[1]); });
 }
 void F_room_set_persistent(CallContext& c, int, Args a, RValue&) {
-    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_persistent = Flag(a[1]); });
+    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_persistent = Arg_Flag(a[1]); });
 }
 void F_room_set_code(CallContext& c, int, Args a, RValue&) {
     RoomWrite(c, a, [&](CRoomRecord& r) { r.r_code = Arg_Str(a[1]); });
 }
 void F_room_set_background_color(CallContext& c, int, Args a, RValue&) {
     RoomWrite(c, a, [&](CRoomRecord& r) {
-        r.r_color = I(a[1]);
-        r.r_showcolor = Flag(a[2]);
+        r.r_color = Arg_Int32(a[1]);
+        r.r_showcolor = Arg_Flag(a[2]);
     });
 }
 void F_room_set_view_enabled(CallContext& c, int, Args a, RValue&) {
-    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_enableviews = Flag(a[1]); });
+    RoomWrite(c, a, [&](CRoomRecord& r) { r.r_enableviews = Arg_Flag(a[1]); });
 }
 
 void F_room_set_background(CallContext& c, int, Args a, RValue&) {
-    const int32_t layer = I(a[1]);
+    const int32_t layer = Arg_Int32(a[1]);
     if (layer < 0 || layer >= kRoomLayers) return;
     RoomWrite(c, a, [&](CRoomRecord& r) {
         CBack& b = r.r_background[static_cast<size_t>(layer)];
-        b.visible = Flag(a[2]);
-        b.foreground = Flag(a[3]);
-        b.index = I(a[4]);
+        b.visible = Arg_Flag(a[2]);
+        b.foreground = Arg_Flag(a[3]);
+        b.index = Arg_Int32(a[4]);
         b.x = Arg_Real(a[5]);
         b.y = Arg_Real(a[6]);
-        b.htiled = Flag(a[7]);
-        b.vtiled = Flag(a[8]);
+        b.htiled = Arg_Flag(a[7]);
+        b.vtiled = Arg_Flag(a[8]);
         b.hspeed = Arg_Real(a[9]);
         b.vspeed = Arg_Real(a[10]);
         b.alpha = Arg_Real(a[11]);
@@ -265,14 +259,14 @@ void F_room_set_background(CallContext& c, int, Args a, RValue&) {
 }
 
 void F_room_set_view(CallContext& c, int, Args a, RValue&) {
-    const int32_t view = I(a[1]);
+    const int32_t view = Arg_Int32(a[1]);
     if (view < 0 || view >= kRoomViews) return;
     RoomWrite(c, a, [&](CRoomRecord& r) {
         CView& v = r.r_view[static_cast<size_t>(view)];
-        v.visible = Flag(a[2]);
+        v.visible = Arg_Flag(a[2]);
         int32_t* fields[] = {&v.xview, &v.yview, &v.wview,   &v.hview,   &v.xport,  &v.yport, &v.wport,
                              &v.hport, &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index};
-        for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = I(a[3 + i]);
+        for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = Arg_Int32(a[3 + i]);
     });
 }
 
@@ -299,7 +293,7 @@ void F_room_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
     if (!ctx.game) return;
     NamedList<CRoomRecord>& rooms = ctx.game->world.rooms;
-    const int32_t dest = I(a[0]), src = I(a[1]);
+    const int32_t dest = Arg_Int32(a[0]), src = Arg_Int32(a[1]);
     if (dest < 0 || dest >= rooms.Count() || src < 0 || src >= rooms.Count())
         return Fail(ctx, "Error assigning a room.");
     if (dest != src) {
@@ -318,7 +312,7 @@ void F_room_instance_add(CallContext& ctx, int, Args a, RValue& r) {
     RRoomInstance inst;
     inst.x = Arg_Real(a[1]);
     inst.y = Arg_Real(a[2]);
-    inst.objectindex = I(a[3]);
+    inst.objectindex = Arg_Int32(a[3]);
     inst.id = ++ctx.game->world.last_instance_id;
     room->r_instances.push_back(inst);
     r.setReal(inst.id);
@@ -336,15 +330,15 @@ void F_room_tile_clear(CallContext& c, int, Args a, RValue&) {
 void AddTile(CallContext& ctx, Args a, double xscale, double yscale, double alpha, double failure, RValue& r) {
     r.setReal(failure);
     if (!ctx.game) return;
-    if (!ctx.game->world.backgrounds.Exists(I(a[1]))) return Fail(ctx, "Background does not exist.");
+    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(a[1]))) return Fail(ctx, "Background does not exist.");
     CRoomRecord* room = Room(ctx, a[0]);
     if (!room) return;
     RTile t;
-    t.index = I(a[1]);
-    t.xo = I(a[2]);
-    t.yo = I(a[3]);
-    t.w = I(a[4]);
-    t.h = I(a[5]);
+    t.index = Arg_Int32(a[1]);
+    t.xo = Arg_Int32(a[2]);
+    t.yo = Arg_Int32(a[3]);
+    t.w = Arg_Int32(a[4]);
+    t.h = Arg_Int32(a[5]);
     t.x = Arg_Real(a[6]);
     t.y = Arg_Real(a[7]);
     t.depth = Arg_Real(a[8]);

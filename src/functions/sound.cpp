@@ -19,10 +19,6 @@ int32_t Int(const RValue& v) {
     return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
 }
 
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
-
 // The engine id of an existing sound (loaded into the engine on first use); -1 with the runtime
 // error when the sound does not exist.
 int32_t SoundId(CallContext& ctx, const RValue& ind) {
@@ -77,7 +73,7 @@ void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
     const auto index = static_cast<int32_t>(sys.sounds.size());
     sys.sounds.push_back(std::make_unique<CSound>());
     sys.names.push_back("__newsound" + std::to_string(index));
-    if (!sys.LoadFromFile(*sys.sounds.back(), Arg_Str(args[0]), Int(args[1]), Flag(args[2]))) {
+    if (!sys.LoadFromFile(*sys.sounds.back(), Arg_Str(args[0]), Int(args[1]), Arg_Flag(args[2]))) {
         sys.sounds.pop_back();
         sys.names.pop_back();
         return;
@@ -93,7 +89,7 @@ void F_sound_replace(CallContext& ctx, int, const RValue* args, RValue& result) 
         Error_ShowAction(ctx, "Trying to replace non-existing sound.", false);
         return;
     }
-    result.setReal(sys.LoadFromFile(*snd, Arg_Str(args[1]), Int(args[2]), Flag(args[3])) ? 1 : 0);
+    result.setReal(sys.LoadFromFile(*snd, Arg_Str(args[1]), Int(args[2]), Arg_Flag(args[3])) ? 1 : 0);
 }
 
 void F_sound_delete(CallContext& ctx, int, const RValue* args, RValue& result) {

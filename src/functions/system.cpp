@@ -29,10 +29,6 @@ double Now(CallContext& ctx) {
                                    .count());
 }
 
-int32_t I(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-
 // --- clipboard, priority, title, window ----------------------------------------------------
 
 void F_clipboard_has_text(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -100,14 +96,14 @@ void F_date_current_time(CallContext& ctx, int, const RValue*, RValue& r) {
 
 void F_date_create_datetime(CallContext&, int, const RValue* a, RValue& r) {
     if (Date_ValidDate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2])) && Date_ValidTime(Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]))) {
-        r.setReal(Date_Compose(Date_EncodeDate(I(a[0]), I(a[1]), I(a[2])), Date_EncodeTime(I(a[3]), I(a[4]), I(a[5]))));
+        r.setReal(Date_Compose(Date_EncodeDate(Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2])), Date_EncodeTime(Arg_Int32(a[3]), Arg_Int32(a[4]), Arg_Int32(a[5]))));
     }
 }
 void F_date_create_date(CallContext&, int, const RValue* a, RValue& r) {
-    if (Date_ValidDate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]))) r.setReal(Date_EncodeDate(I(a[0]), I(a[1]), I(a[2])));
+    if (Date_ValidDate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]))) r.setReal(Date_EncodeDate(Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2])));
 }
 void F_date_create_time(CallContext&, int, const RValue* a, RValue& r) {
-    if (Date_ValidTime(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]))) r.setReal(Date_EncodeTime(I(a[0]), I(a[1]), I(a[2])));
+    if (Date_ValidTime(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]))) r.setReal(Date_EncodeTime(Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2])));
 }
 void F_date_valid_datetime(CallContext&, int, const RValue* a, RValue& r) {
     bool ok = Date_ValidDate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2])) && Date_ValidTime(Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]));

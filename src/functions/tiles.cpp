@@ -15,12 +15,6 @@ namespace {
 
 using Args = const RValue*;
 
-int32_t I(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-bool Flag(const RValue& v) {
-    return Arg_Real(v) >= 0.5;
-}
 // Positions are compared as whole pixels.
 double Rounded(const RValue& v) {
     return static_cast<double>(Arg_Int(v));
@@ -31,7 +25,7 @@ CRoom* Room(CallContext& ctx) {
 }
 
 bool BackgroundExists(CallContext& ctx, const RValue& v) {
-    if (ctx.game && ctx.game->world.backgrounds.Exists(I(v))) return true;
+    if (ctx.game && ctx.game->world.backgrounds.Exists(Arg_Int32(v))) return true;
     Error_ShowAction(ctx, "Background does not exist.", false);
     return false;
 }
@@ -39,7 +33,7 @@ bool BackgroundExists(CallContext& ctx, const RValue& v) {
 // The tile with the id of a[0], or null after the error.
 RTile* Tile(CallContext& ctx, Args a) {
     CRoom* room = Room(ctx);
-    const int32_t ind = room ? room->FindTile(I(a[0])) : -1;
+    const int32_t ind = room ? room->FindTile(Arg_Int32(a[0])) : -1;
     if (ind < 0) {
         Error_ShowAction(ctx, "Tile does not exist.", false);
         return nullptr;
@@ -52,11 +46,11 @@ void F_tile_add(CallContext& ctx, int, Args a, RValue& r) {
     CRoom* room = Room(ctx);
     if (!room || !BackgroundExists(ctx, a[0])) return;
     RTile t;
-    t.index = I(a[0]);
-    t.xo = I(a[1]);
-    t.yo = I(a[2]);
-    t.w = I(a[3]);
-    t.h = I(a[4]);
+    t.index = Arg_Int32(a[0]);
+    t.xo = Arg_Int32(a[1]);
+    t.yo = Arg_Int32(a[2]);
+    t.w = Arg_Int32(a[3]);
+    t.h = Arg_Int32(a[4]);
     t.x = Arg_Real(a[5]);
     t.y = Arg_Real(a[6]);
     t.depth = Arg_Real(a[7]);
@@ -67,12 +61,12 @@ void F_tile_add(CallContext& ctx, int, Args a, RValue& r) {
 void F_tile_delete(CallContext& ctx, int, Args a, RValue&) {
     if (!Tile(ctx, a)) return;
     CRoom* room = Room(ctx);
-    room->DeleteTile(room->FindTile(I(a[0])));
+    room->DeleteTile(room->FindTile(Arg_Int32(a[0])));
 }
 
 void F_tile_exists(CallContext& ctx, int, Args a, RValue& r) {
     CRoom* room = Room(ctx);
-    r.setReal(room && room->FindTile(I(a[0])) >= 0 ? 1 : 0);
+    r.setReal(room && room->FindTile(Arg_Int32(a[0])) >= 0 ? 1 : 0);
 }
 
 // Getters: the field, or 0 after the error.
@@ -96,21 +90,21 @@ double Alpha(const RTile& t) { return t.alpha; }
 double Background(const RTile& t) { return t.index; }
 
 void F_tile_set_visible(CallContext& ctx, int, Args a, RValue&) {
-    if (RTile* t = Tile(ctx, a)) t->visible = Flag(a[1]);
+    if (RTile* t = Tile(ctx, a)) t->visible = Arg_Flag(a[1]);
 }
 
 void F_tile_set_background(CallContext& ctx, int, Args a, RValue&) {
     RTile* t = Tile(ctx, a);
-    if (t && BackgroundExists(ctx, a[1])) t->index = I(a[1]);
+    if (t && BackgroundExists(ctx, a[1])) t->index = Arg_Int32(a[1]);
 }
 
 void F_tile_set_region(CallContext& ctx, int, Args a, RValue&) {
     RTile* t = Tile(ctx, a);
     if (!t) return;
-    t->xo = I(a[1]);
-    t->yo = I(a[2]);
-    t->w = I(a[3]);
-    t->h = I(a[4]);
+    t->xo = Arg_Int32(a[1]);
+    t->yo = Arg_Int32(a[2]);
+    t->w = Arg_Int32(a[3]);
+    t->h = Arg_Int32(a[4]);
 }
 
 void F_tile_set_position(CallContext& ctx, int, Args a, RValue&) {
@@ -132,7 +126,7 @@ void F_tile_set_scale(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_tile_set_blend(CallContext& ctx, int, Args a, RValue&) {
-    if (RTile* t = Tile(ctx, a)) t->blend = I(a[1]);
+    if (RTile* t = Tile(ctx, a)) t->blend = Arg_Int32(a[1]);
 }
 
 void F_tile_set_alpha(CallContext& ctx, int, Args a, RValue&) {
@@ -146,11 +140,11 @@ double IdAt(const CRoom* room, int32_t ind) {
 
 void F_tile_find(CallContext& ctx, int, Args a, RValue& r) {
     CRoom* room = Room(ctx);
-    r.setReal(room ? IdAt(room, room->FindTileAt(Rounded(a[0]), Rounded(a[1]), Flag(a[2]))) : -1);
+    r.setReal(room ? IdAt(room, room->FindTileAt(Rounded(a[0]), Rounded(a[1]), Arg_Flag(a[2]))) : -1);
 }
 
 void F_tile_delete_at(CallContext& ctx, int, Args a, RValue&) {
-    if (CRoom* room = Room(ctx)) room->DeleteTilesAt(Rounded(a[0]), Rounded(a[1]), Flag(a[2]));
+    if (CRoom* room = Room(ctx)) room->DeleteTilesAt(Rounded(a[0]), Rounded(a[1]), Arg_Flag(a[2]));
 }
 
 void F_tile_layer_hide(CallContext& ctx, int, Args a, RValue&) {

@@ -39,6 +39,12 @@ void main() {
 
 constexpr size_t kBatchFlushAt = 3 * 21000;  // vertices; a multiple of 2 and 3
 
+// Atlas pages: side in texels (the device's largest texture side when smaller) and how many at
+// most (16 MB each); images past them stand alone.
+constexpr int32_t kAtlasSide = 2048;
+constexpr int32_t kMinAtlasSide = 256;
+constexpr size_t kMaxAtlasPages = 8;
+
 GLenum BlendFactor(int32_t f) {
     switch (f) {
         case 1: return GL_ZERO;
@@ -93,7 +99,9 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     if (!program_) return;
     for (RTexture& t : textures_)
-        if (t.used) glDeleteTextures(1, &t.tex);
+        if (t.used && t.tex) glDeleteTextures(1, &t.tex);
+    for (Page& p : pages_) glDeleteTextures(1, &p.tex);
+    if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
     glDeleteSamplers(4, samplers_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
@@ -156,6 +164,10 @@ bool Renderer::Init(std::string* error) {
     glDisable(GL_CULL_FACE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    pageSide_ = std::min(maxSide, kAtlasSide);
+    if (pageSide_ < kMinAtlasSide) pageSide_ = 0;
     return SetRegion(640, 480);
 }
 
@@ -166,11 +178,18 @@ int32_t Renderer::NewSlot() {
     return static_cast<int32_t>(textures_.size()) - 1;
 }
 
-int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra) {
+int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra, bool packed) {
     if (!program_ || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
-    Flush();
     const int32_t id = NewSlot();
     RTexture& t = textures_[static_cast<size_t>(id)];
+    t.w = t.wt = w;
+    t.h = t.ht = h;
+    // A page takes the image in space no pending draw reads (freeing flushes): the batch goes on.
+    if (packed && PlaceOnPage(t, rgba, bgra)) {
+        t.used = true;
+        return id;
+    }
+    Flush();
     glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
     while (glGetError() != GL_NO_ERROR) {
@@ -182,10 +201,91 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
         t = RTexture{};
         return -1;
     }
-    t.w = t.wt = w;
-    t.h = t.ht = h;
     t.used = true;
     return id;
+}
+
+int32_t Renderer::NewPage() {
+    if (pageSide_ <= 0 || pages_.size() >= kMaxAtlasPages) return -1;
+    Page p;
+    glGenTextures(1, &p.tex);
+    glBindTexture(GL_TEXTURE_2D, p.tex);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // Clear pixels: a page shows nothing that was not put on it.
+    const std::vector<uint8_t> zero(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pageSide_, pageSide_, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &p.tex);
+        pageSide_ = 0;  // the device cannot hold a page: everything stands alone
+        return -1;
+    }
+    p.packer = std::make_unique<AtlasPacker>(pageSide_);
+    pages_.push_back(std::move(p));
+    return static_cast<int32_t>(pages_.size()) - 1;
+}
+
+bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
+    if (pageSide_ <= 0 || t.w > pageSide_ - 2 * kAtlasPad || t.h > pageSide_ - 2 * kAtlasPad) return false;
+    int32_t page = -1, x = 0, y = 0;
+    for (size_t i = 0; i < pages_.size() && page < 0; ++i)
+        if (pages_[i].packer->Place(t.w, t.h, x, y)) page = static_cast<int32_t>(i);
+    if (page < 0) {
+        page = NewPage();
+        if (page < 0 || !pages_[static_cast<size_t>(page)].packer->Place(t.w, t.h, x, y)) return false;
+    }
+    // The image with its border of repeated edge texels.
+    const int32_t pw = t.w + 2 * kAtlasPad, ph = t.h + 2 * kAtlasPad;
+    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
+    for (int32_t py = 0; py < ph; ++py) {
+        const int32_t sy = std::clamp(py - kAtlasPad, 0, t.h - 1);
+        const uint8_t* src = rgba + static_cast<size_t>(sy) * t.w * 4;
+        uint8_t* dst = padded.data() + static_cast<size_t>(py) * pw * 4;
+        for (int32_t px = 0; px < pw; ++px)
+            std::memcpy(dst + static_cast<size_t>(px) * 4, src + static_cast<size_t>(std::clamp(px - kAtlasPad, 0, t.w - 1)) * 4, 4);
+    }
+    Page& p = pages_[static_cast<size_t>(page)];
+    glBindTexture(GL_TEXTURE_2D, p.tex);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+                    padded.data());
+    if (glGetError() != GL_NO_ERROR) {
+        p.packer->Release();
+        return false;
+    }
+    t.page = page;
+    t.ax = x;
+    t.ay = y;
+    return true;
+}
+
+uint32_t Renderer::OwnTexture(RTexture& t) {
+    if (t.tex || t.page < 0) return t.tex;
+    // A copy of the image from its page through a read framebuffer; the drawing target stays.
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           pages_[static_cast<size_t>(t.page)].tex, 0);
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.ax, t.ay, t.w, t.h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return t.tex;
+}
+
+bool Renderer::InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const {
+    const double us = t.wt, vs = t.ht;
+    for (int32_t i = 0; i < n; ++i) {
+        const double u = c[i].u * us, v = c[i].v * vs;
+        if (!(u >= 0 && u <= t.w && v >= 0 && v <= t.h)) return false;
+    }
+    return true;
 }
 
 int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
@@ -196,18 +296,19 @@ int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
     return id;
 }
 
-int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha) {
+int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed) {
     if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) rgba[i * 4 + 3] = alpha[i];
-    return TextureCreateAndFill(w, h, rgba.data());
+    return TextureCreateAndFill(w, h, rgba.data(), false, packed);
 }
 
 void Renderer::TextureFree(int32_t id) {
     if (!TextureExists(id)) return;
     Flush();
     RTexture& t = textures_[static_cast<size_t>(id)];
-    glDeleteTextures(1, &t.tex);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    if (t.page >= 0) pages_[static_cast<size_t>(t.page)].packer->Release();
     t = RTexture{};
 }
 
@@ -243,8 +344,8 @@ void Renderer::Begin(const Key& key, size_t more) {
 
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
     if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
-    const RTexture* t = Texture(texture);
-    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
+    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
     const size_t n = static_cast<size_t>(count);
     switch (kind) {
         case pr_pointlist:
@@ -293,15 +394,21 @@ void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t c
 
 void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     if (!program_) return;
-    const RTexture* t = Texture(texture);
-    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
+    const bool onPage = t && t->page >= 0 && !repeat_ && InsideImage(*t, c, 4);
+    const uint32_t name = !t ? 0u : onPage ? pages_[static_cast<size_t>(t->page)].tex : OwnTexture(*t);
+    Key key{name, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    TexVertex q[4] = {c[0], c[1], c[2], c[3]};
+    if (onPage) {
+        // Page coordinates: the texel position in the image, moved to the image's place on the page.
+        const double side = pageSide_;
+        for (TexVertex& v : q) {
+            v.u = static_cast<float>((t->ax + static_cast<double>(v.u) * t->wt) / side);
+            v.v = static_cast<float>((t->ay + static_cast<double>(v.v) * t->ht) / side);
+        }
+    }
     Begin(key, 6);
-    batch_.push_back(c[0]);
-    batch_.push_back(c[1]);
-    batch_.push_back(c[2]);
-    batch_.push_back(c[0]);
-    batch_.push_back(c[2]);
-    batch_.push_back(c[3]);
+    for (int i : {0, 1, 2, 0, 2, 3}) batch_.push_back(q[i]);
 }
 
 void Renderer::Flush() {

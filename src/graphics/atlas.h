@@ -1,0 +1,35 @@
+#pragma once
+// Where images go on an atlas page: a skyline packer (stb_rect_pack) over one square page,
+// with the count of images living on it. Space comes back only when the page empties; a game
+// that keeps making and freeing images fills its pages and then gets standalone textures.
+#include <cstdint>
+#include <memory>
+
+namespace brindle {
+
+// Texels of duplicated edge around every image on a page, so that point and linear sampling at
+// the image's edges read what a clamped texture of its own gives.
+constexpr int32_t kAtlasPad = 2;
+
+class AtlasPacker {
+  public:
+    explicit AtlasPacker(int32_t side);
+    ~AtlasPacker();
+    AtlasPacker(const AtlasPacker&) = delete;
+    AtlasPacker& operator=(const AtlasPacker&) = delete;
+
+    int32_t Side() const { return side_; }
+    // Finds room for a w×h image with its padding; (x, y) is the image's own top-left corner.
+    bool Place(int32_t w, int32_t h, int32_t& x, int32_t& y);
+    // One image on the page is gone; the page is empty again when the last one goes.
+    void Release();
+    int32_t Live() const { return live_; }
+
+  private:
+    struct State;
+    int32_t side_;
+    int32_t live_ = 0;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace brindle

@@ -30,11 +30,16 @@ bool AtlasPacker::Place(int32_t w, int32_t h, int32_t& x, int32_t& y) {
     x = r.x + kAtlasPad;
     y = r.y + kAtlasPad;
     ++live_;
+    liveArea_ += Area(w, h);
     return true;
 }
 
-void AtlasPacker::Release() {
-    if (live_ > 0 && --live_ == 0) stbrp_init_target(&state_->ctx, side_, side_, state_->nodes.data(), side_);
+void AtlasPacker::Release(int32_t w, int32_t h) {
+    if (live_ <= 0) return;
+    liveArea_ -= Area(w, h);
+    if (--live_ > 0) return;
+    liveArea_ = 0;
+    stbrp_init_target(&state_->ctx, side_, side_, state_->nodes.data(), side_);
 }
 
 }  // namespace brindle

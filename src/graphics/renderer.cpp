@@ -205,11 +205,10 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
     return id;
 }
 
-int32_t Renderer::NewPage() {
-    if (pageSide_ <= 0 || pages_.size() >= kMaxAtlasPages) return -1;
-    Page p;
-    glGenTextures(1, &p.tex);
-    glBindTexture(GL_TEXTURE_2D, p.tex);
+uint32_t Renderer::NewPageTexture() {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     while (glGetError() != GL_NO_ERROR) {
     }
     // Clear pixels: a page shows nothing that was not put on it.
@@ -217,24 +216,90 @@ int32_t Renderer::NewPage() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pageSide_, pageSide_, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &p.tex);
-        pageSide_ = 0;  // the device cannot hold a page: everything stands alone
-        return -1;
+        glDeleteTextures(1, &tex);
+        pageSide_ = 0;  // the device cannot hold a page: everything stands alone from now on
+        return 0;
     }
+    return tex;
+}
+
+int32_t Renderer::NewPage() {
+    if (pageSide_ <= 0 || pages_.size() >= kMaxAtlasPages) return -1;
+    Page p;
+    p.tex = NewPageTexture();
+    if (!p.tex) return -1;
     p.packer = std::make_unique<AtlasPacker>(pageSide_);
     pages_.push_back(std::move(p));
     return static_cast<int32_t>(pages_.size()) - 1;
 }
 
+void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
+                            int32_t dy) {
+    // Through a read framebuffer on the page; the drawing target stays bound for drawing.
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page, 0);
+    glBindTexture(GL_TEXTURE_2D, dst);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, sx, sy, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
+bool Renderer::CompactPage(int32_t page) {
+    Page& p = pages_[static_cast<size_t>(page)];
+    const GLuint fresh = NewPageTexture();
+    if (!fresh) return false;
+    Flush();  // pending draws read the old places
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < textures_.size(); ++i)
+        if (textures_[i].used && textures_[i].page == page) ids.push_back(static_cast<int32_t>(i));
+    // Tallest first packs a skyline tightly.
+    std::sort(ids.begin(), ids.end(), [this](int32_t a, int32_t b) {
+        const RTexture &ta = textures_[static_cast<size_t>(a)], &tb = textures_[static_cast<size_t>(b)];
+        return ta.h != tb.h ? ta.h > tb.h : ta.w > tb.w;
+    });
+    auto packer = std::make_unique<AtlasPacker>(pageSide_);
+    for (int32_t id : ids) {
+        RTexture& t = textures_[static_cast<size_t>(id)];
+        int32_t x = 0, y = 0;
+        if (packer->Place(t.w, t.h, x, y)) {
+            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad, fresh,
+                         x - kAtlasPad, y - kAtlasPad);
+            t.ax = x;
+            t.ay = y;
+        } else {
+            OwnTexture(t);  // packed in another order it no longer fits: it stands alone
+            t.page = -1;
+        }
+    }
+    glDeleteTextures(1, &p.tex);
+    p.tex = fresh;
+    p.packer = std::move(packer);
+    return true;
+}
+
+int32_t Renderer::FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y) {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i].packer->Place(w, h, x, y)) return static_cast<int32_t>(i);
+    // A page that freed images left mostly empty is packed anew rather than another page made.
+    const int64_t need = AtlasPacker::Area(w, h);
+    const int64_t whole = int64_t{pageSide_} * pageSide_;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const AtlasPacker& k = *pages_[i].packer;
+        if (k.FreeArea() >= whole / 2 && k.FreeArea() >= 2 * need && CompactPage(static_cast<int32_t>(i)) &&
+            pages_[i].packer->Place(w, h, x, y))
+            return static_cast<int32_t>(i);
+    }
+    const int32_t page = NewPage();
+    return page >= 0 && pages_[static_cast<size_t>(page)].packer->Place(w, h, x, y) ? page : -1;
+}
+
 bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
     if (pageSide_ <= 0 || t.w > pageSide_ - 2 * kAtlasPad || t.h > pageSide_ - 2 * kAtlasPad) return false;
-    int32_t page = -1, x = 0, y = 0;
-    for (size_t i = 0; i < pages_.size() && page < 0; ++i)
-        if (pages_[i].packer->Place(t.w, t.h, x, y)) page = static_cast<int32_t>(i);
-    if (page < 0) {
-        page = NewPage();
-        if (page < 0 || !pages_[static_cast<size_t>(page)].packer->Place(t.w, t.h, x, y)) return false;
-    }
+    int32_t x = 0, y = 0;
+    const int32_t page = FindPlace(t.w, t.h, x, y);
+    if (page < 0) return false;
     // The image with its border of repeated edge texels.
     const int32_t pw = t.w + 2 * kAtlasPad, ph = t.h + 2 * kAtlasPad;
     std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
@@ -243,7 +308,8 @@ bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
         const uint8_t* src = rgba + static_cast<size_t>(sy) * t.w * 4;
         uint8_t* dst = padded.data() + static_cast<size_t>(py) * pw * 4;
         for (int32_t px = 0; px < pw; ++px)
-            std::memcpy(dst + static_cast<size_t>(px) * 4, src + static_cast<size_t>(std::clamp(px - kAtlasPad, 0, t.w - 1)) * 4, 4);
+            std::memcpy(dst + static_cast<size_t>(px) * 4,
+                        src + static_cast<size_t>(std::clamp(px - kAtlasPad, 0, t.w - 1)) * 4, 4);
     }
     Page& p = pages_[static_cast<size_t>(page)];
     glBindTexture(GL_TEXTURE_2D, p.tex);
@@ -252,7 +318,7 @@ bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
                     padded.data());
     if (glGetError() != GL_NO_ERROR) {
-        p.packer->Release();
+        p.packer->Release(t.w, t.h);
         return false;
     }
     t.page = page;
@@ -263,19 +329,11 @@ bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
 
 uint32_t Renderer::OwnTexture(RTexture& t) {
     if (t.tex || t.page < 0) return t.tex;
-    // A copy of the image from its page through a read framebuffer; the drawing target stays.
-    GLint read = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           pages_[static_cast<size_t>(t.page)].tex, 0);
     glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.ax, t.ay, t.w, t.h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    CopyFromPage(pages_[static_cast<size_t>(t.page)].tex, t.ax, t.ay, t.w, t.h, t.tex, 0, 0);
     return t.tex;
 }
 
@@ -308,7 +366,7 @@ void Renderer::TextureFree(int32_t id) {
     Flush();
     RTexture& t = textures_[static_cast<size_t>(id)];
     if (t.tex) glDeleteTextures(1, &t.tex);
-    if (t.page >= 0) pages_[static_cast<size_t>(t.page)].packer->Release();
+    if (t.page >= 0) pages_[static_cast<size_t>(t.page)].packer->Release(t.w, t.h);
     t = RTexture{};
 }
 

@@ -17,7 +17,8 @@
 // only the quad paths read it from its page, and only while the quad's texture coordinates stay
 // inside the image and repeat is off (then a page samples exactly like a clamped texture of its
 // own). Everything else (user primitives, repeat, parts reaching past the image) draws from a
-// texture of the entry's own, copied from the page on first need.
+// texture of the entry's own, copied from the page on first need. Freed images leave their space
+// unused until the page empties or, once no page has room, the page is packed anew.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,7 +144,11 @@ class Renderer {
     };
     int32_t NewSlot();
     bool PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra);
+    int32_t FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y);
+    uint32_t NewPageTexture();
     int32_t NewPage();
+    bool CompactPage(int32_t page);
+    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx, int32_t dy);
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void Begin(const Key& key, size_t more);

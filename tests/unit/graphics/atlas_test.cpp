@@ -51,10 +51,13 @@ TEST(AtlasPacker, RefusesWhatCannotFitAndStartsOverWhenEmpty) {
     ASSERT_TRUE(p.Place(10, 10, x, y));
     EXPECT_FALSE(p.Place(64 - 2 * kAtlasPad, 30, x, y));
     // Space comes back only when the last image goes.
-    p.Release();
+    EXPECT_EQ(p.FreeArea(), 64 * 64 - 64 * 34 - 14 * 14);
+    p.Release(10, 10);
     EXPECT_FALSE(p.Place(64 - 2 * kAtlasPad, 30, x, y));
-    p.Release();
+    EXPECT_EQ(p.FreeArea(), 64 * 64 - 64 * 34);
+    p.Release(64 - 2 * kAtlasPad, 30);
     EXPECT_EQ(p.Live(), 0);
+    EXPECT_EQ(p.FreeArea(), 64 * 64);
     EXPECT_TRUE(p.Place(64 - 2 * kAtlasPad, 30, x, y));
     EXPECT_EQ(y, kAtlasPad);
 }

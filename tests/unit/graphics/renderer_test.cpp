@@ -228,5 +228,34 @@ TEST_F(RendererTest, DifferentPackedImagesGoOutInOneCallAndFreedOnesLeaveNoPixel
     EXPECT_EQ(r.Texture(big)->page, -1);
 }
 
+TEST_F(RendererTest, ImagesMadeAndFreedOverAndOverKeepToOnePage) {
+    Renderer& r = *g_.renderer;
+    const std::vector<uint8_t> img = Pattern(5, 4, 7);
+    const int32_t keep = r.TextureCreateAndFill(5, 4, img.data(), false, true);
+    r.SetInterpolation(true);
+    std::vector<uint8_t> want, got;
+    GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);
+    ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, want));
+    const RTexture first = *r.Texture(keep);
+    const int32_t side = r.AtlasSide() / 4 - 2 * kAtlasPad;  // 16 fill a page
+    const std::vector<uint8_t> big(static_cast<size_t>(side) * side * 4, 200);
+    int32_t last = -1;
+    for (int i = 0; i < 40; ++i) {
+        const int32_t id = r.TextureCreateAndFill(side, side, big.data(), false, true);
+        ASSERT_GE(id, 0);
+        if (last >= 0) r.TextureFree(last);
+        last = id;
+        ASSERT_GE(r.Texture(id)->page, 0) << i;
+    }
+    EXPECT_EQ(r.AtlasPages(), 1);
+    // The kept image moved when its page was packed anew, and still draws the same.
+    EXPECT_FALSE(r.Texture(keep)->ax == first.ax && r.Texture(keep)->ay == first.ay);
+    r.Clear(0xFF000000, true, true);
+    GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);
+    ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
+    EXPECT_TRUE(want == got);
+    r.SetInterpolation(false);
+}
+
 }  // namespace
 }  // namespace brindle

@@ -12,6 +12,8 @@
 #   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
 #                                    pixel with the frames captured by --capture (llvmpipe);
 #                                    scripts/update-goldens.sh regenerates them
+#   tests/games/NAME/expect/draw_calls  optional: the most draw calls a drawn frame may take on
+#                                    average (as BRINDLE_DRAW_STATS reports them)
 set -u
 brindle=$1; dir=$2; work=$3
 rm -rf "$work"; mkdir -p "$work"
@@ -34,7 +36,8 @@ want_exit=0
 [ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
 
 # shellcheck disable=SC2086
-(cd "$work" && "$brindle" run game.bin --headless $args $frames >stdout.txt 2>stderr.txt)
+(cd "$work" && BRINDLE_DRAW_STATS="$work/draw_calls.txt" "$brindle" run game.bin --headless $args $frames \
+  >stdout.txt 2>stderr.txt)
 got_exit=$?
 fail=0
 if [ "$got_exit" != "$want_exit" ]; then
@@ -55,6 +58,12 @@ if [ -f "$dir/expect/stderr_absent" ]; then
 fi
 if [ -n "$frames" ] && ! python3 "$(dirname "$0")/../scripts/compare-frames.py" "$dir/expect/frames" "$work/frames"; then
   echo "frames differ from the golden ones (captured in $work/frames)"; fail=1
+fi
+if [ -f "$dir/expect/draw_calls" ]; then
+  most=$(head -n 1 "$dir/expect/draw_calls"); got=$(cat "$work/draw_calls.txt" 2>/dev/null || echo none)
+  if ! awk -v g="$got" -v m="$most" 'BEGIN { exit !(g != "none" && g + 0 <= m + 0) }'; then
+    echo "draw calls per frame: $got, expected at most $most"; fail=1
+  fi
 fi
 if [ $fail -ne 0 ]; then echo "--- stderr:"; cat "$work/stderr.txt"; fi
 exit $fail

@@ -133,7 +133,7 @@ void Font_InitTexture(Graphics& g, CFont& f) {
     if (f.s_bw <= 0 || f.s_bh <= 0 ||
         f.s_bytes.size() < static_cast<size_t>(f.s_bw) * static_cast<size_t>(f.s_bh))
         return;
-    f.s_tex = g.renderer->TextureCreateFromAlpha(f.s_bw, f.s_bh, f.s_bytes.data());
+    f.s_tex = g.renderer->TextureCreateFromAlpha(f.s_bw, f.s_bh, f.s_bytes.data(), true);
 }
 
 void Font_InitTextures(Graphics& g) {

@@ -43,6 +43,12 @@ void main() {
 
 constexpr size_t kBatchFlushAt = 3 * 21000;  // vertices; a multiple of 2 and 3
 
+// Atlas pages: side in texels (the device's largest texture side when smaller) and how many at
+// most (16 MB each); images past them stand alone.
+constexpr int32_t kAtlasSide = 2048;
+constexpr int32_t kMinAtlasSide = 256;
+constexpr size_t kMaxAtlasPages = 8;
+
 GLenum BlendFactor(int32_t f) {
     switch (f) {
         case 1: return GL_ZERO;
@@ -99,7 +105,9 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     if (!program_) return;
     for (RTexture& t : textures_)
-        if (t.used) glDeleteTextures(1, &t.tex);
+        if (t.used && t.tex) glDeleteTextures(1, &t.tex);
+    for (Page& p : pages_) glDeleteTextures(1, &p.tex);
+    if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
     glDeleteSamplers(4, samplers_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
@@ -181,6 +189,10 @@ bool Renderer::Init(std::string* error) {
     glDisable(GL_CULL_FACE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    pageSide_ = std::min(maxSide, kAtlasSide);
+    if (pageSide_ < kMinAtlasSide) pageSide_ = 0;
     return SetRegion(640, 480);
 }
 
@@ -191,11 +203,18 @@ int32_t Renderer::NewSlot() {
     return static_cast<int32_t>(textures_.size()) - 1;
 }
 
-int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra) {
+int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra, bool packed) {
     if (!program_ || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
-    Flush();
     const int32_t id = NewSlot();
     RTexture& t = textures_[static_cast<size_t>(id)];
+    t.w = t.wt = w;
+    t.h = t.ht = h;
+    // A page takes the image in space no pending draw reads (freeing flushes): the batch goes on.
+    if (packed && PlaceOnPage(t, rgba, bgra)) {
+        t.used = true;
+        return id;
+    }
+    Flush();
     glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
     while (glGetError() != GL_NO_ERROR) {
@@ -207,10 +226,149 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
         t = RTexture{};
         return -1;
     }
-    t.w = t.wt = w;
-    t.h = t.ht = h;
     t.used = true;
     return id;
+}
+
+uint32_t Renderer::NewPageTexture() {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // Clear pixels: a page shows nothing that was not put on it.
+    const std::vector<uint8_t> zero(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pageSide_, pageSide_, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &tex);
+        pageSide_ = 0;  // the device cannot hold a page: everything stands alone from now on
+        return 0;
+    }
+    return tex;
+}
+
+int32_t Renderer::NewPage() {
+    if (pageSide_ <= 0 || pages_.size() >= kMaxAtlasPages) return -1;
+    Page p;
+    p.tex = NewPageTexture();
+    if (!p.tex) return -1;
+    p.packer = std::make_unique<AtlasPacker>(pageSide_);
+    pages_.push_back(std::move(p));
+    return static_cast<int32_t>(pages_.size()) - 1;
+}
+
+void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
+                            int32_t dy) {
+    // Through a read framebuffer on the page; the drawing target stays bound for drawing.
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page, 0);
+    glBindTexture(GL_TEXTURE_2D, dst);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, sx, sy, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
+bool Renderer::CompactPage(int32_t page) {
+    Page& p = pages_[static_cast<size_t>(page)];
+    const GLuint fresh = NewPageTexture();
+    if (!fresh) return false;
+    Flush();  // pending draws read the old places
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < textures_.size(); ++i)
+        if (textures_[i].used && textures_[i].page == page) ids.push_back(static_cast<int32_t>(i));
+    // Tallest first packs a skyline tightly.
+    std::sort(ids.begin(), ids.end(), [this](int32_t a, int32_t b) {
+        const RTexture &ta = textures_[static_cast<size_t>(a)], &tb = textures_[static_cast<size_t>(b)];
+        return ta.h != tb.h ? ta.h > tb.h : ta.w > tb.w;
+    });
+    auto packer = std::make_unique<AtlasPacker>(pageSide_);
+    for (int32_t id : ids) {
+        RTexture& t = textures_[static_cast<size_t>(id)];
+        int32_t x = 0, y = 0;
+        if (packer->Place(t.w, t.h, x, y)) {
+            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad, fresh,
+                         x - kAtlasPad, y - kAtlasPad);
+            t.ax = x;
+            t.ay = y;
+        } else {
+            OwnTexture(t);  // packed in another order it no longer fits: it stands alone
+            t.page = -1;
+        }
+    }
+    glDeleteTextures(1, &p.tex);
+    p.tex = fresh;
+    p.packer = std::move(packer);
+    return true;
+}
+
+int32_t Renderer::FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y) {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i].packer->Place(w, h, x, y)) return static_cast<int32_t>(i);
+    // A page that freed images left mostly empty is packed anew rather than another page made.
+    const int64_t need = AtlasPacker::Area(w, h);
+    const int64_t whole = int64_t{pageSide_} * pageSide_;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const AtlasPacker& k = *pages_[i].packer;
+        if (k.FreeArea() >= whole / 2 && k.FreeArea() >= 2 * need && CompactPage(static_cast<int32_t>(i)) &&
+            pages_[i].packer->Place(w, h, x, y))
+            return static_cast<int32_t>(i);
+    }
+    const int32_t page = NewPage();
+    return page >= 0 && pages_[static_cast<size_t>(page)].packer->Place(w, h, x, y) ? page : -1;
+}
+
+bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
+    if (pageSide_ <= 0 || t.w > pageSide_ - 2 * kAtlasPad || t.h > pageSide_ - 2 * kAtlasPad) return false;
+    int32_t x = 0, y = 0;
+    const int32_t page = FindPlace(t.w, t.h, x, y);
+    if (page < 0) return false;
+    // The image with its border of repeated edge texels.
+    const int32_t pw = t.w + 2 * kAtlasPad, ph = t.h + 2 * kAtlasPad;
+    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
+    for (int32_t py = 0; py < ph; ++py) {
+        const int32_t sy = std::clamp(py - kAtlasPad, 0, t.h - 1);
+        const uint8_t* src = rgba + static_cast<size_t>(sy) * t.w * 4;
+        uint8_t* dst = padded.data() + static_cast<size_t>(py) * pw * 4;
+        for (int32_t px = 0; px < pw; ++px)
+            std::memcpy(dst + static_cast<size_t>(px) * 4,
+                        src + static_cast<size_t>(std::clamp(px - kAtlasPad, 0, t.w - 1)) * 4, 4);
+    }
+    Page& p = pages_[static_cast<size_t>(page)];
+    glBindTexture(GL_TEXTURE_2D, p.tex);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+                    padded.data());
+    if (glGetError() != GL_NO_ERROR) {
+        p.packer->Release(t.w, t.h);
+        return false;
+    }
+    t.page = page;
+    t.ax = x;
+    t.ay = y;
+    return true;
+}
+
+uint32_t Renderer::OwnTexture(RTexture& t) {
+    if (t.tex || t.page < 0) return t.tex;
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    CopyFromPage(pages_[static_cast<size_t>(t.page)].tex, t.ax, t.ay, t.w, t.h, t.tex, 0, 0);
+    return t.tex;
+}
+
+bool Renderer::InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const {
+    const double us = t.wt, vs = t.ht;
+    for (int32_t i = 0; i < n; ++i) {
+        const double u = c[i].u * us, v = c[i].v * vs;
+        if (!(u >= 0 && u <= t.w && v >= 0 && v <= t.h)) return false;
+    }
+    return true;
 }
 
 int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
@@ -221,18 +379,19 @@ int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
     return id;
 }
 
-int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha) {
+int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed) {
     if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) rgba[i * 4 + 3] = alpha[i];
-    return TextureCreateAndFill(w, h, rgba.data());
+    return TextureCreateAndFill(w, h, rgba.data(), false, packed);
 }
 
 void Renderer::TextureFree(int32_t id) {
     if (!TextureExists(id)) return;
     Flush();
     RTexture& t = textures_[static_cast<size_t>(id)];
-    glDeleteTextures(1, &t.tex);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    if (t.page >= 0) pages_[static_cast<size_t>(t.page)].packer->Release(t.w, t.h);
     t = RTexture{};
 }
 
@@ -275,8 +434,8 @@ void Renderer::AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c) {
 
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
     if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
-    const RTexture* t = Texture(texture);
-    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
+    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
     const size_t n = static_cast<size_t>(count);
     switch (kind) {
         case pr_pointlist:
@@ -328,11 +487,22 @@ void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t c
 
 void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     if (!program_) return;
-    const RTexture* t = Texture(texture);
-    Key key{t ? t->tex : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
+    const bool onPage = t && t->page >= 0 && !repeat_ && InsideImage(*t, c, 4);
+    const uint32_t name = !t ? 0u : onPage ? pages_[static_cast<size_t>(t->page)].tex : OwnTexture(*t);
+    Key key{name, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    TexVertex q[4] = {c[0], c[1], c[2], c[3]};
+    if (onPage) {
+        // Page coordinates: the texel position in the image, moved to the image's place on the page.
+        const double side = pageSide_;
+        for (TexVertex& v : q) {
+            v.u = static_cast<float>((t->ax + static_cast<double>(v.u) * t->wt) / side);
+            v.v = static_cast<float>((t->ay + static_cast<double>(v.v) * t->ht) / side);
+        }
+    }
     Begin(key, 4, 6);
     const auto base = static_cast<uint32_t>(batch_.size());
-    batch_.insert(batch_.end(), c, c + 4);
+    batch_.insert(batch_.end(), q, q + 4);
     AddTriangle(base, 0, 1, 2);
     AddTriangle(base, 0, 2, 3);
 }

@@ -11,11 +11,21 @@
 // as they are appended, so they batch with their neighbours; the pixels stay those of the strip or
 // fan (the same triangles and segments). Nothing is allocated per draw once the arrays have grown
 // to their working size.
+//
+// Atlas pages: images made with `packed` (sprites, backgrounds, font glyph sheets) are placed on
+// shared page textures, each with a border of duplicated edge texels, so that quads of different
+// images share one texture and batch together. A packed entry keeps its own size, ratios and id;
+// only the quad paths read it from its page, and only while the quad's texture coordinates stay
+// inside the image and repeat is off (then a page samples exactly like a clamped texture of its
+// own). Everything else (user primitives, repeat, parts reaching past the image) draws from a
+// texture of the entry's own, copied from the page on first need. Freed images leave their space
+// unused until the page empties or, once no page has room, the page is packed anew.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/atlas.h"
 #include "graphics/geometry.h"
 
 namespace brindle {
@@ -37,6 +47,8 @@ struct RTexture {
     int32_t wt = 0, ht = 0;  // size of the device texture
     bool used = false;
     bool rendertarget = false;
+    int32_t page = -1;       // atlas page, −1 standalone
+    int32_t ax = 0, ay = 0;  // the image's top-left texel on its page
 };
 
 // Largest texture side accepted, whatever the device allows beyond it.
@@ -53,15 +65,19 @@ class Renderer {
     bool Init(std::string* error);
 
     // Texture table. Pixels are r, g, b, a bytes, top row first.
-    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false);
+    // With packed, the image goes on an atlas page when it fits (standalone otherwise).
+    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false, bool packed = false);
     int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
-    int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha);
+    int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed = false);
     void TextureFree(int32_t id);
     bool TextureExists(int32_t id) const;
     const RTexture* Texture(int32_t id) const;
     double TextureWidthRatio(int32_t id) const;
     double TextureHeightRatio(int32_t id) const;
     int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
+    // Atlas pages in use and their side in texels (0: no atlas on this device).
+    int32_t AtlasPages() const { return static_cast<int32_t>(pages_.size()); }
+    int32_t AtlasSide() const { return pageSide_; }
 
     // Render states (stored; applied to the draws that follow).
     void SetBlend(int32_t src, int32_t dest);
@@ -123,6 +139,10 @@ class Renderer {
         bool texBlending = true, repeat = false, interpolation = false;
         bool operator==(const Key&) const = default;
     };
+    struct Page {
+        uint32_t tex = 0;
+        std::unique_ptr<AtlasPacker> packer;
+    };
     int32_t NewSlot();
     // Starts or continues the batch for key with room for more vertices and indices.
     void Begin(const Key& key, size_t more, size_t moreIndices = 0);
@@ -130,10 +150,21 @@ class Renderer {
     void AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c);
     void UseProgramFor(const Key& key);
     void SetActiveMatrix(const Mat4& m);
+    bool PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra);
+    int32_t FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y);
+    uint32_t NewPageTexture();
+    int32_t NewPage();
+    bool CompactPage(int32_t page);
+    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx, int32_t dy);
+    uint32_t OwnTexture(RTexture& t);
+    bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void BindRegion();
     void ApplyViewport();
 
     std::vector<RTexture> textures_;
+    std::vector<Page> pages_;
+    int32_t pageSide_ = 0;
+    uint32_t copyFbo_ = 0;
     std::vector<TexVertex> batch_;
     std::vector<uint32_t> indices_;  // triangles of the batch, into batch_
     Key key_;

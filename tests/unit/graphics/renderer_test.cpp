@@ -130,5 +130,132 @@ TEST_F(RendererTest, UserPrimitivesDropVerticesPastTheLimitAndUnknownKinds) {
     EXPECT_EQ(Box(), (std::array<int, 4>{0, 0, 31, 0}));
 }
 
+// An image whose edge texels differ from its inside and from its neighbours on the page.
+std::vector<uint8_t> Pattern(int32_t w, int32_t h, uint8_t salt) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * w + x) * 4)];
+            p[0] = static_cast<uint8_t>(40 * x + salt);
+            p[1] = static_cast<uint8_t>(50 * y + 3 * salt);
+            p[2] = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? 255 : 0;
+            p[3] = static_cast<uint8_t>(255 - 20 * ((x + y) % 3));
+        }
+    return px;
+}
+
+TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
+    Renderer& r = *g_.renderer;
+    const std::vector<uint8_t> img = Pattern(5, 4, 0), other = Pattern(3, 3, 99);
+    const int32_t own = r.TextureCreateAndFill(5, 4, img.data());
+    const int32_t before = r.TextureCreateAndFill(3, 3, other.data(), false, true);
+    const int32_t packed = r.TextureCreateAndFill(5, 4, img.data(), false, true);
+    const int32_t after = r.TextureCreateAndFill(3, 3, other.data(), false, true);
+    ASSERT_TRUE(own >= 0 && before >= 0 && packed >= 0 && after >= 0);
+    ASSERT_GE(r.Texture(packed)->page, 0);
+    EXPECT_EQ(r.Texture(own)->page, -1);
+    EXPECT_EQ(r.Texture(packed)->wt, 5);
+    EXPECT_DOUBLE_EQ(r.TextureWidthRatio(packed), 1.0);
+    const uint32_t w = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::function<void(int32_t)> draw;
+    };
+    const Case cases[] = {
+        {"at its size", [&](int32_t t) { GR_Texture_Draw_Simple(g_, t, 3, 2); }},
+        {"scaled up, edges half a texel out", [&](int32_t t) { GR_Texture_Draw(g_, t, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1); }},
+        {"mirrored and turned", [&](int32_t t) { GR_Texture_Draw(g_, t, 2, 2, 16, 12, -3, 3, 1.5707963267948966, 0xFFFFFF, 1); }},
+        {"a part inside", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, 1, 1, 3, 2, 4, 4, 4, 4, 0, 0xFFFFFF, 1); }},
+        {"a part reaching past the image", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, -2, -1, 9, 7, 2, 2, 2, 2, 0, 0xFFFFFF, 1); }},
+        {"tiled", [&](int32_t t) { GR_Texture_Draw_Tiled(g_, t, 0, 0, 1, 1, 2, 1, true, true, 0, 0, 32, 24, 0xFFFFFF, 1); }},
+        {"primitive with repeat", [&](int32_t t) {
+             r.SetTextureRepeat(true);
+             Prim_Begin(g_, pr_trianglestrip, t);
+             Prim_Vertex(g_, 0, 0, w, -0.5, 0);
+             Prim_Vertex(g_, 30, 0, w, 2.5, 0);
+             Prim_Vertex(g_, 0, 20, w, -0.5, 3);
+             Prim_Vertex(g_, 30, 20, w, 2.5, 3);
+             Prim_End(g_);
+             r.SetTextureRepeat(false);
+         }},
+    };
+    for (bool smooth : {false, true}) {
+        r.SetInterpolation(smooth);
+        for (const Case& c : cases) {
+            std::vector<uint8_t> want, got;
+            r.Clear(0xFF000000, true, true);
+            c.draw(own);
+            ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, want));
+            r.Clear(0xFF000000, true, true);
+            c.draw(packed);
+            ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
+            EXPECT_TRUE(want == got) << c.what << (smooth ? ", interpolated" : "");
+        }
+    }
+    r.SetInterpolation(false);
+}
+
+TEST_F(RendererTest, DifferentPackedImagesGoOutInOneCallAndFreedOnesLeaveNoPixels) {
+    Renderer& r = *g_.renderer;
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
+    const int32_t a = r.TextureCreateAndFill(1, 1, red, false, true);
+    const int32_t b = r.TextureCreateAndFill(1, 1, green, false, true);
+    r.Flush();
+    const uint64_t start = r.DrawCalls();
+    for (int i = 0; i < 20; ++i) GR_Texture_Draw(g_, i % 2 ? a : b, 0, 0, i, 0, 1, 2, 0, 0xFFFFFF, 1);
+    r.Flush();
+    EXPECT_EQ(r.DrawCalls() - start, 1u);
+    EXPECT_EQ(r.AtlasPages(), 1);
+    // An empty page starts over: the next image takes the first place and shows only itself.
+    const RTexture first = *r.Texture(a);
+    r.TextureFree(a);
+    r.TextureFree(b);
+    const int32_t c = r.TextureCreateAndFill(1, 1, blue, false, true);
+    EXPECT_EQ(r.Texture(c)->ax, first.ax);
+    EXPECT_EQ(r.Texture(c)->ay, first.ay);
+    r.SetInterpolation(true);
+    r.Clear(0xFF000000, true, true);
+    GR_Texture_Draw(g_, c, 0, 0, 4, 4, 6, 6, 0.3, 0xFFFFFF, 1);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, px));
+    for (size_t i = 0; i < px.size(); i += 4) EXPECT_TRUE(px[i] == 0 && px[i + 1] == 0) << i / 4;
+    EXPECT_EQ(px[static_cast<size_t>((7 * 32 + 7) * 4) + 2], 255);
+    r.SetInterpolation(false);
+    // Larger than a page: a texture of its own.
+    std::vector<uint8_t> wide(static_cast<size_t>(r.AtlasSide() + 1) * 4, 255);
+    const int32_t big = r.TextureCreateAndFill(r.AtlasSide() + 1, 1, wide.data(), false, true);
+    ASSERT_GE(big, 0);
+    EXPECT_EQ(r.Texture(big)->page, -1);
+}
+
+TEST_F(RendererTest, ImagesMadeAndFreedOverAndOverKeepToOnePage) {
+    Renderer& r = *g_.renderer;
+    const std::vector<uint8_t> img = Pattern(5, 4, 7);
+    const int32_t keep = r.TextureCreateAndFill(5, 4, img.data(), false, true);
+    r.SetInterpolation(true);
+    std::vector<uint8_t> want, got;
+    GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);
+    ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, want));
+    const RTexture first = *r.Texture(keep);
+    const int32_t side = r.AtlasSide() / 4 - 2 * kAtlasPad;  // 16 fill a page
+    const std::vector<uint8_t> big(static_cast<size_t>(side) * side * 4, 200);
+    int32_t last = -1;
+    for (int i = 0; i < 40; ++i) {
+        const int32_t id = r.TextureCreateAndFill(side, side, big.data(), false, true);
+        ASSERT_GE(id, 0);
+        if (last >= 0) r.TextureFree(last);
+        last = id;
+        ASSERT_GE(r.Texture(id)->page, 0) << i;
+    }
+    EXPECT_EQ(r.AtlasPages(), 1);
+    // The kept image moved when its page was packed anew, and still draws the same.
+    EXPECT_FALSE(r.Texture(keep)->ax == first.ax && r.Texture(keep)->ay == first.ay);
+    r.Clear(0xFF000000, true, true);
+    GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);
+    ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
+    EXPECT_TRUE(want == got);
+    r.SetInterpolation(false);
+}
+
 }  // namespace
 }  // namespace brindle

@@ -32,6 +32,25 @@ void Window_Default(Graphics& g);
 void Window_SetFullscreen(Graphics& g, bool on);
 int32_t Graphics_ScreenW(const Graphics& g);
 int32_t Graphics_ScreenH(const Graphics& g);
+// The user resized the window: the new geometry is remembered, and a client smaller than the
+// fixed region scale allows grows back to it.
+void Window_OnResized(Graphics& g);
+// The smallest client size the user may drag the window to (1×1 unless the region scale is > 0).
+platform::Size Window_MinimumClient(const Graphics& g);
+
+// The display mode: the screen's current one, and a request (fields of 0 keep the current value)
+// that is either only tested or chosen for full screen. 1 when the screen can show it, else 0.
+platform::DisplayMode Display_Current(const Graphics& g);
+int32_t Display_SetMode(Graphics& g, platform::DisplayMode request, bool testOnly);
+// Index of the first mode matching a request (fields of 0 match anything), or -1.
+int Display_FindMode(const std::vector<platform::DisplayMode>& modes, const platform::DisplayMode& request);
+// display_reset: the saved multisample level (2, 4 or 8, else none) and swap effect; the reset
+// itself happens after the next presented frame.
+void Display_RequestReset(Graphics& g, int64_t aa);
+// Resets the drawing device: the saved multisample level when available, vertical sync, a
+// black region and depth 1; the render states stay as set.
+void Display_Reset(Graphics& g);
+
 // The region for the current room (views' ports or the room size), applied when it changed.
 void Graphics_SetRoomRegion(Game& game);
 

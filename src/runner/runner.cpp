@@ -47,6 +47,9 @@ void HandleEvent(Game& game, const platform::Event& e) {
         case EventKind::FocusLost:
             game.world.options.window_active = false;
             break;
+        case EventKind::Resized:
+            if (game.graphics) Window_OnResized(*game.graphics);
+            break;
         default:
             Input_Apply(game.world.input, e);
             break;

@@ -132,8 +132,9 @@ void F_window_get_region_scale(CallContext& ctx, int, const RValue*, RValue& r) 
 
 IPoint RegionMouse(Game& game, Graphics& g) {
     const InputState& in = game.world.input;
-    return Mouse_WindowToRegion(in.window_mouse_x, in.window_mouse_y, g.window.clientW, g.window.clientH,
-                                g.window.regionW, g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    return Mouse_WindowToRegion(in.window_mouse_x, in.window_mouse_y, c.w, c.h, g.window.regionW, g.window.regionH,
+                                g.window.regionScale);
 }
 
 void F_window_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -174,8 +175,9 @@ void F_window_view_mouse_get_y(CallContext& ctx, int, const RValue* a, RValue& r
 
 void PutMouseAtRoom(Game& game, Graphics& g, const ViewSlot& v, double x, double y) {
     const IPoint rp = Mouse_RoomToRegion(v, x, y);
-    const IPoint wp = Mouse_RegionToWindow(rp.x, rp.y, g.window.clientW, g.window.clientH, g.window.regionW,
-                                           g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    const IPoint wp =
+        Mouse_RegionToWindow(rp.x, rp.y, c.w, c.h, g.window.regionW, g.window.regionH, g.window.regionScale);
     SetMouse(game, g, static_cast<double>(wp.x), static_cast<double>(wp.y));
 }
 
@@ -245,14 +247,22 @@ void F_display_reset(CallContext& ctx, int argc, const RValue* a, RValue& r) {
     r.setReal(0);
 }
 
+// The client area's top-left on the screen: the screen's corner while full screen.
+int32_t ClientX(const Graphics& g) {
+    return g.window.fullscreen ? 0 : g.window.clientX;
+}
+int32_t ClientY(const Graphics& g) {
+    return g.window.fullscreen ? 0 : g.window.clientY;
+}
+
 void F_display_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(g->window.clientX + ctx.game->world.input.window_mouse_x);
+    if (Graphics* g = G(ctx)) r.setReal(ClientX(*g) + ctx.game->world.input.window_mouse_x);
 }
 void F_display_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(g->window.clientY + ctx.game->world.input.window_mouse_y);
+    if (Graphics* g = G(ctx)) r.setReal(ClientY(*g) + ctx.game->world.input.window_mouse_y);
 }
 void F_display_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]) - g->window.clientX, I32(a[1]) - g->window.clientY);
+    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]) - ClientX(*g), I32(a[1]) - ClientY(*g));
 }
 
 void F_set_synchronization(CallContext& ctx, int, const RValue* a, RValue&) {

@@ -217,14 +217,14 @@ void Window_Apply(Graphics& g) {
     g.win->SetCursor(w.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
 }
 
+platform::Size Window_ClientSize(const Graphics& g) {
+    if (g.win && g.window.fullscreen) return g.win->DrawableSize();
+    return {g.window.clientW, g.window.clientH};
+}
+
 IRect Window_PresentRect(const Graphics& g) {
-    int32_t cw = g.window.clientW, ch = g.window.clientH;
-    if (g.win && g.window.fullscreen) {
-        const platform::Size s = g.win->DrawableSize();
-        cw = s.w;
-        ch = s.h;
-    }
-    return Display_PresentRect(cw, ch, g.window.regionW, g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    return Display_PresentRect(c.w, c.h, g.window.regionW, g.window.regionH, g.window.regionScale);
 }
 
 namespace {

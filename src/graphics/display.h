@@ -23,6 +23,9 @@ void Graphics_Shutdown(Game& game);
 void Window_Capture(Graphics& g);
 void Window_Apply(Graphics& g);
 IRect Window_PresentRect(const Graphics& g);
+// The client area the region is presented in: the whole screen while full screen, else the
+// window's client size. Mouse positions map through it.
+platform::Size Window_ClientSize(const Graphics& g);
 void Window_SetRegionSize(Graphics& g, int32_t w, int32_t h, bool adapt);
 void Window_SetRegionScale(Graphics& g, double scale, bool adapt);
 void Window_SetSize(Graphics& g, int32_t w, int32_t h);

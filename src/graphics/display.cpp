@@ -89,6 +89,10 @@ platform::DisplayMode SettingsMode(const GameSettings& s) {
 bool OpenDevice(Game& game, Graphics& g) {
     std::string error;
     Trace_Write("Init_Graphics :: GR_D3D_Init");
+    // One attempt: a GL 3.3 core context with a 24-bit depth buffer. Negative graphics flags
+    // ask for software vertex processing, which only shows in the log.
+    Trace_Write(game.settings.opt_graphicsflags < 0 ? "D3D Create Device :: S/W processing + D24S8 + Copy"
+                                                     : "D3D Create Device :: H/W processing + D24S8 + Copy");
     g.win = g.platform->OpenMainWindow(true, &error);
     if (!g.win || !g.win->CreateGLContext(&error)) {
         ShowFailure(game, "Cannot start graphics: " + error);
@@ -100,10 +104,15 @@ bool OpenDevice(Game& game, Graphics& g) {
         ShowFailure(game, "Cannot start graphics: " + error);
         return false;
     }
+    Trace_Write("D3D Create Device :: Success");
+    Trace_Write("D3D Create Device :: Clear");
+    Trace_Write("D3D Create Device :: Texture Init");
+    Trace_Write("D3D Create Device :: Settings Init");
     r->SetBlend(g.blendSrc, g.blendDest);
     g.renderer = std::move(r);
     g.vsync = (game.settings.opt_graphicsflags & 1) != 0;
     g.win->SetSwapInterval(g.vsync ? 1 : 0);
+    Trace_Write("D3D Create Device :: Finished");
     return true;
 }
 

@@ -269,8 +269,9 @@ Size Platform::ScreenSize() const {
 
 namespace {
 
+// A display that does not tell its refresh rate (a virtual one) counts as 60 Hz.
 DisplayMode FromSdl(const SDL_DisplayMode& m) {
-    return DisplayMode{m.w, m.h, Sdl_GameBitsPerPixel(m.format), m.refresh_rate};
+    return DisplayMode{m.w, m.h, Sdl_GameBitsPerPixel(m.format), m.refresh_rate > 0 ? m.refresh_rate : 60};
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ void SdlWindow::SetFullscreen(bool fullscreen) {
     for (int i = 0; i < n; ++i) {
         SDL_DisplayMode m{};
         if (Sdl().SDL_GetDisplayMode(display, i, &m) != 0) continue;
-        if (m.w == mode_.w && m.h == mode_.h && (mode_.hz <= 0 || m.refresh_rate == mode_.hz) &&
+        if (m.w == mode_.w && m.h == mode_.h && (mode_.hz <= 0 || (m.refresh_rate > 0 ? m.refresh_rate : 60) == mode_.hz) &&
             (mode_.bpp <= 0 || Sdl_GameBitsPerPixel(m.format) == mode_.bpp)) {
             got = m;
             break;

@@ -455,6 +455,17 @@ void Graphics_Present(Game& game) {
     g.renderer->ResetFrameCounter();
 }
 
+void Graphics_Repaint(Game& game) {
+    if (!game.graphics) return;
+    Graphics& g = *game.graphics;
+    if (!g.renderer || !g.win || !g.platform || g.platform->headless() || g.drawing || g.presentedFrames == 0)
+        return;
+    const platform::Size client = g.win->DrawableSize();
+    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
+    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    g.win->Present();
+}
+
 bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
                       std::vector<uint8_t>& rgba) {
     Renderer* r = Graphics_Renderer(game);

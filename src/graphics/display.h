@@ -59,6 +59,9 @@ void Graphics_SetRoomRegion(Game& game);
 
 // Ends the frame: shows the region in the window, writes the capture, swaps.
 void Graphics_Present(Game& game);
+// The window system asks for the window to be painted again: the last region shown with the
+// window colour around it (windowed only; never while a frame is being drawn).
+void Graphics_Repaint(Game& game);
 // Pixels of part of the region (x, y raised to 0, w, h cut to the region): r, g, b, a rows.
 bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
                       std::vector<uint8_t>& rgba);

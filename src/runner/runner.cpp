@@ -50,6 +50,9 @@ void HandleEvent(Game& game, const platform::Event& e) {
         case EventKind::Resized:
             if (game.graphics) Window_OnResized(*game.graphics);
             break;
+        case EventKind::Exposed:
+            Graphics_Repaint(game);
+            break;
         default:
             Input_Apply(game.world.input, e);
             break;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../functions/library_fixture.h"
 #include "graphics/display.h"
 #include "headless_renderer.h"
 
@@ -12,6 +13,7 @@ namespace brindle {
 namespace {
 
 using platform::DisplayMode;
+using test::R;
 
 TEST(DisplayModes, FindModeMatchesGivenFieldsOnly) {
     const std::vector<DisplayMode> modes = {{1920, 1080, 32, 60}, {1280, 720, 32, 75}, {800, 600, 16, 60}};
@@ -149,6 +151,44 @@ TEST_F(WindowTest, DisplayResetTakesMultisampleAndSyncAndClearsTheRegion) {
     EXPECT_EQ(g_.win->SwapInterval(), 0);
     // The offscreen surface may refuse to wait for a refresh; a window takes it (windowed test).
     EXPECT_TRUE(synced == 1 || synced == 0);
+}
+
+// The built-in functions of the display through the registry, on a headless platform.
+class DisplayFunctionsTest : public test::LibraryTest {
+  protected:
+    void SetUp() override {
+        Graphics& g = Graphics_Of(game);
+        OpenHeadlessRenderer(p_, g);
+        g.platform = p_.get();
+        g.win = p_->MainWindow();
+    }
+    // The renderer goes while its GL context still exists.
+    void TearDown() override { Graphics_Shutdown(game); }
+    std::unique_ptr<platform::Platform> p_;
+};
+
+TEST_F(DisplayFunctionsTest, WaitForVsyncMovesTheVirtualClockToTheNextRefresh) {
+    p_->Wait(5000);
+    Call("screen_wait_vsync", {});
+    EXPECT_EQ(p_->clock().Now(), 16666);
+    Call("screen_wait_vsync", {});
+    EXPECT_EQ(p_->clock().Now(), 33332);
+}
+
+TEST_F(DisplayFunctionsTest, DisplayResetAsksForAResetAndAnswersZero) {
+    EXPECT_EQ(Real("display_reset", {R(4)}), 0);
+    EXPECT_EQ(Graphics_Of(game).multisample, 4);
+    EXPECT_TRUE(Graphics_Of(game).resetRequested);
+    EXPECT_EQ(Real("display_reset", {}), 0);
+    EXPECT_EQ(Graphics_Of(game).multisample, 0);
+}
+
+TEST_F(DisplayFunctionsTest, SynchronizationTakesEffectAtOnce) {
+    Call("set_synchronization", {R(1)});
+    EXPECT_TRUE(Graphics_Of(game).vsync);
+    Call("set_synchronization", {R(0.4)});
+    EXPECT_FALSE(Graphics_Of(game).vsync);
+    EXPECT_EQ(Graphics_Of(game).win->SwapInterval(), 0);
 }
 
 }  // namespace

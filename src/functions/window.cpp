@@ -132,8 +132,9 @@ void F_window_get_region_scale(CallContext& ctx, int, const RValue*, RValue& r) 
 
 IPoint RegionMouse(Game& game, Graphics& g) {
     const InputState& in = game.world.input;
-    return Mouse_WindowToRegion(in.window_mouse_x, in.window_mouse_y, g.window.clientW, g.window.clientH,
-                                g.window.regionW, g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    return Mouse_WindowToRegion(in.window_mouse_x, in.window_mouse_y, c.w, c.h, g.window.regionW, g.window.regionH,
+                                g.window.regionScale);
 }
 
 void F_window_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -174,8 +175,9 @@ void F_window_view_mouse_get_y(CallContext& ctx, int, const RValue* a, RValue& r
 
 void PutMouseAtRoom(Game& game, Graphics& g, const ViewSlot& v, double x, double y) {
     const IPoint rp = Mouse_RoomToRegion(v, x, y);
-    const IPoint wp = Mouse_RegionToWindow(rp.x, rp.y, g.window.clientW, g.window.clientH, g.window.regionW,
-                                           g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    const IPoint wp =
+        Mouse_RegionToWindow(rp.x, rp.y, c.w, c.h, g.window.regionW, g.window.regionH, g.window.regionScale);
     SetMouse(game, g, static_cast<double>(wp.x), static_cast<double>(wp.y));
 }
 
@@ -207,46 +209,60 @@ void F_window_views_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_display_get_width(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(Graphics_ScreenW(*g));
+    if (Graphics* g = G(ctx)) r.setReal(Display_Current(*g).w);
 }
 void F_display_get_height(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(Graphics_ScreenH(*g));
+    if (Graphics* g = G(ctx)) r.setReal(Display_Current(*g).h);
 }
-void F_display_get_colordepth(CallContext&, int, const RValue*, RValue& r) {
-    r.setReal(32);
+void F_display_get_colordepth(CallContext& ctx, int, const RValue*, RValue& r) {
+    if (Graphics* g = G(ctx)) r.setReal(Display_Current(*g).bpp);
 }
-void F_display_get_frequency(CallContext&, int, const RValue*, RValue& r) {
-    r.setReal(60);
-}
-
-// The display mode is never changed (a full-screen game covers the desktop with a borderless
-// window instead), so requests for another mode are refused and the desktop is never left in one.
-void F_display_refuse(CallContext&, int, const RValue*, RValue& r) {
-    r.setReal(0);
+void F_display_get_frequency(CallContext& ctx, int, const RValue*, RValue& r) {
+    if (Graphics* g = G(ctx)) r.setReal(Display_Current(*g).hz);
 }
 
+// A display mode is only ever shown while the window is full screen (the desktop keeps its own),
+// so these choose the mode for full screen; 1 when the screen has such a mode.
+void SetMode(CallContext& ctx, RValue& r, platform::DisplayMode m, bool testOnly) {
+    if (Graphics* g = G(ctx)) r.setReal(Display_SetMode(*g, m, testOnly));
+}
+void F_display_set_size(CallContext& ctx, int, const RValue* a, RValue& r) {
+    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1])}, false);
+}
+void F_display_set_colordepth(CallContext& ctx, int, const RValue* a, RValue& r) {
+    SetMode(ctx, r, {.bpp = I32(a[0])}, false);
+}
+void F_display_set_frequency(CallContext& ctx, int, const RValue* a, RValue& r) {
+    SetMode(ctx, r, {.hz = I32(a[0])}, false);
+}
+void F_display_set_all(CallContext& ctx, int, const RValue* a, RValue& r) {
+    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1]), .bpp = I32(a[3]), .hz = I32(a[2])}, false);
+}
 void F_display_test_all(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Graphics* g = G(ctx);
-    if (!g) return;
-    // Only the current mode is accepted.
-    const bool same = (Arg_Int(a[0]) <= 0 || Arg_Int(a[0]) == Graphics_ScreenW(*g)) &&
-                      (Arg_Int(a[1]) <= 0 || Arg_Int(a[1]) == Graphics_ScreenH(*g)) &&
-                      (Arg_Int(a[2]) <= 0 || Arg_Int(a[2]) == 60) && (Arg_Int(a[3]) <= 0 || Arg_Int(a[3]) == 32);
-    r.setReal(same ? 1 : 0);
+    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1]), .bpp = I32(a[3]), .hz = I32(a[2])}, true);
 }
 
-void F_display_reset(CallContext&, int, const RValue*, RValue& r) {
+void F_display_reset(CallContext& ctx, int argc, const RValue* a, RValue& r) {
+    if (Graphics* g = G(ctx)) Display_RequestReset(*g, argc > 0 ? Arg_Int(a[0]) : 0);
     r.setReal(0);
+}
+
+// The client area's top-left on the screen: the screen's corner while full screen.
+int32_t ClientX(const Graphics& g) {
+    return g.window.fullscreen ? 0 : g.window.clientX;
+}
+int32_t ClientY(const Graphics& g) {
+    return g.window.fullscreen ? 0 : g.window.clientY;
 }
 
 void F_display_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(g->window.clientX + ctx.game->world.input.window_mouse_x);
+    if (Graphics* g = G(ctx)) r.setReal(ClientX(*g) + ctx.game->world.input.window_mouse_x);
 }
 void F_display_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(g->window.clientY + ctx.game->world.input.window_mouse_y);
+    if (Graphics* g = G(ctx)) r.setReal(ClientY(*g) + ctx.game->world.input.window_mouse_y);
 }
 void F_display_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]) - g->window.clientX, I32(a[1]) - g->window.clientY);
+    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]) - ClientX(*g), I32(a[1]) - ClientY(*g));
 }
 
 void F_set_synchronization(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -272,7 +288,15 @@ void F_screen_refresh(CallContext& ctx, int, const RValue*, RValue&) {
     if (ctx.game) Graphics_Present(*ctx.game);
 }
 
-void F_screen_wait_vsync(CallContext&, int, const RValue*, RValue&) {}
+// Waits for the next refresh of the display, on the game's clock (a headless run's virtual clock
+// moves on to the next 60th of a second).
+void F_screen_wait_vsync(CallContext& ctx, int, const RValue*, RValue&) {
+    Graphics* g = G(ctx);
+    if (!g || !g->platform) return;
+    const int64_t period = 1000000 / std::max(Display_Current(*g).hz, 1);
+    const int64_t now = g->platform->clock().Now();
+    g->platform->Wait(period - now % period);
+}
 
 void SaveScreen(CallContext& ctx, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (fname.empty()) {
@@ -296,10 +320,10 @@ constexpr FunctionDef kWindowFunctions[] = {
     {"display_get_height", F_display_get_height, 0},
     {"display_get_colordepth", F_display_get_colordepth, 0},
     {"display_get_frequency", F_display_get_frequency, 0},
-    {"display_set_size", F_display_refuse, 2},
-    {"display_set_colordepth", F_display_refuse, 1},
-    {"display_set_frequency", F_display_refuse, 1},
-    {"display_set_all", F_display_refuse, 4},
+    {"display_set_size", F_display_set_size, 2},
+    {"display_set_colordepth", F_display_set_colordepth, 1},
+    {"display_set_frequency", F_display_set_frequency, 1},
+    {"display_set_all", F_display_set_all, 4},
     {"display_test_all", F_display_test_all, 4},
     {"display_reset", F_display_reset, -1},
     {"display_mouse_get_x", F_display_mouse_get_x, 0},

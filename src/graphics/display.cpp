@@ -41,7 +41,18 @@ void InstallHooks(Game& game) {
     WorldHooks& h = game.world.hooks;
     h.draw_room = [](Game& g) { Draw_Room(g); };
     World_SetMouseRoomMap(&Mouse_WindowToRoomNow);
-    h.present_frame = [](Game& g) { Graphics_Present(g); };
+    h.present_frame = [](Game& g) {
+        Graphics_Present(g);
+        // display_reset takes effect right after the frame is shown: the desktop's display mode
+        // comes back, then the device is reset.
+        Graphics& gr = Graphics_Of(g);
+        if (gr.resetRequested) {
+            gr.resetRequested = false;
+            gr.displayMode = {};
+            if (gr.win && !gr.platform->headless()) gr.win->SetFullscreenMode({});
+            Display_Reset(gr);
+        }
+    };
     auto previous = h.room_entered;
     h.room_entered = [previous](Game& g, bool gamestart) {
         if (previous) previous(g, gamestart);
@@ -59,9 +70,29 @@ void InstallHooks(Game& game) {
     };
 }
 
+bool ChooseMode(Graphics& g, platform::DisplayMode request, bool testOnly);
+
+// The display mode the settings ask for (fields of 0 stay as they are).
+platform::DisplayMode SettingsMode(const GameSettings& s) {
+    static constexpr int32_t kSizes[6][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    static constexpr int32_t kRates[5] = {60, 70, 85, 100, 120};
+    platform::DisplayMode m;
+    m.bpp = s.opt_colordepth == 1 ? 16 : s.opt_colordepth == 2 ? 32 : 0;
+    if (s.opt_resolution >= 1 && s.opt_resolution <= 6) {
+        m.w = kSizes[s.opt_resolution - 1][0];
+        m.h = kSizes[s.opt_resolution - 1][1];
+    }
+    if (s.opt_frequency >= 1 && s.opt_frequency <= 5) m.hz = kRates[s.opt_frequency - 1];
+    return m;
+}
+
 bool OpenDevice(Game& game, Graphics& g) {
     std::string error;
     Trace_Write("Init_Graphics :: GR_D3D_Init");
+    // One attempt: a GL 3.3 core context with a 24-bit depth buffer. Negative graphics flags
+    // ask for software vertex processing, which only shows in the log.
+    Trace_Write(game.settings.opt_graphicsflags < 0 ? "D3D Create Device :: S/W processing + D24S8 + Copy"
+                                                     : "D3D Create Device :: H/W processing + D24S8 + Copy");
     g.win = g.platform->OpenMainWindow(true, &error);
     if (!g.win || !g.win->CreateGLContext(&error)) {
         ShowFailure(game, "Cannot start graphics: " + error);
@@ -73,10 +104,15 @@ bool OpenDevice(Game& game, Graphics& g) {
         ShowFailure(game, "Cannot start graphics: " + error);
         return false;
     }
+    Trace_Write("D3D Create Device :: Success");
+    Trace_Write("D3D Create Device :: Clear");
+    Trace_Write("D3D Create Device :: Texture Init");
+    Trace_Write("D3D Create Device :: Settings Init");
     r->SetBlend(g.blendSrc, g.blendDest);
     g.renderer = std::move(r);
     g.vsync = (game.settings.opt_graphicsflags & 1) != 0;
     g.win->SetSwapInterval(g.vsync ? 1 : 0);
+    Trace_Write("D3D Create Device :: Finished");
     return true;
 }
 
@@ -127,6 +163,8 @@ bool Graphics_Init(Game& game) {
         }
     }
     if (!OpenDevice(game, g)) return false;
+    // A display mode asked for by the settings is chosen for full screen.
+    if (s.opt_setresolution) ChooseMode(g, SettingsMode(s), false);
     // The window state from the settings, in this order.
     g.window.clientW = 640;
     g.window.clientH = 480;
@@ -180,20 +218,22 @@ void Window_Apply(Graphics& g) {
     if (!w.fullscreen) {
         g.win->SetBorder(w.showborder);
         g.win->SetResizable(w.sizeable);
+        // The minimum comes first: the window system would hold on to an old, larger one.
+        g.win->SetMinimumSize(Window_MinimumClient(g));
         g.win->SetBounds({w.clientX, w.clientY, w.clientW, w.clientH});
     }
     g.win->SetStayOnTop(w.stayontop);
     g.win->SetCursor(w.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
 }
 
+platform::Size Window_ClientSize(const Graphics& g) {
+    if (g.win && g.window.fullscreen) return g.win->DrawableSize();
+    return {g.window.clientW, g.window.clientH};
+}
+
 IRect Window_PresentRect(const Graphics& g) {
-    int32_t cw = g.window.clientW, ch = g.window.clientH;
-    if (g.win && g.window.fullscreen) {
-        const platform::Size s = g.win->DrawableSize();
-        cw = s.w;
-        ch = s.h;
-    }
-    return Display_PresentRect(cw, ch, g.window.regionW, g.window.regionH, g.window.regionScale);
+    const platform::Size c = Window_ClientSize(g);
+    return Display_PresentRect(c.w, c.h, g.window.regionW, g.window.regionH, g.window.regionScale);
 }
 
 namespace {
@@ -213,6 +253,22 @@ void FitClient(Graphics& g, bool adapt) {
 }
 
 }  // namespace
+
+platform::Size Window_MinimumClient(const Graphics& g) {
+    const WindowState& w = g.window;
+    if (w.regionScale <= 0) return {1, 1};
+    return {std::clamp(Scaled(w.regionW, w.regionScale), 1, kMaxTextureSide),
+            std::clamp(Scaled(w.regionH, w.regionScale), 1, kMaxTextureSide)};
+}
+
+void Window_OnResized(Graphics& g) {
+    if (!g.win || g.window.fullscreen) return;
+    Window_Capture(g);
+    const platform::Size min = Window_MinimumClient(g);
+    if (g.window.clientW >= min.w && g.window.clientH >= min.h) return;
+    FitClient(g, false);
+    Window_Apply(g);
+}
 
 void Window_SetRegionSize(Graphics& g, int32_t w, int32_t h, bool adapt) {
     Window_Capture(g);
@@ -267,6 +323,79 @@ void Window_SetFullscreen(Graphics& g, bool on) {
     Window_Capture(g);
     g.window.fullscreen = on;
     Window_Apply(g);
+}
+
+platform::DisplayMode Display_Current(const Graphics& g) {
+    if (!g.platform || g.platform->headless())
+        return platform::DisplayMode{kHeadlessScreenW, kHeadlessScreenH, 32, 60};
+    return g.platform->CurrentDisplayMode();
+}
+
+int Display_FindMode(const std::vector<platform::DisplayMode>& modes, const platform::DisplayMode& request) {
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const platform::DisplayMode& m = modes[i];
+        if ((request.w <= 0 || m.w == request.w) && (request.h <= 0 || m.h == request.h) &&
+            (request.bpp <= 0 || m.bpp == request.bpp) && (request.hz <= 0 || m.hz == request.hz))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+namespace {
+
+// The mode a request asks for: its given fields, the rest as the screen shows them now (or as
+// chosen for full screen before).
+platform::DisplayMode CompleteRequest(const Graphics& g, platform::DisplayMode r) {
+    const platform::DisplayMode base = g.displayMode.w > 0 ? g.displayMode : Display_Current(g);
+    if (r.w <= 0) r.w = base.w;
+    if (r.h <= 0) r.h = base.h;
+    if (r.bpp <= 0) r.bpp = base.bpp;
+    if (r.hz <= 0) r.hz = base.hz;
+    return r;
+}
+
+// Chooses the mode for full screen; a mode only changes while the window is full screen, so the
+// desktop never stays in another mode.
+bool ChooseMode(Graphics& g, platform::DisplayMode request, bool testOnly) {
+    const platform::DisplayMode want = CompleteRequest(g, request);
+    const std::vector<platform::DisplayMode> modes =
+        (!g.platform || g.platform->headless()) ? std::vector<platform::DisplayMode>{Display_Current(g)}
+                                                : g.platform->DisplayModes();
+    if (Display_FindMode(modes, want) < 0) return false;
+    if (testOnly) return true;
+    g.displayMode = want;
+    if (g.win && g.platform && !g.platform->headless()) g.win->SetFullscreenMode(want);
+    return true;
+}
+
+}  // namespace
+
+int32_t Display_SetMode(Graphics& g, platform::DisplayMode request, bool testOnly) {
+    const bool ok = ChooseMode(g, request, testOnly);
+    if (!testOnly) Display_Reset(g);
+    return ok ? 1 : 0;
+}
+
+void Display_RequestReset(Graphics& g, int64_t aa) {
+    g.multisample = (aa == 2 || aa == 4 || aa == 8) ? static_cast<int32_t>(aa) : 0;
+    g.swapDiscard = g.multisample != 0;
+    g.resetRequested = true;
+}
+
+void Display_Reset(Graphics& g) {
+    if (!g.renderer || !g.win) return;
+    // The renderer offers no multisample level, so a saved level falls back to none, as for a
+    // level the display format does not support.
+    g.multisample = 0;
+    g.swapDiscard = false;
+    g.win->MakeCurrent();
+    g.win->SetSwapInterval(g.vsync ? 1 : 0);
+    Renderer& r = *g.renderer;
+    r.Flush();
+    r.SetBlend(g.blendSrc, g.blendDest);
+    r.ResetView();
+    r.Clear(0xFF000000, true, true);
+    g.resets += 1;
 }
 
 void Graphics_SetRoomRegion(Game& game) {
@@ -324,6 +453,17 @@ void Graphics_Present(Game& game) {
     g.presentedFrames += 1;
     g.presentedDrawCalls += g.renderer->FrameDrawCalls();
     g.renderer->ResetFrameCounter();
+}
+
+void Graphics_Repaint(Game& game) {
+    if (!game.graphics) return;
+    Graphics& g = *game.graphics;
+    if (!g.renderer || !g.win || !g.platform || g.platform->headless() || g.drawing || g.presentedFrames == 0)
+        return;
+    const platform::Size client = g.win->DrawableSize();
+    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
+    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    g.win->Present();
 }
 
 bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,

@@ -23,6 +23,9 @@ void Graphics_Shutdown(Game& game);
 void Window_Capture(Graphics& g);
 void Window_Apply(Graphics& g);
 IRect Window_PresentRect(const Graphics& g);
+// The client area the region is presented in: the whole screen while full screen, else the
+// window's client size. Mouse positions map through it.
+platform::Size Window_ClientSize(const Graphics& g);
 void Window_SetRegionSize(Graphics& g, int32_t w, int32_t h, bool adapt);
 void Window_SetRegionScale(Graphics& g, double scale, bool adapt);
 void Window_SetSize(Graphics& g, int32_t w, int32_t h);
@@ -32,11 +35,33 @@ void Window_Default(Graphics& g);
 void Window_SetFullscreen(Graphics& g, bool on);
 int32_t Graphics_ScreenW(const Graphics& g);
 int32_t Graphics_ScreenH(const Graphics& g);
+// The user resized the window: the new geometry is remembered, and a client smaller than the
+// fixed region scale allows grows back to it.
+void Window_OnResized(Graphics& g);
+// The smallest client size the user may drag the window to (1×1 unless the region scale is > 0).
+platform::Size Window_MinimumClient(const Graphics& g);
+
+// The display mode: the screen's current one, and a request (fields of 0 keep the current value)
+// that is either only tested or chosen for full screen. 1 when the screen can show it, else 0.
+platform::DisplayMode Display_Current(const Graphics& g);
+int32_t Display_SetMode(Graphics& g, platform::DisplayMode request, bool testOnly);
+// Index of the first mode matching a request (fields of 0 match anything), or -1.
+int Display_FindMode(const std::vector<platform::DisplayMode>& modes, const platform::DisplayMode& request);
+// display_reset: the saved multisample level (2, 4 or 8, else none) and swap effect; the reset
+// itself happens after the next presented frame.
+void Display_RequestReset(Graphics& g, int64_t aa);
+// Resets the drawing device: the saved multisample level when available, vertical sync, a
+// black region and depth 1; the render states stay as set.
+void Display_Reset(Graphics& g);
+
 // The region for the current room (views' ports or the room size), applied when it changed.
 void Graphics_SetRoomRegion(Game& game);
 
 // Ends the frame: shows the region in the window, writes the capture, swaps.
 void Graphics_Present(Game& game);
+// The window system asks for the window to be painted again: the last region shown with the
+// window colour around it (windowed only; never while a frame is being drawn).
+void Graphics_Repaint(Game& game);
 // Pixels of part of the region (x, y raised to 0, w, h cut to the region): r, g, b, a rows.
 bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
                       std::vector<uint8_t>& rgba);

@@ -12,15 +12,12 @@
 
 #include "graphics/geometry.h"
 #include "graphics/renderer.h"
+#include "platform/platform.h"
 
 namespace brindle {
 
 struct Game;
 struct FontState;
-namespace platform {
-class Window;
-class Platform;
-}  // namespace platform
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -71,6 +68,14 @@ struct Graphics {
     bool drawing = false;  // inside Draw_Room (a draw event cannot draw the room again)
     bool vsync = false;
     bool automaticDraw = true;
+    // Display: multisample level (0, 2, 4 or 8) and swap effect (discard when multisampling) for
+    // the next reset, a reset asked for by display_reset, and the display mode chosen for full
+    // screen (w == 0: the desktop's).
+    int32_t multisample = 0;
+    bool swapDiscard = false;
+    bool resetRequested = false;
+    uint64_t resets = 0;
+    platform::DisplayMode displayMode;
     // Frame capture: folder ("" none) and every how many steps.
     std::string captureDir;
     int32_t captureEvery = 1;

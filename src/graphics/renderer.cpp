@@ -642,7 +642,11 @@ void Renderer::PresentToWindow(int32_t clientW, int32_t clientH, const IRect& ds
     glViewport(0, 0, clientW, clientH);
     glClearColor((windowColor & 0xFF) / 255.0f, ((windowColor >> 8) & 0xFF) / 255.0f,
                  ((windowColor >> 16) & 0xFF) / 255.0f, 1.0f);
+    // Only the client area: the window's buffer may be larger (a headless window's is the screen).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, clientW, clientH);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     const bool same = dst.w == regionW_ && dst.h == regionH_;
     // The window's buffer keeps its top row at the top: the region is turned over on the way.
     glBlitFramebuffer(0, 0, regionW_, regionH_, dst.x, clientH - dst.y, dst.x + dst.w, clientH - dst.y - dst.h,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/display.h"
 #include "graphics/draw.h"
 #include "platform/platform.h"
 #include "runner/game.h"
@@ -103,8 +104,9 @@ void DrawView(Game& game, Graphics& g, const RectD& r) {
     const int32_t cursor = game.world.cursor_sprite;
     if (cursor >= 0 && g.spriteExists && g.spriteExists(game, cursor)) {
         const WindowState& w = g.window;
+        const platform::Size c = Window_ClientSize(g);
         const IPoint r = Mouse_WindowToRegion(game.world.input.window_mouse_x, game.world.input.window_mouse_y,
-                                              w.clientW, w.clientH, w.regionW, w.regionH, w.regionScale);
+                                              c.w, c.h, w.regionW, w.regionH, w.regionScale);
         const IPoint m = Mouse_ViewsRegionToRoom(g.views, static_cast<double>(r.x), static_cast<double>(r.y));
         Sprite_DrawSimple(game, cursor, 0, static_cast<double>(m.x), static_cast<double>(m.y));
     }
@@ -131,7 +133,8 @@ bool Mouse_WindowToRoomNow(Game& game, double wx, double wy, double& x, double& 
     ViewTable views{};
     if (game.world.room) FillViewTable(views, *game.world.room);
     const WindowState& w = g->window;
-    const IPoint r = Mouse_WindowToRegion(wx, wy, w.clientW, w.clientH, w.regionW, w.regionH, w.regionScale);
+    const platform::Size c = Window_ClientSize(*g);
+    const IPoint r = Mouse_WindowToRegion(wx, wy, c.w, c.h, w.regionW, w.regionH, w.regionScale);
     const IPoint m = Mouse_ViewsRegionToRoom(views, static_cast<double>(r.x), static_cast<double>(r.y));
     x = static_cast<double>(m.x);
     y = static_cast<double>(m.y);

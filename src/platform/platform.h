@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -41,6 +42,16 @@ struct ImageView {
 
 enum class Cursor { Arrow, Wait, Hidden };
 
+// A display mode: size, bits per pixel (16 or 32) and refresh rate in Hz. In a request a field
+// of 0 means "any".
+struct DisplayMode {
+    int32_t w = 0;
+    int32_t h = 0;
+    int32_t bpp = 0;
+    int32_t hz = 0;
+    bool operator==(const DisplayMode&) const = default;
+};
+
 // One joystick as the game reads it: axis positions 0 .. 65535 (x, y, z, r, u, v; 32767 in the
 // middle), buttons (bit 0 = button 1), the point of view in hundredths of a degree (65535 centred).
 struct JoystickInfo {
@@ -66,9 +77,17 @@ class Window {
     virtual void SetBorder(bool border) = 0;
     virtual void SetResizable(bool resizable) = 0;
     virtual void SetStayOnTop(bool onTop) = 0;
-    // Full screen covers the desktop with a borderless window; the display mode is kept.
+    // Full screen covers the desktop with a borderless window; the display mode is kept unless a
+    // full-screen mode was chosen. The desktop's own mode comes back when the window leaves full
+    // screen, when it closes, at exit and when the program crashes.
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual bool Fullscreen() const = 0;
+    // The display mode used while the window is full screen; a mode with w == 0: the desktop's.
+    virtual void SetFullscreenMode(const DisplayMode& mode) = 0;
+    virtual DisplayMode FullscreenMode() const = 0;
+    // The smallest client size the user can drag the window to.
+    virtual void SetMinimumSize(Size min) = 0;
+    virtual Size MinimumSize() const = 0;
     virtual void SetCursor(Cursor cursor) = 0;
     // Mouse position relative to the client area.
     virtual void SetMousePosition(int32_t x, int32_t y) = 0;
@@ -81,6 +100,7 @@ class Window {
     virtual Size DrawableSize() const = 0;
     // 1: wait for the display refresh before each present; 0: do not.
     virtual void SetSwapInterval(int interval) = 0;
+    virtual int SwapInterval() const = 0;
     virtual void Present() = 0;
 };
 
@@ -124,6 +144,10 @@ class Platform {
     // A hidden panel with the given screen bounds; null when it cannot be made (headless has none).
     std::unique_ptr<Panel> CreatePanel(Rect bounds, Cursor cursor, std::string* error);
     Size ScreenSize() const;
+    // The mode the screen shows now, and every mode it can show. A headless run has one fixed
+    // mode, 1920×1080, 32 bits, 60 Hz, so that runs repeat on every machine.
+    DisplayMode CurrentDisplayMode() const;
+    std::vector<DisplayMode> DisplayModes() const;
 
     void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
     // PumpMessages: hands every waiting event to the sink without waiting: first the window

@@ -19,6 +19,7 @@ namespace brindle::platform {
     X(SDL_DestroyWindow) \
     X(SDL_DisableScreenSaver) \
     X(SDL_EnableScreenSaver) \
+    X(SDL_FlushEvent) \
     X(SDL_FreeCursor) \
     X(SDL_free) \
     X(SDL_GL_CreateContext) \
@@ -36,6 +37,13 @@ namespace brindle::platform {
     X(SDL_GetWindowID) \
     X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSize) \
+    X(SDL_GetCurrentDisplayMode) \
+    X(SDL_GetDisplayMode) \
+    X(SDL_GetNumDisplayModes) \
+    X(SDL_GL_GetSwapInterval) \
+    X(SDL_SetWindowDisplayMode) \
+    X(SDL_SetWindowMinimumSize) \
+    X(SDL_GetWindowMinimumSize) \
     X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
     X(SDL_Init) \

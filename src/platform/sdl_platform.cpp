@@ -16,6 +16,9 @@ namespace {
 
 bool g_platformAlive = false;
 
+// The screen of a headless run: fixed, so that runs repeat on every machine.
+constexpr DisplayMode kHeadlessMode{1920, 1080, 32, 60};
+
 // Headless runs get a real GL context through Mesa's software rasteriser with no display and no
 // sound card. The variables that pin the driver are always set, so that pictures are the same
 // on every machine; the folders are only made when the caller has not chosen them.
@@ -218,13 +221,21 @@ Window* Platform::OpenMainWindow(bool gl, std::string* error) {
         Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         Sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     }
-    // The window exists from the start but is not seen until the game sets it up.
-    SDL_Window* w = Sdl().SDL_CreateWindow(title_.c_str(), 0, 0, 640, 480, flags);
+    // The window exists from the start but is not seen until the game sets it up. Headless, the
+    // GL surface keeps the size the window is made with, so it is made as large as the screen.
+    const Size screen{kHeadlessMode.w, kHeadlessMode.h};
+    SDL_Window* w = headless() ? Sdl().SDL_CreateWindow(title_.c_str(), 0, 0, screen.w, screen.h, flags)
+                               : Sdl().SDL_CreateWindow(title_.c_str(), 0, 0, 640, 480, flags);
     if (!w) {
         if (error) *error = std::string("Cannot create the game window: ") + Sdl().SDL_GetError();
         return nullptr;
     }
-    backend_->mainWindow = std::make_unique<SdlWindow>(w, gl);
+    backend_->mainWindow = std::make_unique<SdlWindow>(w, gl, headless(), screen);
+    if (headless()) {
+        backend_->mainWindow->SetBounds({0, 0, 640, 480});
+        // Nobody has seen the window yet: its first size is no resize.
+        Sdl().SDL_FlushEvent(SDL_WINDOWEVENT);
+    }
     return backend_->mainWindow.get();
 }
 
@@ -254,6 +265,33 @@ Size Platform::ScreenSize() const {
     SDL_DisplayMode mode;
     if (Sdl().SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{1024, 768};
     return Size{mode.w, mode.h};
+}
+
+namespace {
+
+// A display that does not tell its refresh rate (a virtual one) counts as 60 Hz.
+DisplayMode FromSdl(const SDL_DisplayMode& m) {
+    return DisplayMode{m.w, m.h, Sdl_GameBitsPerPixel(m.format), m.refresh_rate > 0 ? m.refresh_rate : 60};
+}
+
+}  // namespace
+
+DisplayMode Platform::CurrentDisplayMode() const {
+    if (headless()) return kHeadlessMode;
+    SDL_DisplayMode mode;
+    if (Sdl().SDL_GetCurrentDisplayMode(0, &mode) != 0) return DisplayMode{1024, 768, 32, 60};
+    return FromSdl(mode);
+}
+
+std::vector<DisplayMode> Platform::DisplayModes() const {
+    if (headless()) return {kHeadlessMode};
+    std::vector<DisplayMode> out;
+    const int n = Sdl().SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (Sdl().SDL_GetDisplayMode(0, i, &m) == 0) out.push_back(FromSdl(m));
+    }
+    return out;
 }
 
 bool Platform::ReadJoystick(int32_t j, JoystickInfo& out) {

@@ -1,10 +1,57 @@
 #include "platform/sdl_window.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace brindle::platform {
 
+namespace {
+
+// While a full-screen window shows another display mode than the desktop's, the desktop's mode
+// must come back however the program ends: SDL restores it when the window leaves full screen or
+// is destroyed; these catch an exit that skips the destructors and a crash.
+SDL_Window* g_modeWindow = nullptr;
+bool g_guardInstalled = false;
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[std::size(kCrashSignals)];
+
+void RestoreDesktopMode() {
+    SDL_Window* w = g_modeWindow;
+    g_modeWindow = nullptr;
+    if (w) Sdl().SDL_SetWindowFullscreen(w, 0);
+}
+
+extern "C" void OnCrashSignal(int sig) {
+    // A last attempt in a broken process: the desktop's mode matters more than a clean report.
+    RestoreDesktopMode();
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
+    // A fault repeats on return and meets the previous handler; a raised signal is raised again.
+    if (sig == SIGABRT) std::raise(sig);
+}
+
+void GuardDesktopMode(SDL_Window* window) {
+    g_modeWindow = window;
+    if (g_guardInstalled) return;
+    g_guardInstalled = true;
+    std::atexit(RestoreDesktopMode);
+    struct sigaction sa {};
+    sa.sa_handler = OnCrashSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_NODEFER;
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &sa, &g_previous[i]);
+}
+
+}  // namespace
+
+int32_t Sdl_GameBitsPerPixel(uint32_t format) {
+    return SDL_BITSPERPIXEL(format) <= 16 ? 16 : 32;
+}
+
 SdlWindow::~SdlWindow() {
+    if (g_modeWindow == window_) g_modeWindow = nullptr;
     if (context_) Sdl().SDL_GL_DeleteContext(context_);
     if (cursor_) Sdl().SDL_FreeCursor(cursor_);
     Sdl().SDL_DestroyWindow(window_);
@@ -23,11 +70,68 @@ Rect SdlWindow::Bounds() const {
 }
 
 void SdlWindow::SetFullscreen(bool fullscreen) {
-    Sdl().SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (headless_) {
+        // The offscreen screen has a size of its own; a headless game's screen is the fixed one.
+        if (fullscreen && !headlessFullscreen_) {
+            Sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
+            Sdl().SDL_SetWindowMinimumSize(window_, 1, 1);
+            SetBounds({0, 0, screen_.w, screen_.h});
+        }
+        headlessFullscreen_ = fullscreen;
+        return;
+    }
+    if (!fullscreen) {
+        Sdl().SDL_SetWindowFullscreen(window_, 0);
+        if (g_modeWindow == window_) g_modeWindow = nullptr;
+        return;
+    }
+    if (mode_.w <= 0) {
+        Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // Another mode than the desktop's: only ever while the window is full screen.
+    SDL_DisplayMode got{};
+    const int display = 0;
+    int n = Sdl().SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (Sdl().SDL_GetDisplayMode(display, i, &m) != 0) continue;
+        if (m.w == mode_.w && m.h == mode_.h && (mode_.hz <= 0 || (m.refresh_rate > 0 ? m.refresh_rate : 60) == mode_.hz) &&
+            (mode_.bpp <= 0 || Sdl_GameBitsPerPixel(m.format) == mode_.bpp)) {
+            got = m;
+            break;
+        }
+    }
+    if (got.w <= 0 || Sdl().SDL_SetWindowDisplayMode(window_, &got) != 0) {
+        Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    GuardDesktopMode(window_);
+    if (Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        g_modeWindow = nullptr;
+        Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
 }
 
 bool SdlWindow::Fullscreen() const {
-    return (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (headless_) return headlessFullscreen_;
+    return (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::SetFullscreenMode(const DisplayMode& mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    if (Fullscreen()) SetFullscreen(true);
+}
+
+void SdlWindow::SetMinimumSize(Size min) {
+    Sdl().SDL_SetWindowMinimumSize(window_, std::max(min.w, 1), std::max(min.h, 1));
+}
+
+Size SdlWindow::MinimumSize() const {
+    Size s;
+    Sdl().SDL_GetWindowMinimumSize(window_, &s.w, &s.h);
+    return s;
 }
 
 void SdlWindow::SetCursor(Cursor cursor) {
@@ -69,6 +173,10 @@ Size SdlWindow::DrawableSize() const {
 
 void SdlWindow::SetSwapInterval(int interval) {
     if (context_) Sdl().SDL_GL_SetSwapInterval(interval);
+}
+
+int SdlWindow::SwapInterval() const {
+    return context_ ? Sdl().SDL_GL_GetSwapInterval() : 0;
 }
 
 void SdlWindow::Present() {

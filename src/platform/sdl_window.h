@@ -11,7 +11,9 @@ namespace brindle::platform {
 
 class SdlWindow : public Window {
   public:
-    SdlWindow(SDL_Window* window, bool gl) : window_(window), gl_(gl) {}
+    // headless: full screen is only a borderless window of the given screen size.
+    SdlWindow(SDL_Window* window, bool gl, bool headless = false, Size screen = {})
+        : window_(window), gl_(gl), headless_(headless), screen_(screen) {}
     ~SdlWindow() override;
     SDL_Window* handle() const { return window_; }
 
@@ -28,6 +30,10 @@ class SdlWindow : public Window {
     }
     void SetFullscreen(bool fullscreen) override;
     bool Fullscreen() const override;
+    void SetFullscreenMode(const DisplayMode& mode) override;
+    DisplayMode FullscreenMode() const override { return mode_; }
+    void SetMinimumSize(Size min) override;
+    Size MinimumSize() const override;
     void SetCursor(Cursor cursor) override;
     void SetMousePosition(int32_t x, int32_t y) override { Sdl().SDL_WarpMouseInWindow(window_, x, y); }
 
@@ -36,14 +42,22 @@ class SdlWindow : public Window {
     void MakeCurrent() override;
     Size DrawableSize() const override;
     void SetSwapInterval(int interval) override;
+    int SwapInterval() const override;
     void Present() override;
 
   private:
     SDL_Window* window_;
     bool gl_;
+    bool headless_;
+    Size screen_;
+    bool headlessFullscreen_ = false;
     SDL_GLContext context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
+    DisplayMode mode_;  // the full-screen mode; w == 0: the desktop's
 };
+
+// Bits per pixel as games see them: 16 for formats of up to 16 bits, else 32.
+int32_t Sdl_GameBitsPerPixel(uint32_t format);
 
 class SdlPanel : public Panel {
   public:

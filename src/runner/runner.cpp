@@ -47,6 +47,12 @@ void HandleEvent(Game& game, const platform::Event& e) {
         case EventKind::FocusLost:
             game.world.options.window_active = false;
             break;
+        case EventKind::Resized:
+            if (game.graphics) Window_OnResized(*game.graphics);
+            break;
+        case EventKind::Exposed:
+            Graphics_Repaint(game);
+            break;
         default:
             Input_Apply(game.world.input, e);
             break;

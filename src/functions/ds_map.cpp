@@ -30,6 +30,7 @@ bool KeyLess(const RValue& a, const RValue& b) {
     return String_CompareUtf16(a.str(), b.str()) < 0;
 }
 
+// The 64-bit finaliser of MurmurHash3: every input bit moves the top bits the table uses.
 uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
@@ -72,15 +73,50 @@ DsKeyTable::Slot* DsKeyTable::Probe(const RValue& key) {
     }
 }
 
-DsKeyTable::Slot* DsKeyTable::Find(const RValue& key) {
+DsKeyTable::Slot* DsKeyTable::FindSlot(const RValue& key) {
     if (size_ == 0) return nullptr;
     Slot* s = Probe(key);
     return s->Empty() ? nullptr : s;
 }
 
+size_t DsKeyTable::DenseIndex(const RValue& key) const {
+    if (!key.isReal() || !(key.val >= 0) || key.val >= static_cast<double>(dense_.size())) return kNone;
+    const size_t k = static_cast<size_t>(key.val);
+    return static_cast<double>(k) == key.val ? k : kNone;
+}
+
+void DsKeyTable::SetPresent(size_t k, bool on) {
+    const uint64_t bit = uint64_t{1} << (k & 63);
+    present_[k >> 6] = on ? present_[k >> 6] | bit : present_[k >> 6] & ~bit;
+}
+
+RValue* DsKeyTable::Find(const RValue& key) {
+    const size_t k = DenseIndex(key);
+    if (k != kNone) {
+        if (Present(k)) return &dense_[k];
+        if (k != 0) return nullptr;  // below the dense part's end, only -0 is hashed
+    }
+    Slot* s = FindSlot(key);
+    return s ? &s->val : nullptr;
+}
+
 bool DsKeyTable::TryInsert(const RValue& key, const RValue& val) {
+    size_t k = DenseIndex(key);
+    if (k != kNone) {
+        if (Present(k)) return false;
+        if (!std::signbit(key.val)) {
+            if (k == 0 && FindSlot(key)) return false;
+            SetPresent(k, true);
+            dense_[k] = val;
+            ++dense_count_;
+            return true;
+        }
+    }
     // At most four fifths full, so that runs stay short.
-    if ((size_ + 1) * 5 > slots_.size() * 4) Grow();
+    if ((size_ + 1) * 5 > slots_.size() * 4) {
+        Grow();
+        if (DenseIndex(key) != kNone) return TryInsert(key, val);  // the dense part now reaches it
+    }
     Slot* s = Probe(key);
     if (!s->Empty()) return false;
     s->key = key;
@@ -89,10 +125,46 @@ bool DsKeyTable::TryInsert(const RValue& key, const RValue& val) {
     return true;
 }
 
+// The largest power of two n with more than n / 2 keys below it, if that is more than now.
+size_t DsKeyTable::DenseSizeWanted() const {
+    size_t counts[64] = {};  // by bit width: 0; 1; 2-3; 4-7; ...
+    for (const Slot& s : slots_) {
+        if (s.Empty() || !s.key.isReal() || !(s.key.val >= 0) || std::signbit(s.key.val)) continue;
+        ++counts[std::bit_width(static_cast<uint64_t>(s.key.val))];
+    }
+    size_t best = dense_.size(), below = dense_count_;
+    for (size_t width = 0; width < 41; ++width) {
+        below += counts[width];
+        const size_t n = size_t{1} << width;
+        if (n > best && below > n / 2) best = n;
+    }
+    return best;
+}
+
 void DsKeyTable::Grow() {
-    const size_t cap = slots_.empty() ? 16 : slots_.size() * 2;
+    const size_t dense = DenseSizeWanted();
+    if (dense > dense_.size()) {
+        dense_.resize(dense);
+        present_.resize((dense + 63) / 64, 0);
+    }
     std::vector<Slot> old = std::move(slots_);
+    size_t stay = 0;
+    for (Slot& s : old) {
+        if (s.Empty()) continue;
+        const size_t k = DenseIndex(s.key);
+        if (k != kNone && !std::signbit(s.key.val)) {
+            SetPresent(k, true);
+            dense_[k] = std::move(s.val);
+            ++dense_count_;
+            s = Slot();
+        } else {
+            ++stay;
+        }
+    }
+    size_t cap = 16;
+    while ((stay + 1) * 5 > cap * 4) cap *= 2;
     slots_ = std::vector<Slot>(cap);
+    size_ = stay;
     mask_ = cap - 1;
     shift_ = 64 - std::countr_zero(cap);
     for (Slot& s : old) {
@@ -104,7 +176,14 @@ void DsKeyTable::Grow() {
 }
 
 bool DsKeyTable::Erase(const RValue& key) {
-    Slot* found = Find(key);
+    const size_t k = DenseIndex(key);
+    if (k != kNone && Present(k)) {
+        SetPresent(k, false);
+        dense_[k] = RValue();
+        --dense_count_;
+        return true;
+    }
+    Slot* found = k == kNone || k == 0 ? FindSlot(key) : nullptr;
     if (!found) return false;
     size_t hole = static_cast<size_t>(found - slots_.data());
     // Entries after the hole in the same run move back into it unless that would put them before
@@ -123,6 +202,9 @@ bool DsKeyTable::Erase(const RValue& key) {
 }
 
 void DsKeyTable::Clear() {
+    dense_.clear();
+    present_.clear();
+    dense_count_ = 0;
     slots_.clear();
     size_ = 0;
     mask_ = 0;
@@ -262,12 +344,12 @@ void DsMapOps::EnsureOrdered(const CDS_Map& m) {
     DsMapIndex& x = *m.index_;
     x.adds_unseen = 0;
     if (x.ordered) return;
-    std::vector<const RValue*> keys;
+    std::vector<RValue> keys;
     keys.reserve(static_cast<size_t>(x.table.Size()));
-    x.table.ForEach([&](const DsKeyTable::Slot& s) { keys.push_back(&s.key); });
-    std::sort(keys.begin(), keys.end(), [](const RValue* a, const RValue* b) { return KeyLess(*a, *b); });
+    x.table.ForEach([&](const RValue& key, const RValue&) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end(), KeyLess);
     m.store_.Clear();
-    for (size_t i = 0; i < keys.size(); ++i) m.store_.Insert(static_cast<int32_t>(i), {*keys[i], RValue()});
+    for (size_t i = 0; i < keys.size(); ++i) m.store_.Insert(static_cast<int32_t>(i), {std::move(keys[i]), RValue()});
     x.ordered = true;
 }
 
@@ -278,20 +360,19 @@ const DsMapStore& DsMapOps::Ordered(const CDS_Map& m) {
 
 const RValue& DsMapOps::ValueAt(const CDS_Map& m, int32_t i) {
     const RValue& key = m.store_.At(i).key;
-    return m.index_ ? m.index_->table.Find(key)->val : m.store_.At(i).val;
+    return m.index_ ? *m.index_->table.Find(key) : m.store_.At(i).val;
 }
 
 // The value of the first key equal to k, or null.
 RValue* DsMapOps::ValueOf(const CDS_Map& m, const RValue& k, double precision) {
     if (m.index_ && ExactPrecision(precision) && DsMap_IndexableKey(k)) {
-        DsKeyTable::Slot* s = m.index_->table.Find(k);
-        return s ? &s->val : nullptr;
+        return m.index_->table.Find(k);
     }
     Ordered(m);
     const int32_t i = Locate(m, k, precision);
     if (i < 0) return nullptr;
     DsMapStore::Entry& e = m.store_.At(i);
-    return m.index_ ? &m.index_->table.Find(e.key)->val : &e.val;
+    return m.index_ ? m.index_->table.Find(e.key) : &e.val;
 }
 
 // Keeps the map's entries in the store alone, values included: for keys the index cannot hold.
@@ -300,7 +381,7 @@ void DsMapOps::Unindex(CDS_Map& m) {
     DsKeyTable& table = m.index_->table;
     for (int32_t i = 0; i < m.store_.Size(); ++i) {
         DsMapStore::Entry& e = m.store_.At(i);
-        e.val = std::move(table.Find(e.key)->val);
+        e.val = std::move(*table.Find(e.key));
     }
     m.index_.reset();
 }

@@ -208,6 +208,30 @@ TEST(DsMap, RealsComeBeforeStrings) {
     EXPECT_FALSE(m.Exists(S("3"), p));
 }
 
+TEST(DsMap, MinusZeroAndZeroAreOneKey) {
+    for (bool minus_first : {true, false}) {
+        CDS_Map m;
+        ModelMap model;
+        const double p = 1e-8;
+        for (int k = 1; k < 100; ++k) {
+            m.Add(R(k), R(k), p);
+            model.Add(R(k), R(k), p);
+        }
+        for (double z : {minus_first ? -0.0 : 0.0, minus_first ? 0.0 : -0.0}) {
+            m.Add(R(z), S(std::signbit(z) ? "minus" : "plus"), p);
+            model.Add(R(z), S(std::signbit(z) ? "minus" : "plus"), p);
+        }
+        EXPECT_EQ(m.Size(), 101);
+        EXPECT_TRUE(Same(m.Find(R(0.0), p), model.Find(R(0.0), p)));
+        EXPECT_TRUE(Same(m.FindFirst(), model.e.front().key));
+        EXPECT_TRUE(Same(m.FindNext(R(-0.0), p), R(1)));
+        m.Delete(R(0.0), p);
+        model.Delete(R(0.0), p);
+        EXPECT_TRUE(Same(m.Find(R(-0.0), p), model.Find(R(-0.0), p)));
+        EXPECT_EQ(m.WriteToString(), model.Write());
+    }
+}
+
 // Random work on many maps, each answer checked against the model: keys that are integers and
 // strings, keys within the precision of each other, odd reals, changes of precision, unsorted
 // and sorted texts read in, copies and clears.
@@ -216,6 +240,8 @@ TEST(DsMap, EveryAnswerMatchesTheOrderedSearch) {
     std::vector<RValue> odd = {R(2.5), R(3 + 1e-9), R(3 - 1e-9), R(7.3), R(1e12), R(1e12 + 1), R(0x1p40),
                                R(-0.0), R(std::nan("")), R(INFINITY), R(-INFINITY), R(1e-13), R(-1e-13),
                                S(""), S("a"), S("b"), S("ab"), S("\xC3\xA9"), S("\xED\xA0\x80"), S("\xEF\xBF\xBD")};
+    // Whole numbers out of the common run: -0, the largest that maps index, and far ones.
+    std::vector<RValue> whole = {R(-0.0), R(0.0), R(0x1p39), R(-0x1p39), R(0x1p39 + 1), R(65536), R(1e6)};
     const double precisions[] = {1e-8, 0, 0.5, 1, 3, std::nan(""), 1e-12, INFINITY};
     for (int round = 0; round < 60; ++round) {
         const bool plain = round % 3 != 0;  // integers and strings only, default precision mostly
@@ -223,6 +249,7 @@ TEST(DsMap, EveryAnswerMatchesTheOrderedSearch) {
         auto key = [&]() -> RValue {
             uint32_t r = rng() % 100;
             if (!plain && r < 25) return odd[rng() % odd.size()];
+            if (plain && r < 6) return whole[rng() % whole.size()];
             if (r < 70) return R(static_cast<double>(static_cast<int>(rng() % static_cast<uint32_t>(range)) - 3));
             const char* names[] = {"x", "y", "z", "key", "k1", "k2", "", "\xC3\xA9t\xC3\xA9"};
             return S(names[rng() % 8]);

@@ -125,7 +125,8 @@ bool DsKeyTable::TryInsert(const RValue& key, const RValue& val) {
     return true;
 }
 
-// The largest power of two n with more than n / 2 keys below it, if that is more than now.
+// The largest power of two n with more than n / 4 keys below it, if that is more than now. A
+// quarter full, the dense part takes no more memory per key than the hash part at its emptiest.
 size_t DsKeyTable::DenseSizeWanted() const {
     size_t counts[64] = {};  // by bit width: 0; 1; 2-3; 4-7; ...
     for (const Slot& s : slots_) {
@@ -136,7 +137,7 @@ size_t DsKeyTable::DenseSizeWanted() const {
     for (size_t width = 0; width < 41; ++width) {
         below += counts[width];
         const size_t n = size_t{1} << width;
-        if (n > best && below > n / 2) best = n;
+        if (n > best && below > n / 4) best = n;
     }
     return best;
 }

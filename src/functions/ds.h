@@ -111,31 +111,44 @@ class DsMapStore {
     int32_t count_ = 0;
 };
 
+struct DsMapIndex;
+
+// A map whose keys are all strings and whole numbers, never two equal, also keeps them in a hash
+// index (ds_map_index.h): where no precision can make two of its keys equal, a search by key is a
+// look-up there, and the ordered store is rebuilt only when a search by order needs it. Any other
+// map is searched in its store only.
 class CDS_Map {
   public:
-    void Clear() { store_.Clear(); }
-    void Assign(const CDS_Map* other) { store_ = other ? other->store_ : DsMapStore{}; }
+    CDS_Map();
+    ~CDS_Map();
+    CDS_Map(const CDS_Map& other);
+    CDS_Map& operator=(const CDS_Map& other);
+    CDS_Map(CDS_Map&& other) noexcept;
+    CDS_Map& operator=(CDS_Map&& other) noexcept;
+
+    void Clear();
+    void Assign(const CDS_Map* other);
     void Add(const RValue& key, const RValue& v, double precision);
     void Replace(const RValue& key, const RValue& v, double precision);
     void Delete(const RValue& key, double precision);
-    bool Empty() const { return store_.Size() == 0; }
+    bool Empty() const { return Size() == 0; }
     bool Exists(const RValue& key, double precision) const;
     RValue Find(const RValue& key, double precision) const;
     RValue FindPrevious(const RValue& key, double precision) const;
     RValue FindNext(const RValue& key, double precision) const;
-    RValue FindFirst() const { return Empty() ? RValue() : store_.At(0).key; }
-    RValue FindLast() const { return Empty() ? RValue() : store_.At(store_.Size() - 1).key; }
-    int32_t Size() const { return store_.Size(); }
+    RValue FindFirst() const;
+    RValue FindLast() const;
+    int32_t Size() const;
     std::string WriteToString() const;
     DsRead ReadFromString(const std::string& text);
 
   private:
-    int32_t FindFirstNotLess(const RValue& k, double precision) const;
-    int32_t FindLastNotGreater(const RValue& k, double precision) const;
-    // The entry of the first key equal to k, or -1.
-    int32_t Locate(const RValue& k, double precision) const;
+    friend struct DsMapOps;  // searches and index upkeep (ds_map.cpp)
 
-    DsMapStore store_;
+    // The entries in key order. With an index, only when index_ says it is up to date, and the
+    // values are kept in the index instead.
+    mutable DsMapStore store_;
+    std::unique_ptr<DsMapIndex> index_;
 };
 
 class CDS_Priority {

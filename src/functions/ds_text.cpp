@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "functions/ds.h"
+#include "functions/ds_map_index.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -181,8 +182,9 @@ std::string CDS_Map::WriteToString() const {
     CStream s;
     s.WriteInteger(kMap);
     s.WriteInteger(Size());
-    for (int32_t i = 0; i < Size(); ++i) WriteValue(s, store_.At(i).key);
-    for (int32_t i = 0; i < Size(); ++i) WriteValue(s, store_.At(i).val);
+    const DsMapStore& st = DsMapOps::Ordered(*this);
+    for (int32_t i = 0; i < st.Size(); ++i) WriteValue(s, st.At(i).key);
+    for (int32_t i = 0; i < st.Size(); ++i) WriteValue(s, DsMapOps::ValueAt(*this, i));
     return ToHex(s);
 }
 
@@ -194,7 +196,7 @@ DsRead CDS_Map::ReadFromString(const std::string& text) {
         std::vector<RValue> vals = ReadValues(s, n);
         DsMapStore store;
         for (int32_t i = 0; i < n; ++i) store.Insert(i, {std::move(keys[static_cast<size_t>(i)]), std::move(vals[static_cast<size_t>(i)])});
-        store_ = std::move(store);
+        DsMapOps::Adopt(*this, std::move(store));
     });
 }
 

@@ -74,8 +74,9 @@ class Renderer {
     double TextureWidthRatio(int32_t id) const;
     double TextureHeightRatio(int32_t id) const;
     int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
-    // Atlas pages in use and their side in texels (0: no atlas on this device).
+    // Atlas pages in use, the side of one and the largest side in texels (0: no atlas here).
     int32_t AtlasPages() const { return static_cast<int32_t>(pages_.size()); }
+    int32_t AtlasPageSide(int32_t page) const { return pages_.at(static_cast<size_t>(page)).side; }
     int32_t AtlasSide() const { return pageSide_; }
 
     // Render states (stored; applied to the draws that follow).
@@ -140,14 +141,15 @@ class Renderer {
     };
     struct Page {
         uint32_t tex = 0;
+        int32_t side = 0;
         std::unique_ptr<AtlasPacker> packer;
     };
     int32_t NewSlot();
     bool PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra);
     int32_t FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y);
-    uint32_t NewPageTexture();
-    int32_t NewPage();
-    bool CompactPage(int32_t page);
+    uint32_t NewPageTexture(int32_t side);
+    int32_t NewPage(int32_t w, int32_t h);
+    bool RepackPage(int32_t page, int32_t side);
     void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx, int32_t dy);
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;

@@ -206,6 +206,7 @@ TEST_F(RendererTest, DifferentPackedImagesGoOutInOneCallAndFreedOnesLeaveNoPixel
     r.Flush();
     EXPECT_EQ(r.DrawCalls() - start, 1u);
     EXPECT_EQ(r.AtlasPages(), 1);
+    EXPECT_LT(r.AtlasPageSide(0), r.AtlasSide());  // a page starts small
     // An empty page starts over: the next image takes the first place and shows only itself.
     const RTexture first = *r.Texture(a);
     r.TextureFree(a);
@@ -248,7 +249,7 @@ TEST_F(RendererTest, ImagesMadeAndFreedOverAndOverKeepToOnePage) {
         ASSERT_GE(r.Texture(id)->page, 0) << i;
     }
     EXPECT_EQ(r.AtlasPages(), 1);
-    // The kept image moved when its page was packed anew, and still draws the same.
+    // The kept image moved when its page grew or was packed anew, and still draws the same.
     EXPECT_FALSE(r.Texture(keep)->ax == first.ax && r.Texture(keep)->ay == first.ay);
     r.Clear(0xFF000000, true, true);
     GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);

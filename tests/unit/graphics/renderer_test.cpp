@@ -151,7 +151,12 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
     const int32_t before = r.TextureCreateAndFill(3, 3, other.data(), false, true);
     const int32_t packed = r.TextureCreateAndFill(5, 4, img.data(), false, true);
     const int32_t after = r.TextureCreateAndFill(3, 3, other.data(), false, true);
-    ASSERT_TRUE(own >= 0 && before >= 0 && packed >= 0 && after >= 0);
+    // The same image again far into a grown page, where page coordinates are largest.
+    const std::vector<uint8_t> filler(static_cast<size_t>(1500) * 1500 * 4, 77);
+    ASSERT_GE(r.TextureCreateAndFill(1500, 1500, filler.data(), false, true), 0);
+    const int32_t far = r.TextureCreateAndFill(5, 4, img.data(), false, true);
+    ASSERT_TRUE(own >= 0 && before >= 0 && packed >= 0 && after >= 0 && far >= 0);
+    ASSERT_GT(r.Texture(far)->ax + r.Texture(far)->ay, 1000);
     ASSERT_GE(r.Texture(packed)->page, 0);
     EXPECT_EQ(r.Texture(own)->page, -1);
     EXPECT_EQ(r.Texture(packed)->wt, 5);
@@ -186,10 +191,12 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
             r.Clear(0xFF000000, true, true);
             c.draw(own);
             ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, want));
-            r.Clear(0xFF000000, true, true);
-            c.draw(packed);
-            ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
-            EXPECT_TRUE(want == got) << c.what << (smooth ? ", interpolated" : "");
+            for (int32_t id : {packed, far}) {
+                r.Clear(0xFF000000, true, true);
+                c.draw(id);
+                ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
+                EXPECT_TRUE(want == got) << c.what << (smooth ? ", interpolated" : "") << (id == far ? ", far" : "");
+            }
         }
     }
     r.SetInterpolation(false);

@@ -186,7 +186,7 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
     t.w = t.wt = w;
     t.h = t.ht = h;
     // A page takes the image in space no pending draw reads (freeing flushes): the batch goes on.
-    if (packed && PlaceOnPage(t, rgba, bgra)) {
+    if (packed && rgba && PlaceOnPage(t, rgba, bgra)) {
         t.used = true;
         return id;
     }

@@ -246,8 +246,8 @@ int32_t Renderer::NewPage(int32_t w, int32_t h) {
     return static_cast<int32_t>(pages_.size()) - 1;
 }
 
-void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
-                            int32_t dy) {
+void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst,
+                            int32_t dx, int32_t dy) {
     // Through a read framebuffer on the page; the drawing target stays bound for drawing.
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
@@ -277,8 +277,8 @@ bool Renderer::RepackPage(int32_t page, int32_t side) {
         RTexture& t = textures_[static_cast<size_t>(id)];
         int32_t x = 0, y = 0;
         if (packer->Place(t.w, t.h, x, y)) {
-            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad, fresh,
-                         x - kAtlasPad, y - kAtlasPad);
+            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad,
+                         fresh, x - kAtlasPad, y - kAtlasPad);
             t.ax = x;
             t.ay = y;
         } else {
@@ -301,8 +301,8 @@ int32_t Renderer::FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y) {
     const int64_t need = AtlasPacker::Area(w, h);
     for (size_t i = 0; i < pages_.size(); ++i) {
         const int64_t unused = pages_[i].packer->FreeArea(), whole = int64_t{pages_[i].side} * pages_[i].side;
-        if (unused >= whole / 2 && unused >= 2 * need && RepackPage(static_cast<int32_t>(i), pages_[i].side) &&
-            pages_[i].packer->Place(w, h, x, y))
+        if (unused >= whole / 2 && unused >= 2 * need &&
+            RepackPage(static_cast<int32_t>(i), pages_[i].side) && pages_[i].packer->Place(w, h, x, y))
             return static_cast<int32_t>(i);
     }
     for (size_t i = 0; i < pages_.size(); ++i)
@@ -332,8 +332,8 @@ bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
     glBindTexture(GL_TEXTURE_2D, p.tex);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
-                    padded.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA,
+                    GL_UNSIGNED_BYTE, padded.data());
     if (glGetError() != GL_NO_ERROR) {
         p.packer->Release(t.w, t.h);
         return false;
@@ -420,7 +420,8 @@ void Renderer::Begin(const Key& key, size_t more) {
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
     if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
     RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
-    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_,
+            interpolation_};
     const size_t n = static_cast<size_t>(count);
     switch (kind) {
         case pr_pointlist:

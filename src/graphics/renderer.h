@@ -65,7 +65,8 @@ class Renderer {
 
     // Texture table. Pixels are r, g, b, a bytes, top row first.
     // With packed, the image goes on an atlas page when it fits (standalone otherwise).
-    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false, bool packed = false);
+    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false,
+                                 bool packed = false);
     int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
     int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed = false);
     void TextureFree(int32_t id);
@@ -150,7 +151,8 @@ class Renderer {
     uint32_t NewPageTexture(int32_t side);
     int32_t NewPage(int32_t w, int32_t h);
     bool RepackPage(int32_t page, int32_t side);
-    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx, int32_t dy);
+    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
+                      int32_t dy);
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void Begin(const Key& key, size_t more);

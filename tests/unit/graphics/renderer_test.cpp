@@ -168,12 +168,20 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
     };
     const Case cases[] = {
         {"at its size", [&](int32_t t) { GR_Texture_Draw_Simple(g_, t, 3, 2); }},
-        {"scaled up, edges half a texel out", [&](int32_t t) { GR_Texture_Draw(g_, t, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1); }},
-        {"mirrored and turned", [&](int32_t t) { GR_Texture_Draw(g_, t, 2, 2, 16, 12, -3, 3, 1.5707963267948966, 0xFFFFFF, 1); }},
-        {"a part inside", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, 1, 1, 3, 2, 4, 4, 4, 4, 0, 0xFFFFFF, 1); }},
-        {"a part reaching past the image", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, -2, -1, 9, 7, 2, 2, 2, 2, 0, 0xFFFFFF, 1); }},
-        {"tiled", [&](int32_t t) { GR_Texture_Draw_Tiled(g_, t, 0, 0, 1, 1, 2, 1, true, true, 0, 0, 32, 24, 0xFFFFFF, 1); }},
-        {"primitive with repeat", [&](int32_t t) {
+        {"scaled up, edges half a texel out",
+         [&](int32_t t) { GR_Texture_Draw(g_, t, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1); }},
+        {"mirrored and turned",
+         [&](int32_t t) { GR_Texture_Draw(g_, t, 2, 2, 16, 12, -3, 3, 1.5707963267948966, 0xFFFFFF, 1); }},
+        {"a part inside",
+         [&](int32_t t) { GR_Texture_Draw_Part(g_, t, 1, 1, 3, 2, 4, 4, 4, 4, 0, 0xFFFFFF, 1); }},
+        {"a part reaching past the image",
+         [&](int32_t t) { GR_Texture_Draw_Part(g_, t, -2, -1, 9, 7, 2, 2, 2, 2, 0, 0xFFFFFF, 1); }},
+        {"tiled",
+         [&](int32_t t) {
+             GR_Texture_Draw_Tiled(g_, t, 0, 0, 1, 1, 2, 1, true, true, 0, 0, 32, 24, 0xFFFFFF, 1);
+         }},
+        {"primitive with repeat",
+         [&](int32_t t) {
              r.SetTextureRepeat(true);
              Prim_Begin(g_, pr_trianglestrip, t);
              Prim_Vertex(g_, 0, 0, w, -0.5, 0);
@@ -195,7 +203,8 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
                 r.Clear(0xFF000000, true, true);
                 c.draw(id);
                 ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
-                EXPECT_TRUE(want == got) << c.what << (smooth ? ", interpolated" : "") << (id == far ? ", far" : "");
+                EXPECT_TRUE(want == got)
+                    << c.what << (smooth ? ", interpolated" : "") << (id == far ? ", far" : "");
             }
         }
     }

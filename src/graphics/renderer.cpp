@@ -43,8 +43,9 @@ void main() {
 
 constexpr size_t kBatchFlushAt = 3 * 21000;  // vertices; a multiple of 2 and 3
 
-// Atlas pages: side in texels (the device's largest texture side when smaller) and how many at
-// most (16 MB each); images past them stand alone.
+// Atlas pages: a page starts small and doubles its side as images come, up to the largest side
+// (the device's largest texture side when smaller; 16 MB a page), and there are so many pages at
+// most; images past them stand alone.
 constexpr int32_t kAtlasSide = 2048;
 constexpr int32_t kMinAtlasSide = 256;
 constexpr size_t kMaxAtlasPages = 8;
@@ -210,7 +211,7 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
     t.w = t.wt = w;
     t.h = t.ht = h;
     // A page takes the image in space no pending draw reads (freeing flushes): the batch goes on.
-    if (packed && PlaceOnPage(t, rgba, bgra)) {
+    if (packed && rgba && PlaceOnPage(t, rgba, bgra)) {
         t.used = true;
         return id;
     }
@@ -230,36 +231,48 @@ int32_t Renderer::TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba
     return id;
 }
 
-uint32_t Renderer::NewPageTexture() {
+uint32_t Renderer::NewPageTexture(int32_t side) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     while (glGetError() != GL_NO_ERROR) {
     }
-    // Clear pixels: a page shows nothing that was not put on it.
-    const std::vector<uint8_t> zero(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pageSide_, pageSide_, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &tex);
         pageSide_ = 0;  // the device cannot hold a page: everything stands alone from now on
         return 0;
     }
+    // Clear pixels: a page shows nothing that was not put on it.
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    if (!copyFbo_) glGenFramebuffers(1, &copyFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     return tex;
 }
 
-int32_t Renderer::NewPage() {
+int32_t Renderer::NewPage(int32_t w, int32_t h) {
     if (pageSide_ <= 0 || pages_.size() >= kMaxAtlasPages) return -1;
     Page p;
-    p.tex = NewPageTexture();
+    p.side = std::min(kMinAtlasSide, pageSide_);
+    while (p.side < pageSide_ && std::max(w, h) > p.side - 2 * kAtlasPad) p.side *= 2;
+    p.tex = NewPageTexture(p.side);
     if (!p.tex) return -1;
-    p.packer = std::make_unique<AtlasPacker>(pageSide_);
+    p.packer = std::make_unique<AtlasPacker>(p.side);
     pages_.push_back(std::move(p));
     return static_cast<int32_t>(pages_.size()) - 1;
 }
 
-void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
-                            int32_t dy) {
+void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst,
+                            int32_t dx, int32_t dy) {
     // Through a read framebuffer on the page; the drawing target stays bound for drawing.
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
@@ -271,11 +284,11 @@ void Renderer::CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, in
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
 }
 
-bool Renderer::CompactPage(int32_t page) {
-    Page& p = pages_[static_cast<size_t>(page)];
-    const GLuint fresh = NewPageTexture();
+bool Renderer::RepackPage(int32_t page, int32_t side) {
+    const GLuint fresh = NewPageTexture(side);
     if (!fresh) return false;
     Flush();  // pending draws read the old places
+    Page& p = pages_[static_cast<size_t>(page)];
     std::vector<int32_t> ids;
     for (size_t i = 0; i < textures_.size(); ++i)
         if (textures_[i].used && textures_[i].page == page) ids.push_back(static_cast<int32_t>(i));
@@ -284,13 +297,13 @@ bool Renderer::CompactPage(int32_t page) {
         const RTexture &ta = textures_[static_cast<size_t>(a)], &tb = textures_[static_cast<size_t>(b)];
         return ta.h != tb.h ? ta.h > tb.h : ta.w > tb.w;
     });
-    auto packer = std::make_unique<AtlasPacker>(pageSide_);
+    auto packer = std::make_unique<AtlasPacker>(side);
     for (int32_t id : ids) {
         RTexture& t = textures_[static_cast<size_t>(id)];
         int32_t x = 0, y = 0;
         if (packer->Place(t.w, t.h, x, y)) {
-            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad, fresh,
-                         x - kAtlasPad, y - kAtlasPad);
+            CopyFromPage(p.tex, t.ax - kAtlasPad, t.ay - kAtlasPad, t.w + 2 * kAtlasPad, t.h + 2 * kAtlasPad,
+                         fresh, x - kAtlasPad, y - kAtlasPad);
             t.ax = x;
             t.ay = y;
         } else {
@@ -300,6 +313,7 @@ bool Renderer::CompactPage(int32_t page) {
     }
     glDeleteTextures(1, &p.tex);
     p.tex = fresh;
+    p.side = side;
     p.packer = std::move(packer);
     return true;
 }
@@ -307,16 +321,19 @@ bool Renderer::CompactPage(int32_t page) {
 int32_t Renderer::FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y) {
     for (size_t i = 0; i < pages_.size(); ++i)
         if (pages_[i].packer->Place(w, h, x, y)) return static_cast<int32_t>(i);
-    // A page that freed images left mostly empty is packed anew rather than another page made.
+    // A page that freed images left mostly empty is packed anew; then a page below the largest
+    // side grows; only then comes another page.
     const int64_t need = AtlasPacker::Area(w, h);
-    const int64_t whole = int64_t{pageSide_} * pageSide_;
     for (size_t i = 0; i < pages_.size(); ++i) {
-        const AtlasPacker& k = *pages_[i].packer;
-        if (k.FreeArea() >= whole / 2 && k.FreeArea() >= 2 * need && CompactPage(static_cast<int32_t>(i)) &&
-            pages_[i].packer->Place(w, h, x, y))
+        const int64_t unused = pages_[i].packer->FreeArea(), whole = int64_t{pages_[i].side} * pages_[i].side;
+        if (unused >= whole / 2 && unused >= 2 * need &&
+            RepackPage(static_cast<int32_t>(i), pages_[i].side) && pages_[i].packer->Place(w, h, x, y))
             return static_cast<int32_t>(i);
     }
-    const int32_t page = NewPage();
+    for (size_t i = 0; i < pages_.size(); ++i)
+        while (pages_[i].side < pageSide_ && RepackPage(static_cast<int32_t>(i), pages_[i].side * 2))
+            if (pages_[i].packer->Place(w, h, x, y)) return static_cast<int32_t>(i);
+    const int32_t page = NewPage(w, h);
     return page >= 0 && pages_[static_cast<size_t>(page)].packer->Place(w, h, x, y) ? page : -1;
 }
 
@@ -340,8 +357,8 @@ bool Renderer::PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra) {
     glBindTexture(GL_TEXTURE_2D, p.tex);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
-                    padded.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kAtlasPad, y - kAtlasPad, pw, ph, bgra ? GL_BGRA : GL_RGBA,
+                    GL_UNSIGNED_BYTE, padded.data());
     if (glGetError() != GL_NO_ERROR) {
         p.packer->Release(t.w, t.h);
         return false;
@@ -435,7 +452,8 @@ void Renderer::AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c) {
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
     if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
     RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
-    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
+    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_,
+            interpolation_};
     const size_t n = static_cast<size_t>(count);
     switch (kind) {
         case pr_pointlist:
@@ -494,7 +512,7 @@ void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     TexVertex q[4] = {c[0], c[1], c[2], c[3]};
     if (onPage) {
         // Page coordinates: the texel position in the image, moved to the image's place on the page.
-        const double side = pageSide_;
+        const double side = pages_[static_cast<size_t>(t->page)].side;
         for (TexVertex& v : q) {
             v.u = static_cast<float>((t->ax + static_cast<double>(v.u) * t->wt) / side);
             v.v = static_cast<float>((t->ay + static_cast<double>(v.v) * t->ht) / side);

@@ -66,7 +66,8 @@ class Renderer {
 
     // Texture table. Pixels are r, g, b, a bytes, top row first.
     // With packed, the image goes on an atlas page when it fits (standalone otherwise).
-    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false, bool packed = false);
+    int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false,
+                                 bool packed = false);
     int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
     int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed = false);
     void TextureFree(int32_t id);
@@ -75,8 +76,9 @@ class Renderer {
     double TextureWidthRatio(int32_t id) const;
     double TextureHeightRatio(int32_t id) const;
     int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
-    // Atlas pages in use and their side in texels (0: no atlas on this device).
+    // Atlas pages in use, the side of one and the largest side in texels (0: no atlas here).
     int32_t AtlasPages() const { return static_cast<int32_t>(pages_.size()); }
+    int32_t AtlasPageSide(int32_t page) const { return pages_.at(static_cast<size_t>(page)).side; }
     int32_t AtlasSide() const { return pageSide_; }
 
     // Render states (stored; applied to the draws that follow).
@@ -141,6 +143,7 @@ class Renderer {
     };
     struct Page {
         uint32_t tex = 0;
+        int32_t side = 0;
         std::unique_ptr<AtlasPacker> packer;
     };
     int32_t NewSlot();
@@ -152,10 +155,11 @@ class Renderer {
     void SetActiveMatrix(const Mat4& m);
     bool PlaceOnPage(RTexture& t, const uint8_t* rgba, bool bgra);
     int32_t FindPlace(int32_t w, int32_t h, int32_t& x, int32_t& y);
-    uint32_t NewPageTexture();
-    int32_t NewPage();
-    bool CompactPage(int32_t page);
-    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx, int32_t dy);
+    uint32_t NewPageTexture(int32_t side);
+    int32_t NewPage(int32_t w, int32_t h);
+    bool RepackPage(int32_t page, int32_t side);
+    void CopyFromPage(uint32_t page, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t dst, int32_t dx,
+                      int32_t dy);
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void BindRegion();

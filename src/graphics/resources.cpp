@@ -28,8 +28,8 @@ constexpr int32_t kUploadsPerSweep = 64;
 
 int32_t Upload(Renderer& r, const TBitmap32& bm) {
     if (bm.Empty()) return -1;
-    return r.TextureCreateAndFill(bm.Width(), bm.Height(), reinterpret_cast<const uint8_t*>(bm.Pixels().data()), true,
-                                  true);
+    return r.TextureCreateAndFill(bm.Width(), bm.Height(),
+                                  reinterpret_cast<const uint8_t*>(bm.Pixels().data()), true, true);
 }
 
 void Release(Renderer& r, Made& m) {

@@ -151,7 +151,12 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
     const int32_t before = r.TextureCreateAndFill(3, 3, other.data(), false, true);
     const int32_t packed = r.TextureCreateAndFill(5, 4, img.data(), false, true);
     const int32_t after = r.TextureCreateAndFill(3, 3, other.data(), false, true);
-    ASSERT_TRUE(own >= 0 && before >= 0 && packed >= 0 && after >= 0);
+    // The same image again far into a grown page, where page coordinates are largest.
+    const std::vector<uint8_t> filler(static_cast<size_t>(1500) * 1500 * 4, 77);
+    ASSERT_GE(r.TextureCreateAndFill(1500, 1500, filler.data(), false, true), 0);
+    const int32_t far = r.TextureCreateAndFill(5, 4, img.data(), false, true);
+    ASSERT_TRUE(own >= 0 && before >= 0 && packed >= 0 && after >= 0 && far >= 0);
+    ASSERT_GT(r.Texture(far)->ax + r.Texture(far)->ay, 1000);
     ASSERT_GE(r.Texture(packed)->page, 0);
     EXPECT_EQ(r.Texture(own)->page, -1);
     EXPECT_EQ(r.Texture(packed)->wt, 5);
@@ -163,12 +168,20 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
     };
     const Case cases[] = {
         {"at its size", [&](int32_t t) { GR_Texture_Draw_Simple(g_, t, 3, 2); }},
-        {"scaled up, edges half a texel out", [&](int32_t t) { GR_Texture_Draw(g_, t, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1); }},
-        {"mirrored and turned", [&](int32_t t) { GR_Texture_Draw(g_, t, 2, 2, 16, 12, -3, 3, 1.5707963267948966, 0xFFFFFF, 1); }},
-        {"a part inside", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, 1, 1, 3, 2, 4, 4, 4, 4, 0, 0xFFFFFF, 1); }},
-        {"a part reaching past the image", [&](int32_t t) { GR_Texture_Draw_Part(g_, t, -2, -1, 9, 7, 2, 2, 2, 2, 0, 0xFFFFFF, 1); }},
-        {"tiled", [&](int32_t t) { GR_Texture_Draw_Tiled(g_, t, 0, 0, 1, 1, 2, 1, true, true, 0, 0, 32, 24, 0xFFFFFF, 1); }},
-        {"primitive with repeat", [&](int32_t t) {
+        {"scaled up, edges half a texel out",
+         [&](int32_t t) { GR_Texture_Draw(g_, t, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1); }},
+        {"mirrored and turned",
+         [&](int32_t t) { GR_Texture_Draw(g_, t, 2, 2, 16, 12, -3, 3, 1.5707963267948966, 0xFFFFFF, 1); }},
+        {"a part inside",
+         [&](int32_t t) { GR_Texture_Draw_Part(g_, t, 1, 1, 3, 2, 4, 4, 4, 4, 0, 0xFFFFFF, 1); }},
+        {"a part reaching past the image",
+         [&](int32_t t) { GR_Texture_Draw_Part(g_, t, -2, -1, 9, 7, 2, 2, 2, 2, 0, 0xFFFFFF, 1); }},
+        {"tiled",
+         [&](int32_t t) {
+             GR_Texture_Draw_Tiled(g_, t, 0, 0, 1, 1, 2, 1, true, true, 0, 0, 32, 24, 0xFFFFFF, 1);
+         }},
+        {"primitive with repeat",
+         [&](int32_t t) {
              r.SetTextureRepeat(true);
              Prim_Begin(g_, pr_trianglestrip, t);
              Prim_Vertex(g_, 0, 0, w, -0.5, 0);
@@ -186,10 +199,13 @@ TEST_F(RendererTest, PackedImagesDrawTheSamePixelsAsTexturesOfTheirOwn) {
             r.Clear(0xFF000000, true, true);
             c.draw(own);
             ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, want));
-            r.Clear(0xFF000000, true, true);
-            c.draw(packed);
-            ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
-            EXPECT_TRUE(want == got) << c.what << (smooth ? ", interpolated" : "");
+            for (int32_t id : {packed, far}) {
+                r.Clear(0xFF000000, true, true);
+                c.draw(id);
+                ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, got));
+                EXPECT_TRUE(want == got)
+                    << c.what << (smooth ? ", interpolated" : "") << (id == far ? ", far" : "");
+            }
         }
     }
     r.SetInterpolation(false);
@@ -206,6 +222,7 @@ TEST_F(RendererTest, DifferentPackedImagesGoOutInOneCallAndFreedOnesLeaveNoPixel
     r.Flush();
     EXPECT_EQ(r.DrawCalls() - start, 1u);
     EXPECT_EQ(r.AtlasPages(), 1);
+    EXPECT_LT(r.AtlasPageSide(0), r.AtlasSide());  // a page starts small
     // An empty page starts over: the next image takes the first place and shows only itself.
     const RTexture first = *r.Texture(a);
     r.TextureFree(a);
@@ -248,7 +265,7 @@ TEST_F(RendererTest, ImagesMadeAndFreedOverAndOverKeepToOnePage) {
         ASSERT_GE(r.Texture(id)->page, 0) << i;
     }
     EXPECT_EQ(r.AtlasPages(), 1);
-    // The kept image moved when its page was packed anew, and still draws the same.
+    // The kept image moved when its page grew or was packed anew, and still draws the same.
     EXPECT_FALSE(r.Texture(keep)->ax == first.ax && r.Texture(keep)->ay == first.ay);
     r.Clear(0xFF000000, true, true);
     GR_Texture_Draw(g_, keep, 0, 0, 1, 1, 5, 4, 0, 0xFFFFFF, 1);

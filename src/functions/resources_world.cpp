@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "functions/args.h"
+#include "functions/tile_args.h"
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
@@ -333,15 +334,7 @@ void AddTile(CallContext& ctx, Args a, double xscale, double yscale, double alph
     if (!ctx.game->world.backgrounds.Exists(Arg_Int32(a[1]))) return Fail(ctx, "Background does not exist.");
     CRoomRecord* room = Room(ctx, a[0]);
     if (!room) return;
-    RTile t;
-    t.index = Arg_Int32(a[1]);
-    t.xo = Arg_Int32(a[2]);
-    t.yo = Arg_Int32(a[3]);
-    t.w = Arg_Int32(a[4]);
-    t.h = Arg_Int32(a[5]);
-    t.x = Arg_Real(a[6]);
-    t.y = Arg_Real(a[7]);
-    t.depth = Arg_Real(a[8]);
+    RTile t = Tile_FromArgs(a + 1);
     t.xscale = xscale;
     t.yscale = yscale;
     t.alpha = alpha;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "functions/args.h"
+#include "functions/tile_args.h"
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
@@ -45,16 +46,7 @@ void F_tile_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     CRoom* room = Room(ctx);
     if (!room || !BackgroundExists(ctx, a[0])) return;
-    RTile t;
-    t.index = Arg_Int32(a[0]);
-    t.xo = Arg_Int32(a[1]);
-    t.yo = Arg_Int32(a[2]);
-    t.w = Arg_Int32(a[3]);
-    t.h = Arg_Int32(a[4]);
-    t.x = Arg_Real(a[5]);
-    t.y = Arg_Real(a[6]);
-    t.depth = Arg_Real(a[7]);
-    const int32_t ind = room->AddTile(*ctx.game, t);
+    const int32_t ind = room->AddTile(*ctx.game, Tile_FromArgs(a));
     r.setReal(room->r_tile[static_cast<size_t>(ind)].id);
 }
 

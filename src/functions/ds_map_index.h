@@ -15,7 +15,8 @@ namespace brindle {
 bool DsMap_IndexableKey(const RValue& k);
 
 // Key to value. Whole numbers from 0 up sit in a dense part, a value per number, once more than
-// half of the numbers below its size are keys (the rule Lua uses for its tables' array part).
+// a quarter of the numbers below its size are keys (Lua's tables use half for their array part;
+// at a quarter the dense part still costs no more memory per key than the hash part).
 // Every other key sits in a hash part: open addressing with linear probing, where an entry is
 // removed by shifting later entries of its run back, so no markers of removed entries pile up.
 // Keys are equal when they are the same string, or reals of the same value (0 and -0 alike; -0

@@ -396,10 +396,11 @@ GameFileContents Project_Load(const fs::path& dir) {
     if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
     RefuseLinksOut(dir);
     GameFileContents c;
-    Project_LoadGame(dir, c);
+    const GivenCounters given = Project_LoadGame(dir, c);
     LoadExtensions(dir, c.data.extensionPackages);
     for (int k = 0; k < kResourceKindCount; k++)
         LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
+    Project_RaiseCounters(c, given);
     LoadConstants(dir, c.constants);
     LoadIncluded(dir, c.dataFiles);
     for (const fs::path& p : SortedFiles(dir / "library_init", ".bscript"))

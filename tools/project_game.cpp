@@ -1,12 +1,14 @@
 // game.toml: header fields, settings, game information, room order and id counters.
 #include <toml.hpp>
 
+#include <algorithm>
 #include <variant>
 
 #include "project.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
+#include "world/room_records.h"
 
 namespace brindle::tools {
 
@@ -119,7 +121,7 @@ std::string Upper(std::string s) {
     return s;
 }
 
-void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
+GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     const std::filesystem::path file = dir / "game.toml";
     if (!std::filesystem::exists(file)) throw BuildError(file.string() + ": missing");
     const toml::value root = toml::parse(file.string());
@@ -137,6 +139,7 @@ void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
         throw BuildError("game.toml: settings_version must be at least 800");
     d.lastInstanceId = static_cast<int32_t>(Get<int64_t>(g, "last_instance_id", 100000));
     d.lastTileId = static_cast<int32_t>(Get<int64_t>(g, "last_tile_id", 10000000));
+    const GivenCounters given{g.contains("last_instance_id"), g.contains("last_tile_id")};
     d.roomOrder.clear();
     for (int64_t r : Get<std::vector<int64_t>>(g, "room_order", {0}))
         d.roomOrder.push_back(static_cast<int32_t>(r));
@@ -165,6 +168,22 @@ void Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     info.stayOnTop = Get<bool>(i, "stay_on_top", info.stayOnTop);
     info.freeze = Get<bool>(i, "freeze", info.freeze);
     if (std::filesystem::exists(dir / "info.rtf")) info.text = Project_ReadText(dir / "info.rtf");
+    return given;
+}
+
+void Project_RaiseCounters(GameFileContents& c, GivenCounters given) {
+    GameData& d = c.data;
+    for (const auto& entry : d.resources[static_cast<size_t>(ResourceKind::kRoom)].entries) {
+        if (!entry) continue;
+        CStream record = entry->record;
+        record.SetPosition(0);
+        CRoomRecord room;
+        if (!room.LoadFromStream(record)) continue;
+        for (const RRoomInstance& inst : room.r_instances)
+            if (!given.lastInstanceId) d.lastInstanceId = std::max(d.lastInstanceId, inst.id);
+        for (const RTile& tile : room.r_tiles)
+            if (!given.lastTileId) d.lastTileId = std::max(d.lastTileId, tile.id);
+    }
 }
 
 void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir) {

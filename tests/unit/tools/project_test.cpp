@@ -205,5 +205,30 @@ TEST_F(ProjectTest, BuildRefusesLinksOutOfTheProjectAndHugeFiles) {
     EXPECT_NE(m.find("2362232012 bytes is more than a game can hold"), std::string::npos) << m;
 }
 
+// Ids made while the game runs must not repeat the ids of the rooms' instances and tiles: counters
+// the project leaves out start above them; counters it gives are kept as given.
+TEST_F(ProjectTest, CountersLeftOutStartAboveTheRoomsIds) {
+    const fs::path p = root_ / "p";
+    fs::create_directories(p / "rooms");
+    Project_WriteText(p / "rooms" / "index.toml", "count = 1\n[[resource]]\nindex = 0\nname = \"r\"\nfile = \"r\"\n");
+    Project_WriteText(p / "rooms" / "r.json",
+                      R"({"instances": [{"x": 0, "y": 0, "object": 0, "id": 100777}],
+                          "tiles": [{"x": 0, "y": 0, "background": 0, "w": 1, "h": 1, "id": 10000042}]})");
+    struct Case {
+        const char* counters;
+        int32_t instance, tile;
+    } cases[] = {
+        {"", 100777, 10000042},
+        {"last_instance_id = 200000\n", 200000, 10000042},
+        {"last_tile_id = 5\n", 100777, 5},
+    };
+    for (const Case& c : cases) {
+        Project_WriteText(p / "game.toml", std::string("[game]\nroom_order = [0]\n") + c.counters);
+        const GameFileContents game = Project_Load(p);
+        EXPECT_EQ(game.data.lastInstanceId, c.instance) << c.counters;
+        EXPECT_EQ(game.data.lastTileId, c.tile) << c.counters;
+    }
+}
+
 }  // namespace
 }  // namespace brindle::tools

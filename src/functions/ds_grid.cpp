@@ -127,7 +127,7 @@ template <class F>
 void CDS_Grid::ForDisk(double xm, double ym, double r, F&& f) const {
     ForRegion(DiskRange(xm, ym, r), [&](int32_t x, int32_t y) {
         double dx = x - xm, dy = y - ym;
-        if (dx * dx + dy * dy > r * r) return true;
+        if (!(dx * dx + dy * dy <= r * r)) return true;  // a NaN centre or radius holds no cell
         return f(x, y);
     });
 }

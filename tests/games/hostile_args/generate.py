@@ -53,7 +53,7 @@ EXCLUDED = {
 
 # The hostile values: script expressions built at run time from the globals of scr_values.
 VALUES = ["global.h_nan", "global.h_pinf", "global.h_ninf", "global.h_big", "-global.h_big",
-          "2147483648", "-2147483649", "-1", "0", "0.5", '""', "global.h_long"]
+          "2147483648", "-2147483649", "4294967296", "-1", "0", "0.5", '""', "global.h_long"]
 # Mixed rows: the first arguments a valid id (0), the rest hostile.
 MIXED_LEADS = [["0"], ["0", "0"], ["1"]]
 

@@ -18,10 +18,10 @@ HERE = pathlib.Path(__file__).resolve().parent
 SRC = HERE.parents[2] / "src" / "functions"
 PROJECT = HERE / "project"
 
-# Families swept from the create event.
+# Families swept after the drawing ones.
 PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions", "files",
                   "file_system", "ini_registry", "strings", "system"]
-# Families swept from the draw event, so that they really draw.
+# Families swept first in the draw event, so that they really draw.
 DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths"]
 
 EXCLUDED = {
@@ -144,24 +144,30 @@ def main():
     # HOSTILE_TRACE=1 names each function before its calls (to find a slow or failing one).
     trace = os.environ.get("HOSTILE_TRACE") == "1"
     call = (lambda s: f'show_debug_message("{s}"); {s}();') if trace else (lambda s: f"{s}();")
-    create = "scr_values(); scr_setup();\n" + "\n".join(call(s) for s in plain)
-    create += '\nshow_debug_message("plain sweep done");\nglobal.h_ready = true;\n'
-    # screen_redraw() of the plain sweep runs the draw event too: the draw sweep waits for the
-    # plain one to end.
-    drawn = ("if (global.h_ready && !global.h_drawn) {\n  global.h_drawn = true;\n"
-             + "\n".join("  " + call(s) for s in draw)
-             + '\n  show_debug_message("draw sweep done");\n}\n')
+    # Both sweeps run in the first draw event, drawing ones first while sprite, background and
+    # font 0 still exist (the resource functions delete and replace them). screen_redraw() of the
+    # plain sweep runs the draw event again: the flag keeps that from sweeping anew.
+    body = ("global.h_drawn = true;\n" + "\n".join(call(s) for s in draw)
+            + '\nshow_debug_message("draw sweep done");\n' + "\n".join(call(s) for s in plain)
+            + '\nshow_debug_message("plain sweep done");\n')
+    drawn = "if (!global.h_drawn) {\n" + body + "}\n"
     obj = {"events": [
-        {"type": 0, "number": 0, "actions": [{"code": "global.h_drawn = false; global.h_ready = false;\n" + create}]},
+        {"type": 0, "number": 0, "actions": [{"code": "global.h_drawn = false;\nscr_values(); scr_setup();\n"}]},
         {"type": 8, "number": 0, "actions": [{"code": drawn}]},
     ]}
     write(PROJECT / "objects" / "obj_sweep.json", json.dumps(obj, indent=1) + "\n")
+    # A plain object with sprite 0: the later frames draw it with whatever the sweep left.
+    write(PROJECT / "objects" / "obj_plain.json", json.dumps({"sprite": 0, "events": []}) + "\n")
     write(PROJECT / "objects" / "index.toml",
-          'count = 1\n[[resource]]\nindex = 0\nname = "obj_sweep"\nfile = "obj_sweep"\n')
+          'count = 2\n[[resource]]\nindex = 0\nname = "obj_sweep"\nfile = "obj_sweep"\n'
+          '[[resource]]\nindex = 1\nname = "obj_plain"\nfile = "obj_plain"\n')
     room = {"width": 64, "height": 48, "color": 0,
             "tiles": [{"x": 0, "y": 0, "background": 1, "xo": 0, "yo": 0, "w": 16, "h": 16,
                        "depth": 5, "id": 10000001}],
-            "instances": [{"x": 8, "y": 8, "object": 0, "id": 100001}]}
+            "backgrounds": [{"layer": 0, "visible": True, "index": 0, "x": 3, "y": 2,
+                             "htiled": True, "vtiled": True}],
+            "instances": [{"x": 8, "y": 8, "object": 0, "id": 100001},
+                          {"x": 20, "y": 20, "object": 1, "id": 100002}]}
     write(PROJECT / "rooms" / "room0.json", json.dumps(room) + "\n")
     write(PROJECT / "rooms" / "index.toml",
           'count = 1\n[[resource]]\nindex = 0\nname = "room0"\nfile = "room0"\n')

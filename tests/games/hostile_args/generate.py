@@ -79,6 +79,8 @@ def calls(name, argc):
         for lead in MIXED_LEADS:
             if len(lead) < n:
                 rows += [lead + [v] * (n - len(lead)) for v in VALUES]
+        if n >= 3:  # only the last argument hostile: an id 0, then ordinary ones
+            rows += [["0"] + ["1"] * (n - 2) + [v] for v in VALUES]
         out += [f"{name}({', '.join(r)});" for r in rows]
     return out
 

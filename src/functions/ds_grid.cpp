@@ -152,6 +152,11 @@ void CDS_Grid::Grid_Operation(int op, const CDS_Grid& source, int64_t x1, int64_
                               int64_t xpos, int64_t ypos) {
     Range s = source.RegionRange(x1, y1, x2, y2);
     int64_t sx0 = s.x0, sx1 = s.x1, sy0 = s.y0, sy1 = s.y1;
+    // Both grids are narrower than 2^31: a shift beyond 2^32 misses as surely as an infinite one,
+    // and keeps the sums below from overflowing.
+    constexpr int64_t kFar = int64_t{1} << 32;
+    xpos = std::clamp(xpos, -kFar, kFar);
+    ypos = std::clamp(ypos, -kFar, kFar);
     if (xpos < 0) {
         sx0 -= xpos;
         xpos = 0;

@@ -57,6 +57,7 @@ VALUES = ["global.h_nan", "global.h_pinf", "global.h_ninf", "global.h_big", "-gl
 # Mixed rows: the first arguments a valid id (0), the rest hostile.
 MIXED_LEADS = [["0"], ["0", "0"], ["1"]]
 
+ENDING = re.compile(r"_(destroy|delete|close|clear)$|^ds_.*_read$|^(file_|)close$")
 TABLE_ROW = re.compile(r'^\s*\{"([A-Za-z_0-9]+)",\s*[^"]*?,\s*(-?\d+)\},', re.M)
 
 
@@ -131,11 +132,16 @@ def main():
         shutil.rmtree(PROJECT / sub, ignore_errors=True)
 
     scripts = [("scr_values", VALUES_SCRIPT), ("scr_setup", SETUP_SCRIPT)]
-    plain, draw = [], []
+    plain, draw, ending = [], [], []
     for name, (family, argc) in swept.items():
         sname = "h_" + name
         scripts.append((sname, script_body(name, argc)))
-        (draw if family in DRAW_FAMILIES else plain).append(sname)
+        # Functions that free ids come last, so the others meet ids 0 and 1 still alive.
+        if ENDING.search(name) and family not in DRAW_FAMILIES and name != "string_delete":
+            ending.append(sname)
+        else:
+            (draw if family in DRAW_FAMILIES else plain).append(sname)
+    plain += ending
 
     index = [f"count = {len(scripts)}"]
     for i, (sname, body) in enumerate(scripts):

@@ -319,6 +319,14 @@ TEST_F(Ds, GridRegionsFarOutsideTouchNothing) {
             EXPECT_EQ(g.Get_Region(CDS_Grid::Stat::Sum, i, i, i, i), 0) << i;
         }
         for (double v : far) g.Disk_Operation(kGridAdd, v, v, 1, RValue(1));
+        CDS_Grid source;
+        source.Create(2, 2);
+        source.Clear(RValue(5));
+        for (int64_t i : farInt) {
+            g.Grid_Operation(kGridAdd, source, 0, 0, 1, 1, i, 0);
+            g.Grid_Operation(kGridAdd, source, 0, 0, 1, 1, 0, i);
+            g.Grid_Operation(kGridAdd, source, i, i, i, i, i, i);
+        }
         g.Disk_Operation(kGridAdd, 1, 1, std::nan(""), RValue(1));
         EXPECT_EQ(g.Get_Region(CDS_Grid::Stat::Sum, 0, 0, 2, 2), w * w) << w;
     }

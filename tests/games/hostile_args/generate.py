@@ -56,6 +56,8 @@ VALUES = ["global.h_nan", "global.h_pinf", "global.h_ninf", "global.h_big", "-gl
           "2147483648", "-2147483649", "4294967296", "-1", "0", "0.5", '""', "global.h_long"]
 # Mixed rows: the first arguments a valid id (0), the rest hostile.
 MIXED_LEADS = [["0"], ["0", "0"], ["1"]]
+# Leads of families whose live ids are not 0: the room's tile and its depth.
+FAMILY_LEADS = {"tiles": [["10000001"], ["5"]]}
 
 ENDING = re.compile(r"_(destroy|delete|close|clear)$|^ds_.*_read$|^(file_|)close$")
 TABLE_ROW = re.compile(r'^\s*\{"([A-Za-z_0-9]+)",\s*[^"]*?,\s*(-?\d+)\},', re.M)
@@ -66,7 +68,7 @@ def table(family):
     return [(m.group(1), int(m.group(2))) for m in TABLE_ROW.finditer(text)]
 
 
-def calls(name, argc):
+def calls(name, argc, family=""):
     if argc < 0:  # variable argument count
         counts = [0, 1, 3]
     else:
@@ -77,7 +79,7 @@ def calls(name, argc):
             out.append(f"{name}();")
             continue
         rows = [[v] * n for v in VALUES]
-        for lead in MIXED_LEADS:
+        for lead in MIXED_LEADS + FAMILY_LEADS.get(family, []):
             if len(lead) < n:
                 rows += [lead + [v] * (n - len(lead)) for v in VALUES]
         if n >= 3:  # only the last argument hostile: an id 0, then ordinary ones
@@ -86,8 +88,8 @@ def calls(name, argc):
     return out
 
 
-def script_body(name, argc):
-    return "\n".join(calls(name, argc)) + "\n"
+def script_body(name, argc, family):
+    return "\n".join(calls(name, argc, family)) + "\n"
 
 
 VALUES_SCRIPT = """// The hostile values, built at run time.
@@ -135,7 +137,7 @@ def main():
     plain, draw, ending = [], [], []
     for name, (family, argc) in swept.items():
         sname = "h_" + name
-        scripts.append((sname, script_body(name, argc)))
+        scripts.append((sname, script_body(name, argc, family)))
         # Functions that free ids come last, so the others meet ids 0 and 1 still alive.
         if ENDING.search(name) and family not in DRAW_FAMILIES and name != "string_delete":
             ending.append(sname)
@@ -183,7 +185,7 @@ def main():
           "[game]\nid = 31\nlast_instance_id = 100100\nroom_order = [0]\n\n"
           "[settings]\n# Errors are traced and the game goes on.\nshowerrors = false\n"
           "aborterrors = false\nargerrors = false\n")
-    print(f"{len(swept)} functions swept, {sum(len(calls(n, a)) for n, (f, a) in swept.items())} calls")
+    print(f"{len(swept)} functions swept, {sum(len(calls(n, a, f)) for n, (f, a) in swept.items())} calls")
 
 
 if __name__ == "__main__":

@@ -112,6 +112,7 @@ ds_stack_push(0, 1); ds_queue_enqueue(0, 1);
 var f;
 f = file_text_open_write("hostile_closed.txt"); file_text_close(f);
 file_bin_open("hostile_open.bin", 2);
+view_angle[1] = 30;  // a turned view for the mouse mappings
 """
 
 
@@ -171,7 +172,12 @@ def main():
     write(PROJECT / "objects" / "index.toml",
           'count = 2\n[[resource]]\nindex = 0\nname = "obj_sweep"\nfile = "obj_sweep"\n'
           '[[resource]]\nindex = 1\nname = "obj_plain"\nfile = "obj_plain"\n')
-    room = {"width": 64, "height": 48, "color": 0,
+    # Two views (scr_setup turns the second): the window and mouse functions map through them.
+    room = {"width": 64, "height": 48, "color": 0, "enable_views": True,
+            "views": [{"view": 0, "visible": True, "xview": 0, "yview": 0, "wview": 32, "hview": 24,
+                       "xport": 0, "yport": 0, "wport": 32, "hport": 24},
+                      {"view": 1, "visible": True, "xview": 16, "yview": 8, "wview": 32, "hview": 24,
+                       "xport": 32, "yport": 24, "wport": 16, "hport": 12}],
             "tiles": [{"x": 0, "y": 0, "background": 1, "xo": 0, "yo": 0, "w": 16, "h": 16,
                        "depth": 5, "id": 10000001}],
             "backgrounds": [{"layer": 0, "visible": True, "index": 0, "x": 3, "y": 2,

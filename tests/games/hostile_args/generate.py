@@ -59,6 +59,7 @@ MIXED_LEADS = [["0"], ["0", "0"], ["1"]]
 # Leads of families whose live ids are not 0: the room's tile and its depth.
 FAMILY_LEADS = {"tiles": [["10000001"], ["5"]]}
 
+# Functions that free ids or reset contents (names of them).
 ENDING = re.compile(r"_(destroy|delete|close|clear)$|^ds_.*_read$|^(file_|)close$")
 TABLE_ROW = re.compile(r'^\s*\{"([A-Za-z_0-9]+)",\s*[^"]*?,\s*(-?\d+)\},', re.M)
 
@@ -97,6 +98,8 @@ global.h_big = power(10, 300);
 global.h_pinf = global.h_big * global.h_big;
 global.h_ninf = -global.h_pinf;
 global.h_nan = global.h_pinf - global.h_pinf;
+// Strings have no escapes: the long text holds backslashes (key separators to the registry)
+// and '#' (a line break when drawn).
 global.h_long = string_repeat("Wide W\\n#", 8000);
 """
 

@@ -15,6 +15,20 @@ int64_t ClampCoord(double v) {
     return static_cast<int64_t>(std::clamp(v, -1e12, 1e12));
 }
 
+// The part of lo..hi inside 0..n-1; an empty span when they do not meet (lo and hi may lie
+// anywhere, far beyond what an int32_t holds).
+void Span(int64_t lo, int64_t hi, int32_t n, int32_t& first, int32_t& last) {
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, int64_t{n} - 1);
+    if (lo > hi) {
+        first = 0;
+        last = -1;
+        return;
+    }
+    first = static_cast<int32_t>(lo);
+    last = static_cast<int32_t>(hi);
+}
+
 void ApplyOperation(int op, RValue& cell, const RValue& v) {
     switch (op) {
         case kGridSet:
@@ -86,19 +100,15 @@ RValue CDS_Grid::Get_Cell(int64_t x, int64_t y) const {
 
 CDS_Grid::Range CDS_Grid::RegionRange(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
     Range r;
-    r.x0 = static_cast<int32_t>(std::max<int64_t>(std::min(x1, x2), 0));
-    r.x1 = static_cast<int32_t>(std::min<int64_t>(std::max(x1, x2), i_w - 1));
-    r.y0 = static_cast<int32_t>(std::max<int64_t>(std::min(y1, y2), 0));
-    r.y1 = static_cast<int32_t>(std::min<int64_t>(std::max(y1, y2), i_h - 1));
+    Span(std::min(x1, x2), std::max(x1, x2), i_w, r.x0, r.x1);
+    Span(std::min(y1, y2), std::max(y1, y2), i_h, r.y0, r.y1);
     return r;
 }
 
 CDS_Grid::Range CDS_Grid::DiskRange(double xm, double ym, double r) const {
     Range d;
-    d.x0 = static_cast<int32_t>(std::max<int64_t>(ClampCoord(std::floor(xm - r)), 0));
-    d.x1 = static_cast<int32_t>(std::min<int64_t>(ClampCoord(std::ceil(xm + r)), i_w - 1));
-    d.y0 = static_cast<int32_t>(std::max<int64_t>(ClampCoord(std::floor(ym - r)), 0));
-    d.y1 = static_cast<int32_t>(std::min<int64_t>(ClampCoord(std::ceil(ym + r)), i_h - 1));
+    Span(ClampCoord(std::floor(xm - r)), ClampCoord(std::ceil(xm + r)), i_w, d.x0, d.x1);
+    Span(ClampCoord(std::floor(ym - r)), ClampCoord(std::ceil(ym + r)), i_h, d.y0, d.y1);
     return d;
 }
 
@@ -117,7 +127,7 @@ template <class F>
 void CDS_Grid::ForDisk(double xm, double ym, double r, F&& f) const {
     ForRegion(DiskRange(xm, ym, r), [&](int32_t x, int32_t y) {
         double dx = x - xm, dy = y - ym;
-        if (dx * dx + dy * dy > r * r) return true;
+        if (!(dx * dx + dy * dy <= r * r)) return true;  // a NaN centre or radius holds no cell
         return f(x, y);
     });
 }
@@ -142,6 +152,11 @@ void CDS_Grid::Grid_Operation(int op, const CDS_Grid& source, int64_t x1, int64_
                               int64_t xpos, int64_t ypos) {
     Range s = source.RegionRange(x1, y1, x2, y2);
     int64_t sx0 = s.x0, sx1 = s.x1, sy0 = s.y0, sy1 = s.y1;
+    // Both grids are narrower than 2^31: a shift beyond 2^32 misses as surely as an infinite one,
+    // and keeps the sums below from overflowing.
+    constexpr int64_t kFar = int64_t{1} << 32;
+    xpos = std::clamp(xpos, -kFar, kFar);
+    ypos = std::clamp(ypos, -kFar, kFar);
     if (xpos < 0) {
         sx0 -= xpos;
         xpos = 0;

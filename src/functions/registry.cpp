@@ -141,7 +141,9 @@ std::string RegistryStore::KeyDir(std::string_view root, std::string_view key) c
     while (pos <= key.size()) {
         size_t end = key.find('\\', pos);
         if (end == std::string_view::npos) end = key.size();
-        if (end > pos) path = platform::JoinPath(path, EscapeName(key.substr(pos, end - pos)));
+        // Appended in place (escaped names hold no '/'): joining path objects would parse the
+        // whole path again for every part, slow for a key of thousands of parts.
+        if (end > pos) path += '/' + EscapeName(key.substr(pos, end - pos));
         pos = end + 1;
     }
     return path;

@@ -149,7 +149,8 @@ bool ByteSpan(const std::string& s, int64_t start, int64_t count, size_t& b0, si
     };
     std::optional<size_t> from = Text_UnitToByte(s, clampUnit(start));
     std::optional<size_t> to =
-        Text_UnitToByte(s, clampUnit(start + std::clamp<int64_t>(count, 0, static_cast<int64_t>(s.size()))));
+        Text_UnitToByte(s, clampUnit(static_cast<int64_t>(clampUnit(start)) +
+                                     std::clamp<int64_t>(count, 0, static_cast<int64_t>(s.size()))));
     if (!from || !to) return false;
     b0 = *from;
     b1 = std::max(*from, *to);
@@ -202,7 +203,7 @@ void F_string_insert(CallContext& ctx, int, Args args, RValue& r) {
     const std::string& sub = Arg_Str(args[0]);
     const std::string& s = Arg_Str(args[1]);
     if (!FitsLimit(ctx, sub.size() + s.size())) return;
-    int64_t at = std::clamp<int64_t>(Arg_Int(args[2]) - 1, 0, static_cast<int64_t>(s.size()));
+    int64_t at = std::clamp<int64_t>(Arg_Int(args[2]), 1, static_cast<int64_t>(s.size()) + 1) - 1;
     if (std::optional<size_t> b = Text_UnitToByte(s, static_cast<size_t>(at))) {
         r.setString(std::string(s).insert(*b, sub));
         return;

@@ -82,8 +82,12 @@ IPoint Mouse_RegionToWindow(double rx, double ry, int32_t clientW, int32_t clien
     if (scale == 0)
         return {Real_Round(rx * clientW / std::max(regionW, 1)), Real_Round(ry * clientH / std::max(regionH, 1))};
     const double s = PresentScale(clientW, clientH, regionW, regionH, scale);
-    return {clientW / 2 + Real_Round(rx * s) - Real_Round(regionW * s) / 2,
-            clientH / 2 + Real_Round(ry * s) - Real_Round(regionH * s) / 2};
+    // Summed as doubles: a far-off point saturates instead of overflowing.
+    const auto along = [](int32_t client, double r, int32_t region, double s) {
+        return Real_Round(static_cast<double>(client / 2) + static_cast<double>(Real_Round(r * s)) -
+                          static_cast<double>(Real_Round(region * s) / 2));
+    };
+    return {along(clientW, rx, regionW, s), along(clientH, ry, regionH, s)};
 }
 
 IPoint Mouse_ViewsRegionToRoom(const ViewTable& table, double rx, double ry) {

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "functions/ds.h"
@@ -299,6 +302,34 @@ TEST_F(Ds, GridSizesAreChecked) {
     RValue wide = Call("ds_grid_create", {R(2000000000), R(0)});
     Call("ds_grid_set_region", {wide, R(0), R(0), R(2e9), R(5), R(1)});
     EXPECT_EQ(Real("ds_grid_get_sum", {wide, R(0), R(0), R(2e9), R(5)}), 0);
+}
+
+// Regions and disks wholly beyond the grid (or beyond what an int32_t holds) touch nothing; their
+// far edge used to wrap to a negative cell index.
+TEST_F(Ds, GridRegionsFarOutsideTouchNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double far[] = {inf, -inf, 1e300, -1e300, 1e12, 2147483648.0, -2147483649.0};
+    const int64_t farInt[] = {INT64_MAX, INT64_MIN, int64_t{1} << 40, -(int64_t{1} << 40)};
+    for (int w : {0, 3}) {
+        CDS_Grid g;
+        g.Create(w, w);
+        g.Clear(RValue(1));
+        for (int64_t i : farInt) {
+            g.Region_Operation(kGridAdd, i, i, i, i, RValue(1));
+            EXPECT_EQ(g.Get_Region(CDS_Grid::Stat::Sum, i, i, i, i), 0) << i;
+        }
+        for (double v : far) g.Disk_Operation(kGridAdd, v, v, 1, RValue(1));
+        CDS_Grid source;
+        source.Create(2, 2);
+        source.Clear(RValue(5));
+        for (int64_t i : farInt) {
+            g.Grid_Operation(kGridAdd, source, 0, 0, 1, 1, i, 0);
+            g.Grid_Operation(kGridAdd, source, 0, 0, 1, 1, 0, i);
+            g.Grid_Operation(kGridAdd, source, i, i, i, i, i, i);
+        }
+        g.Disk_Operation(kGridAdd, 1, 1, std::nan(""), RValue(1));
+        EXPECT_EQ(g.Get_Region(CDS_Grid::Stat::Sum, 0, 0, 2, 2), w * w) << w;
+    }
 }
 
 TEST_F(Ds, IdsAreReusedAndCheckedPerKind) {

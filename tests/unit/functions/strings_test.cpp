@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
@@ -130,6 +131,10 @@ TEST_F(Strings, PositionsCountUtf16Units) {
         {"string_insert", {S("XY"), S("hello"), R(0)}, "XYhello"},
         {"string_insert", {S("XY"), S("hello"), R(99)}, "helloXY"},
         {"string_insert", {S("XY"), S("hello"), R(3)}, "heXYllo"},
+        {"string_insert", {S("XY"), S("hello"), R(-std::numeric_limits<double>::infinity())}, "XYhello"},
+        {"string_insert", {S("XY"), S("hello"), R(std::numeric_limits<double>::infinity())}, "helloXY"},
+        {"string_copy", {S("hello"), R(std::numeric_limits<double>::infinity()), R(3)}, ""},
+        {"string_delete", {S("hello"), R(std::numeric_limits<double>::infinity()), R(3)}, "hello"},
         {"string_insert", {S("\u00E9"), S("a\u00F1b"), R(3)}, "a\u00F1\u00E9b"},
         // Cuts between the halves of a surrogate pair keep each half.
         {"string_char_at", {S("a\U0001F600"), R(3)}, "\xED\xB8\x80"},

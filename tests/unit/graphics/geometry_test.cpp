@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "graphics/color.h"
 #include "graphics/geometry.h"
@@ -69,6 +70,8 @@ TEST(GraphicsGeometry, MouseMapsBetweenWindowRegionAndRoom) {
     // And back: region to window at scale 1 puts the region's origin at the presented rectangle.
     EXPECT_EQ(Mouse_RegionToWindow(0, 0, 640, 400, 320, 240, 1), (IPoint{160, 80}));
     EXPECT_EQ(Mouse_RegionToWindow(160, 120, 640, 400, 320, 240, 0), (IPoint{320, 200}));
+    // A point far off saturates instead of overflowing.
+    EXPECT_EQ(Mouse_RegionToWindow(1e300, -1e300, 640, 400, 320, 240, 1), (IPoint{INT64_MAX, INT64_MIN}));
 
     ViewSlot v{true, 100, 50, 200, 150, 0, 0, 400, 300, 0};
     EXPECT_EQ(Mouse_RegionToRoom(v, 200, 150), (IPoint{200, 125}));

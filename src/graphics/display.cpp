@@ -439,15 +439,21 @@ void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
     }
 }
 
+// Shows the region on the window's own buffer, margins in the window colour; the client size.
+platform::Size PresentRegion(Graphics& g) {
+    platform::Size client = g.win->DrawableSize();
+    if (!g.window.fullscreen && g.platform && g.platform->headless()) client = {g.window.clientW, g.window.clientH};
+    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
+    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    return client;
+}
+
 }  // namespace
 
 void Graphics_Present(Game& game) {
     Graphics& g = Graphics_Of(game);
     if (!g.renderer || !g.win) return;
-    platform::Size client = g.win->DrawableSize();
-    if (!g.window.fullscreen && g.platform && g.platform->headless()) client = {g.window.clientW, g.window.clientH};
-    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
-    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    const platform::Size client = PresentRegion(g);
     WriteCapture(game, g, client.w, client.h);
     g.win->Present();
     g.presentedFrames += 1;
@@ -460,9 +466,7 @@ void Graphics_Repaint(Game& game) {
     Graphics& g = *game.graphics;
     if (!g.renderer || !g.win || !g.platform || g.platform->headless() || g.drawing || g.presentedFrames == 0)
         return;
-    const platform::Size client = g.win->DrawableSize();
-    const IRect dst = Display_PresentRect(client.w, client.h, g.window.regionW, g.window.regionH, g.window.regionScale);
-    g.renderer->PresentToWindow(client.w, client.h, dst, g.window.color, g.renderer->Interpolation());
+    PresentRegion(g);
     g.win->Present();
 }
 

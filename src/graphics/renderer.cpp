@@ -389,8 +389,8 @@ bool Renderer::InsideImage(const RTexture& t, const TexVertex* c, int32_t n) con
 }
 
 int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
-    std::vector<uint8_t> zero(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0) * 4, 0);
-    if (w > kMaxTextureSide || h > kMaxTextureSide) return -1;
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
+    std::vector<uint8_t> zero(static_cast<size_t>(w) * h * 4, 0);
     const int32_t id = TextureCreateAndFill(w, h, zero.data());
     if (id >= 0) textures_[static_cast<size_t>(id)].rendertarget = rendertarget;
     return id;

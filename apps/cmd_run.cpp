@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "commands.h"
-#include "functions/dialogs.h"
+#include "ui/dialogs.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
 #include "runner/game.h"
 #include "runner/runner.h"
-#include "world/harness.h"
+#include "runner/harness.h"
 #include "world/world_script.h"
 
 namespace brindle::app {

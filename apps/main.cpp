@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "runner/runner.h"
 #include "runner/trace.h"
-#include "world/harness.h"
+#include "runner/harness.h"
 
 namespace {
 

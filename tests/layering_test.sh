@@ -18,7 +18,8 @@ for rule in "${rules[@]}"; do
   dir=${rule%%:*}
   [ -d "$src/$dir" ] || continue
   for banned in ${rule#*:}; do
-    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$banned/" "$src/$dir" || true)
+    # A lib/ folder holds built-in functions, which may reach every layer, as functions/ did.
+    hits=$(grep -rnE --exclude-dir=lib "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$banned/" "$src/$dir" || true)
     if [ -n "$hits" ]; then
       echo "$dir/ must not include $banned/:"; echo "$hits"; fail=1
     fi

@@ -8,7 +8,7 @@
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
-#include "world/room_records.h"
+#include "world/records/room_records.h"
 
 namespace brindle::tools {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphics/codepage.h"
+#include "base/codepage.h"
 #include "graphics/font_raster.h"
 #include "stream/stream.h"
 #include "world/sprites.h"

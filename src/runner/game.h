@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "functions/ds.h"
-#include "functions/files.h"
-#include "functions/random.h"
-#include "functions/system.h"
+#include "data/ds.h"
+#include "host/files.h"
+#include "world/random.h"
+#include "host/system.h"
 #include "runner/datafile.h"
 #include "runner/gamedata.h"
 #include "runner/settings.h"
@@ -19,7 +19,7 @@
 #include "runner/run_hooks.h"
 #include "script/constants.h"
 #include "script/runtime.h"
-#include "world/game_records.h"
+#include "world/records/game_records.h"
 #include "world/world.h"
 
 namespace brindle {

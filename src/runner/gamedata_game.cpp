@@ -9,8 +9,8 @@
 #include "runner/gamedata.h"
 #include "script/errors.h"
 #include "script/scripts.h"
-#include "world/image_resources.h"
-#include "world/records_load.h"
+#include "world/records/image_resources.h"
+#include "world/records/records_load.h"
 
 namespace brindle {
 

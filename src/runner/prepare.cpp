@@ -8,7 +8,7 @@
 #include "script/scripts.h"
 #include "sound/sound.h"
 #include "world/action_run.h"
-#include "world/records_load.h"
+#include "world/records/records_load.h"
 
 namespace brindle {
 

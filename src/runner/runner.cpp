@@ -5,8 +5,8 @@
 #include <fstream>
 #include <memory>
 
-#include "functions/dialog_state.h"
-#include "functions/registry.h"
+#include "ui/dialog_state.h"
+#include "host/registry.h"
 #include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -21,8 +21,8 @@
 #include "script/scripts.h"
 #include "sound/sound.h"
 #include "world/action_run.h"
-#include "world/harness.h"
-#include "world/records_hooks.h"
+#include "runner/harness.h"
+#include "world/records/records_hooks.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -1,6 +1,6 @@
 #include "runner/secure_mode.h"
 
-#include "functions/registry.h"
+#include "host/registry.h"
 
 namespace brindle {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runner/game.h"
-#include "world/builtin_vars.h"
-#include "world/builtin_vars_table.h"
+#include "world/lib/builtin_vars.h"
+#include "world/lib/builtin_vars_table.h"
 
 namespace brindle {
 

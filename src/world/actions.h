@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "world/object_records.h"
+#include "world/records/object_records.h"
 
 namespace brindle {
 

@@ -1,6 +1,6 @@
 #include "world/input_state.h"
 
-#include "stream/utf8.h"
+#include "base/utf8.h"
 
 namespace brindle {
 

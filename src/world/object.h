@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "world/named_list.h"
-#include "world/object_records.h"
+#include "world/records/object_records.h"
 
 namespace brindle {
 

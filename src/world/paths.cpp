@@ -8,7 +8,7 @@
 
 #include "runner/game.h"
 #include "stream/stream.h"
-#include "world/record_list_load.h"
+#include "world/records/record_list_load.h"
 
 namespace brindle {
 

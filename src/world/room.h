@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "world/instance.h"
-#include "world/room_records.h"
+#include "world/records/room_records.h"
 
 namespace brindle {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "functions/random.h"
+#include "world/random.h"
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/value.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "world/record_io.h"
+#include "world/records/record_io.h"
 
 namespace brindle {
 

@@ -5,7 +5,7 @@
 #include "runner/game.h"
 #include "script/errors.h"
 #include "script/value.h"
-#include "world/saved_records.h"
+#include "world/records/saved_records.h"
 #include "world/savegame.h"
 
 namespace brindle {

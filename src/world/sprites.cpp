@@ -9,7 +9,7 @@
 
 #include "runner/gamedata.h"
 #include "stream/stream.h"
-#include "world/record_list_load.h"
+#include "world/records/record_list_load.h"
 #include "world/image_files.h"
 
 namespace brindle {

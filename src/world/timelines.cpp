@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "world/record_io.h"
+#include "world/records/record_io.h"
 
 namespace brindle {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stream/stream.h"
-#include "world/object_records.h"
+#include "world/records/object_records.h"
 
 namespace brindle {
 

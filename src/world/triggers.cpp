@@ -1,6 +1,6 @@
 #include "world/triggers.h"
 
-#include "world/record_io.h"
+#include "world/records/record_io.h"
 
 namespace brindle {
 

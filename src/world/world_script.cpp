@@ -5,7 +5,7 @@
 #include "runner/game.h"
 #include "runner/runner.h"
 #include "script/interpreter.h"
-#include "world/harness.h"
+#include "runner/harness.h"
 
 namespace brindle {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "functions/ds.h"
-#include "functions/ini.h"
+#include "data/ds.h"
+#include "host/ini.h"
 
 using namespace brindle;
 

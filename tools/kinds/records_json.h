@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "world/object_records.h"
-#include "world/room_records.h"
+#include "world/records/object_records.h"
+#include "world/records/room_records.h"
 #include "world/timelines.h"
 #include "world/triggers.h"
 

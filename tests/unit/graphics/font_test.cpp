@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../layout_bytes.h"
-#include "graphics/codepage.h"
+#include "base/codepage.h"
 #include "graphics/font.h"
 #include "stream/stream.h"
 #include "world/sprites.h"

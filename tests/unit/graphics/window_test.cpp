@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../functions/library_fixture.h"
+#include "../library_fixture.h"
 #include "graphics/display.h"
 #include "headless_renderer.h"
 

@@ -13,7 +13,7 @@
 #include "runner/gamedata.h"
 #include "runner/load_ui.h"
 #include "script/scripts.h"
-#include "world/records_load.h"
+#include "world/records/records_load.h"
 
 namespace brindle {
 namespace {

@@ -11,7 +11,7 @@
 #include "runner/game.h"
 #include "runner/runner.h"
 #include "runner/trace.h"
-#include "world/harness.h"
+#include "runner/harness.h"
 
 using namespace brindle;
 namespace fs = std::filesystem;

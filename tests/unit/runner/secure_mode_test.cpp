@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "functions/registry.h"
+#include "host/registry.h"
 
 namespace brindle {
 namespace {

@@ -9,8 +9,8 @@
 #include "container.h"
 #include "project.h"
 #include "runner/load_ui.h"
-#include "world/object_records.h"
-#include "world/room_records.h"
+#include "world/records/object_records.h"
+#include "world/records/room_records.h"
 #include "world/timelines.h"
 #include "world/triggers.h"
 

@@ -4,7 +4,7 @@
 #include "runner/game.h"
 #include "script/scripts.h"
 #include "world/action_run.h"
-#include "world/records_hooks.h"
+#include "world/records/records_hooks.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "world/builtin_vars_table.h"
+#include "world/lib/builtin_vars_table.h"
 
 namespace brindle {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "runner/game.h"
-#include "world/builtin_vars.h"
-#include "world/builtin_vars_table.h"
+#include "world/lib/builtin_vars.h"
+#include "world/lib/builtin_vars_table.h"
 #include "world/events.h"
 #include "world/run.h"
 

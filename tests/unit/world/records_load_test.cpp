@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/game.h"
-#include "world/records_load.h"
+#include "world/records/records_load.h"
 
 namespace brindle {
 namespace {

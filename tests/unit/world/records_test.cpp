@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "world/object_records.h"
-#include "world/room_records.h"
+#include "world/records/object_records.h"
+#include "world/records/room_records.h"
 #include "world/timelines.h"
 #include "world/triggers.h"
 

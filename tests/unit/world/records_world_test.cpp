@@ -6,7 +6,7 @@
 
 #include "runner/game.h"
 #include "world/events.h"
-#include "world/records_hooks.h"
+#include "world/records/records_hooks.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -7,7 +7,7 @@
 
 #include "runner/game.h"
 #include "runner/standard_keys.h"
-#include "world/records_hooks.h"
+#include "world/records/records_hooks.h"
 #include "world/run.h"
 #include "world/savegame_game.h"
 

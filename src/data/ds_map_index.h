@@ -1,0 +1,96 @@
+#pragma once
+// The hash index of a map whose keys are all strings and whole numbers (CDS_Map keeps one while
+// its keys allow it). Only the map's own code (ds_map.cpp, ds_text.cpp) includes this.
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "data/ds.h"
+
+namespace brindle {
+
+// Keys that can live in the index: every string, and whole numbers of at most 2^39 in size.
+// Two different ones differ by at least 1, more than any precision below 1 allows, also the
+// relative one of precision 0 (at most 2^39 * 1e-12).
+bool DsMap_IndexableKey(const RValue& k);
+
+// Key to value. Whole numbers from 0 up sit in a dense part, a value per number, once more than
+// a quarter of the numbers below its size are keys (Lua's tables use half for their array part;
+// at a quarter the dense part still costs no more memory per key than the hash part).
+// Every other key sits in a hash part: open addressing with linear probing, where an entry is
+// removed by shifting later entries of its run back, so no markers of removed entries pile up.
+// Keys are equal when they are the same string, or reals of the same value (0 and -0 alike; -0
+// keeps its sign in the hash part). An empty hash slot holds the key NaN, never indexable.
+class DsKeyTable {
+  public:
+    struct Slot {
+        RValue key{std::numeric_limits<double>::quiet_NaN()};
+        RValue val;
+        bool Empty() const { return key.isReal() && key.val != key.val; }
+    };
+    int32_t Size() const { return static_cast<int32_t>(size_ + dense_count_); }
+    // The value of that key, or null.
+    RValue* Find(const RValue& key);
+    const RValue* Find(const RValue& key) const { return const_cast<DsKeyTable*>(this)->Find(key); }
+    // Adds the key unless it is there already; false if it was.
+    bool TryInsert(const RValue& key, const RValue& val);
+    // Removes the key if present; true if it was.
+    bool Erase(const RValue& key);
+    void Clear();
+    // f(key, value) for every entry, in no particular order.
+    template <class F>
+    void ForEach(F&& f) const {
+        for (size_t k = 0; k < dense_.size(); ++k) {
+            if (Present(k)) f(RValue(static_cast<double>(k)), dense_[k]);
+        }
+        for (const Slot& s : slots_) {
+            if (!s.Empty()) f(s.key, s.val);
+        }
+    }
+
+  private:
+    static constexpr size_t kNone = ~size_t{0};
+    static uint64_t HashOf(const RValue& key);
+    size_t Home(const RValue& key) const { return static_cast<size_t>(HashOf(key) >> shift_); }
+    // The dense part's index of that key (-0 included), or kNone.
+    size_t DenseIndex(const RValue& key) const;
+    bool Present(size_t k) const { return (present_[k >> 6] >> (k & 63)) & 1; }
+    void SetPresent(size_t k, bool on);
+    size_t DenseSizeWanted() const;
+    void Grow();
+    // The slot of that key, or the empty slot where it would go.
+    Slot* Probe(const RValue& key);
+    Slot* FindSlot(const RValue& key);
+
+    std::vector<RValue> dense_;      // the value of key k at k
+    std::vector<uint64_t> present_;  // bit k: k is a key
+    size_t dense_count_ = 0;
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 63;
+};
+
+struct DsMapIndex {
+    DsKeyTable table;     // every entry: key and value
+    bool ordered = false;     // the map's store holds every key, in order
+    int32_t adds_unseen = 0;  // adds kept in the store since a search by order last used it
+};
+
+// What the text form needs of a map.
+struct DsMapOps {
+    // The store with every key in order (values: ValueAt).
+    static const DsMapStore& Ordered(const CDS_Map& m);
+    static const RValue& ValueAt(const CDS_Map& m, int32_t i);
+    // Takes the entries read from a text, in their order.
+    static void Adopt(CDS_Map& m, DsMapStore store);
+    // Searches of the stored order (declared here so that each can see the map's privates).
+    static int32_t FirstNotLess(const CDS_Map& m, const RValue& k, double precision);
+    static int32_t LastNotGreater(const CDS_Map& m, const RValue& k, double precision);
+    static int32_t Locate(const CDS_Map& m, const RValue& k, double precision);
+    static RValue* ValueOf(const CDS_Map& m, const RValue& k, double precision);
+    static void EnsureOrdered(const CDS_Map& m);
+    static void Unindex(CDS_Map& m);
+};
+
+}  // namespace brindle

@@ -1,0 +1,32 @@
+// show_debug_message: how a game talks to whoever watches it. Every message is one line on
+// standard output, in every mode, so that headless runs and tests see it; the debug window gets it
+// through the game's listener.
+#include <cstdio>
+
+#include "script/number_text.h"
+#include "runner/game.h"
+#include "script/functions.h"
+
+namespace brindle {
+
+namespace {
+
+void F_show_debug_message(CallContext& ctx, int, const RValue* args, RValue&) {
+    std::string text = args[0].isString() ? args[0].str() : Real_ToDebugString(args[0].val);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (ctx.game != nullptr && ctx.game->onDebugMessage) ctx.game->onDebugMessage(text);
+}
+
+constexpr FunctionDef kDebugFunctions[] = {
+    {"show_debug_message", F_show_debug_message, 1},
+};
+
+}  // namespace
+
+void Functions_RegisterDebug(FunctionRegistry& registry) {
+    registry.AddTable(kDebugFunctions);
+}
+
+}  // namespace brindle

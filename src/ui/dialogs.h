@@ -1,0 +1,60 @@
+#pragma once
+// The player's dialogs as the other parts of the runtime use them: the message dialog, text
+// input, pop-up menus, the highscore table, splash screens and the game information. Each one
+// is drawn inside the game window and waits for the player; in a headless run it prints its text
+// to standard error and takes the next scripted answer (docs/input-format.md) or its default.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/dialog_ui.h"
+#include "script/value.h"
+
+namespace brindle {
+
+struct Game;
+
+// Reads the dialog answers of the input file (when there is one) and plugs the game information
+// and splash screens into the standard keys and the close button. False with the reason in
+// error ("FILE: line N: ...") when the file has a dialog line that cannot be read.
+bool Dialogs_Attach(Game& game, const std::string& inputFile, std::string& error);
+
+// A text argument: a real shows as a whole number when it is one, else with two decimals.
+std::string Dialog_ShownText(const RValue& v);
+// "#" starts a new line; "\#" shows "#".
+std::string Dialog_HashToNewline(const std::string& s);
+// Shows a widget and waits until it closes. echo: what a headless run prints for it.
+void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo, bool hideCursor = false);
+
+// Shows a splash or information view while the game goes on (windowed runs): it is drawn over
+// every frame the game presents, takes the clicks on it and Escape, and closes by its own rules.
+// The picture's texture is released when it closes.
+void Dialog_ShowFloating(Game& game, std::shared_ptr<ViewWindow> view, UiPicture picture);
+void Dialog_CloseFloating(Game& game);
+
+// The message dialog with up to three buttons ("" hides one): 0 (Escape, closed) or 1 .. 3.
+int32_t Message_Show(Game& game, const std::string& text, const std::array<std::string, 3>& buttons);
+// The input dialog: the text in the box however it was closed.
+std::string Message_Input(Game& game, const std::string& text, const std::string& def);
+// A pop-up menu at (x, y) of the client area: the chosen entry, or -1.
+int32_t Menu_Popup(Game& game, int32_t x, int32_t y, const std::string& items);
+
+// The game information (F1 and show_info).
+void Info_Show(Game& game);
+
+// The highscore table in the registry store.
+struct HighscoreEntry {
+    std::string name;
+    int32_t score = 0;
+};
+// The entry text of one place (letters "A" .. "P") and back; decoding fails for a text that is
+// not made of pairs of those letters or too short to hold a score.
+std::string Highscore_Encode(const std::string& name, int32_t score, int32_t gameId);
+bool Highscore_Decode(const std::string& text, int32_t gameId, HighscoreEntry& out);
+HighscoreEntry Highscore_Entry(Game& game, int32_t place);
+void Highscore_Add(Game& game, const std::string& name, int32_t score);
+void Highscore_Clear(Game& game);
+void Highscore_Show(Game& game, int32_t score);
+
+}  // namespace brindle

@@ -1,0 +1,368 @@
+// Splash screens (pictures, rich text, videos and web pages) and the game information, shown
+// inside the game window until the player or a timer closes them; the splash settings; and the
+// start-up of the dialogs for a run (scripted answers, the F1 key and the close button).
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "script/lib/args.h"
+#include "ui/dialog_state.h"
+#include "ui/dialogs.h"
+#include "ui/dialog_paint.h"
+#include "platform/files.h"
+#include "runner/game.h"
+#include "script/errors.h"
+#include "script/functions.h"
+#include "world/image_files.h"
+#include "world/input_state.h"
+
+namespace brindle {
+
+namespace {
+
+using Args = const RValue*;
+
+// The longest text file a splash or load_info reads.
+constexpr uint64_t kMaxTextFile = 64ull << 20;
+
+std::optional<std::string> ReadText(const std::string& fname) {
+    if (platform::DirExists(fname) || platform::FileSize(fname) > kMaxTextFile) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(fname);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+// The area of a splash screen in the client area: all of it inside the game window or in full
+// screen, else a window of the splash size at its position (centred where it is -1).
+ViewOptions SplashView(Game& game, int64_t delay) {
+    const SplashSettings& s = Dialogs_Of(game).splash;
+    ViewOptions o;
+    o.color = s.color;
+    o.stopKey = s.stopKey;
+    o.stopMouse = s.stopMouse;
+    o.closeButton = s.closeButton;
+    o.delayMs = delay > 0 ? delay : 0;
+    o.scale = s.scale;
+    if (!s.main && !s.fullscreen) {
+        int32_t cw = 0, ch = 0;
+        Ui_ClientSize(game, cw, ch);
+        const int32_t title = s.border && !s.caption.empty() ? 20 : 0;
+        const int32_t w = std::clamp(s.width, 1, cw), h = std::clamp(s.height, 1, std::max(ch - title, 1));
+        const int32_t x = s.x >= 0 ? std::min(s.x, cw - w) : (cw - w) / 2;
+        const int32_t y = s.y >= 0 ? std::min(s.y + title, ch - h) : (ch - h + title) / 2;
+        o.area = {x, y, w, h};
+        if (title) o.caption = s.caption;
+    }
+    return o;
+}
+
+// Shows a splash and releases its picture when it has closed. Outside the game window and
+// without interrupt, the game goes on while it is up.
+void ShowSplash(Game& game, const ViewOptions& o, UiPicture picture, std::string text, const std::string& echo) {
+    Dialogs& d = Dialogs_Of(game);
+    if (!d.splash.main && !d.splash.interrupt && Ui_Interactive(game)) {
+        Dialog_ShowFloating(game, std::make_shared<ViewWindow>(o, picture, std::move(text)), picture);
+        return;
+    }
+    d.splashShowing = true;
+    ViewWindow view(o, picture, std::move(text));
+    Dialog_Show(game, view, echo, !d.splash.cursor);
+    d.splashShowing = false;
+    Ui_FreePicture(game, picture);
+    Input_ClearEverything(game.world.input);
+}
+
+bool Splash_ShowImage(Game& game, const std::string& fname, int64_t delay) {
+    if (!platform::FileExists(fname)) return false;
+    std::optional<TBitmap32> bm = Image_LoadFile(fname);
+    if (!bm || bm->Empty()) return false;
+    const SplashSettings& s = Dialogs_Of(game).splash;
+    ViewOptions o = SplashView(game, delay);
+    if (s.adapt && !s.main && !s.fullscreen) {
+        // The window takes the picture's size, the picture sits at its corner.
+        int32_t cw = 0, ch = 0;
+        Ui_ClientSize(game, cw, ch);
+        o.area.w = std::min(bm->Width(), cw);
+        o.area.h = std::min(bm->Height(), ch);
+        o.area.x = std::clamp(s.x >= 0 ? s.x : (cw - o.area.w) / 2, 0, cw - o.area.w);
+        o.area.y = std::clamp(s.y >= 0 ? s.y : (ch - o.area.h) / 2, 0, ch - o.area.h);
+        o.scale = 1;
+    }
+    UiPicture pic = Ui_MakePicture(game, bm->Width(), bm->Height(),
+                                   reinterpret_cast<const uint8_t*>(bm->Pixels().data()), true);
+    if (pic.texture < 0) pic = {-1, bm->Width(), bm->Height()};
+    ShowSplash(game, o, pic, {}, "splash image " + fname);
+    return true;
+}
+
+bool Splash_ShowText(Game& game, const std::string& fname, int64_t delay) {
+    if (!platform::FileExists(fname)) return false;
+    std::optional<std::string> text = ReadText(fname);
+    if (!text) return false;
+    ViewOptions o = SplashView(game, delay);
+    // The text part has the info-tip colour: dark text on pale yellow.
+    o.color = 0xE1FFFF;
+    o.textColor = 0x000000;
+    const std::string plain = RichText_ToPlain(*text);
+    ShowSplash(game, o, {}, plain, "splash text " + fname + "\n" + plain);
+    return true;
+}
+
+// This runtime has no video player: a video that cannot play has ended at once, and a splash
+// whose video has ended closes (looping does not start it again).
+bool Splash_ShowVideo(Game& game, const std::string& fname, bool loop) {
+    if (fname.size() >= 127 || !platform::FileExists(fname)) return false;
+    std::fprintf(stderr, "Note: videos cannot be played here; the splash of %s%s closes at once.\n", fname.c_str(),
+                 loop ? " (looping)" : "");
+    (void)game;
+    return true;
+}
+
+// Nor is there a web view: navigation fails twice and the platform's message says so.
+bool Splash_ShowWeb(Game& game, const std::string& url) {
+    std::fprintf(stderr, "splash web %s\n", url.c_str());
+    constexpr char kFailed[] = "Failed to display the webpage";
+    if (game.onMessageBox) game.onMessageBox(kFailed);
+    else std::fprintf(stderr, "%s\n", kFailed);
+    return true;
+}
+
+SplashSettings* Settings(CallContext& ctx) {
+    return ctx.game ? &Dialogs_Of(*ctx.game).splash : nullptr;
+}
+
+// The splash flags are rounded first: 0.5 is false, 0.6 true.
+bool Flag(const RValue& v) {
+    return Arg_Int(v) >= 1;
+}
+
+int32_t Int(const RValue& v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), -100000, 100000));
+}
+
+#define SPLASH_SETTER(fn, field, conv)                       \
+    void fn(CallContext& ctx, int, Args args, RValue&) {     \
+        if (SplashSettings* s = Settings(ctx)) s->field = conv(args[0]); \
+    }
+
+SPLASH_SETTER(F_splash_set_caption, caption, Dialog_ShownText)
+SPLASH_SETTER(F_splash_set_fullscreen, fullscreen, Flag)
+SPLASH_SETTER(F_splash_set_border, border, Flag)
+SPLASH_SETTER(F_splash_set_adapt, adapt, Flag)
+SPLASH_SETTER(F_splash_set_top, top, Flag)
+SPLASH_SETTER(F_splash_set_main, main, Flag)
+SPLASH_SETTER(F_splash_set_cursor, cursor, Flag)
+SPLASH_SETTER(F_splash_set_interrupt, interrupt, Flag)
+SPLASH_SETTER(F_splash_set_stop_key, stopKey, Flag)
+SPLASH_SETTER(F_splash_set_stop_mouse, stopMouse, Flag)
+SPLASH_SETTER(F_splash_set_close_button, closeButton, Flag)
+SPLASH_SETTER(F_splash_set_scale, scale, Arg_Real)
+#undef SPLASH_SETTER
+
+void F_splash_set_color(CallContext& ctx, int, Args args, RValue&) {
+    if (SplashSettings* s = Settings(ctx)) s->color = static_cast<int32_t>(Arg_Int(args[0]) & 0xFFFFFF);
+}
+
+void F_splash_set_size(CallContext& ctx, int, Args args, RValue&) {
+    if (SplashSettings* s = Settings(ctx)) {
+        s->width = Int(args[0]);
+        s->height = Int(args[1]);
+    }
+}
+
+void F_splash_set_position(CallContext& ctx, int, Args args, RValue&) {
+    if (SplashSettings* s = Settings(ctx)) {
+        s->x = Int(args[0]);
+        s->y = Int(args[1]);
+    }
+}
+
+void F_splash_show_image(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game && !Splash_ShowImage(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1])))
+        Error_ShowAction(ctx, "Image file not found.", false);
+}
+
+void F_splash_show_text(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game && !Splash_ShowText(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1])))
+        Error_ShowAction(ctx, "Text file not found.", false);
+}
+
+void F_splash_show_video(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game && !Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), RValue_IsTrue(args[1])))
+        Error_ShowAction(ctx, "Video file not found (or name too long).", false);
+}
+
+void F_splash_show_web(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Splash_ShowWeb(*ctx.game, Dialog_ShownText(args[0]));
+}
+
+// show_image, show_video, show_text: full screen or inside the game window, for later splash
+// screens too.
+void FullOrMain(CallContext& ctx, const RValue& full) {
+    if (SplashSettings* s = Settings(ctx)) {
+        s->fullscreen = Arg_Int(full) != 0;
+        s->main = !s->fullscreen;
+    }
+}
+
+void F_show_image(CallContext& ctx, int, Args args, RValue& r) {
+    FullOrMain(ctx, args[1]);
+    const RValue a[2] = {args[0], args[2]};
+    F_splash_show_image(ctx, 2, a, r);
+}
+
+void F_show_video(CallContext& ctx, int, Args args, RValue& r) {
+    FullOrMain(ctx, args[1]);
+    RValue loop;
+    loop.setReal(Arg_Int(args[2]) != 0 ? 1 : 0);
+    const RValue a[2] = {args[0], loop};
+    F_splash_show_video(ctx, 2, a, r);
+}
+
+void F_show_text(CallContext& ctx, int, Args args, RValue& r) {
+    FullOrMain(ctx, args[1]);
+    if (SplashSettings* s = Settings(ctx)) s->color = static_cast<int32_t>(Arg_Int(args[2]) & 0xFFFFFF);
+    const RValue a[2] = {args[0], args[3]};
+    F_splash_show_text(ctx, 2, a, r);
+}
+
+constexpr FunctionDef kSplashFunctions[] = {
+    {"splash_set_caption", F_splash_set_caption, 1},
+    {"splash_set_fullscreen", F_splash_set_fullscreen, 1},
+    {"splash_set_border", F_splash_set_border, 1},
+    {"splash_set_size", F_splash_set_size, 2},
+    {"splash_set_position", F_splash_set_position, 2},
+    {"splash_set_adapt", F_splash_set_adapt, 1},
+    {"splash_set_top", F_splash_set_top, 1},
+    {"splash_set_color", F_splash_set_color, 1},
+    {"splash_set_main", F_splash_set_main, 1},
+    {"splash_set_scale", F_splash_set_scale, 1},
+    {"splash_set_cursor", F_splash_set_cursor, 1},
+    {"splash_set_interrupt", F_splash_set_interrupt, 1},
+    {"splash_set_stop_key", F_splash_set_stop_key, 1},
+    {"splash_set_close_button", F_splash_set_close_button, 1},
+    {"splash_set_stop_mouse", F_splash_set_stop_mouse, 1},
+    {"splash_show_video", F_splash_show_video, 2},
+    {"splash_show_image", F_splash_show_image, 2},
+    {"splash_show_text", F_splash_show_text, 2},
+    {"splash_show_web", F_splash_show_web, 2},
+    {"show_image", F_show_image, 3},
+    {"show_video", F_show_video, 3},
+    {"show_text", F_show_text, 4},
+};
+
+// Clicks on the view, and Escape released, go to it rather than to the game.
+bool FloatingTakes(UiWidget& widget, const platform::Event& e) {
+    using platform::EventKind;
+    auto* view = dynamic_cast<ViewWindow*>(&widget);
+    if (!view) return false;
+    switch (e.kind) {
+        case EventKind::MouseDown:
+        case EventKind::MouseUp:
+        case EventKind::MouseMove:
+            return view->Area().Contains(e.x, e.y);
+        case EventKind::KeyUp:
+            return e.key == platform::vk::kEscape;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void Dialog_ShowFloating(Game& game, std::shared_ptr<ViewWindow> view, UiPicture picture) {
+    Dialog_CloseFloating(game);
+    Dialogs& d = Dialogs_Of(game);
+    d.floating = std::move(view);
+    d.floatingTexture = picture.texture;
+    d.floatingStart = game.world.clock.now ? game.world.clock.now() : 0;
+}
+
+void Dialog_CloseFloating(Game& game) {
+    Dialogs& d = Dialogs_Of(game);
+    UiPicture pic{d.floatingTexture, 0, 0};
+    Ui_FreePicture(game, pic);
+    d.floatingTexture = -1;
+    d.floating.reset();
+}
+
+void Info_Show(Game& game) {
+    Dialogs& d = Dialogs_Of(game);
+    const GameInfo& info = game.data.info;
+    const std::string text = RichText_ToPlain(d.infoText ? *d.infoText : info.text);
+    ViewOptions o;
+    o.color = info.colour & 0xFFFFFF;
+    o.textColor = 0x000000;
+    o.stopMouse = false;
+    o.closeButton = false;
+    if (!info.inGameWindow) {
+        // The separate window, kept inside the game window: its size reduced to fit, a negative
+        // position centred.
+        int32_t cw = 0, ch = 0;
+        Ui_ClientSize(game, cw, ch);
+        const int32_t title = info.border ? 20 : 0;
+        const int32_t w = std::clamp(info.width, 1, cw), h = std::clamp(info.height, 1, std::max(ch - title, 1));
+        const int32_t x = info.left >= 0 ? std::min(info.left, cw - w) : (cw - w) / 2;
+        const int32_t y = info.top >= 0 ? std::min(info.top + title, ch - h) : (ch - h + title) / 2;
+        o.area = {x, y, w, h};
+        if (info.border) o.caption = info.caption.empty() ? " " : info.caption;
+    }
+    // The separate window without freeze lets the game go on.
+    if (!info.inGameWindow && !info.freeze && Ui_Interactive(game)) {
+        Dialog_ShowFloating(game, std::make_shared<ViewWindow>(o, UiPicture{}, text), {});
+        return;
+    }
+    d.infoShowing = true;
+    ViewWindow view(o, {}, text);
+    Dialog_Show(game, view, "game information\n" + text);
+    d.infoShowing = false;
+    Input_ClearEverything(game.world.input);
+}
+
+bool Dialogs_Attach(Game& game, const std::string& inputFile, std::string& error) {
+    Dialogs& d = Dialogs_Of(game);
+    if (!inputFile.empty()) {
+        std::ifstream file(inputFile, std::ios::binary);
+        // A file that cannot be read is reported by the input script.
+        if (file) {
+            std::stringstream text;
+            text << file.rdbuf();
+            if (!DialogScript_Parse(text.str(), d.answers, error)) {
+                error = inputFile + ": " + error;
+                return false;
+            }
+        }
+    }
+    // A view that lets the game go on is drawn over every frame and takes the events meant for it.
+    WorldHooks& w = game.world.hooks;
+    w.present_frame = [present = w.present_frame](Game& g) {
+        Dialogs& dd = Dialogs_Of(g);
+        if (dd.floating) {
+            dd.floating->Tick(g.world.clock.now ? g.world.clock.now() - dd.floatingStart : 0);
+            if (dd.floating->Done()) Dialog_CloseFloating(g);
+        }
+        if (dd.floating) Ui_PresentWith(g, *dd.floating);
+        else if (present) present(g);
+    };
+    w.handle_event = [handle = w.handle_event](Game& g, const platform::Event& e) {
+        Dialogs& dd = Dialogs_Of(g);
+        if (dd.floating && FloatingTakes(*dd.floating, e)) {
+            dd.floating->OnEvent(e);
+            if (dd.floating->Done()) Dialog_CloseFloating(g);
+            return;
+        }
+        if (handle) handle(g, e);
+        else Input_Apply(g.world.input, e);
+    };
+    RunHooks& h = game.run_hooks;
+    h.showGameInfo = [&game] { Info_Show(game); };
+    h.gameInfoInWindow = [&game] { return Dialogs_Of(game).infoShowing; };
+    h.splashShowing = [&game] { return Dialogs_Of(game).splashShowing; };
+    return true;
+}
+
+void Functions_RegisterSplash(FunctionRegistry& registry) {
+    registry.AddTable(kSplashFunctions);
+}
+
+}  // namespace brindle

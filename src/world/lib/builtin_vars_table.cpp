@@ -1,0 +1,203 @@
+#include "world/lib/builtin_vars_table.h"
+
+namespace brindle {
+
+namespace {
+
+constexpr bool R = false, RW = true, ARR = true, ONE = false;
+
+constexpr BuiltinVarSpec kInstance[] = {
+    {"x", RW, ONE},
+    {"y", RW, ONE},
+    {"xprevious", RW, ONE},
+    {"yprevious", RW, ONE},
+    {"xstart", RW, ONE},
+    {"ystart", RW, ONE},
+    {"hspeed", RW, ONE},
+    {"vspeed", RW, ONE},
+    {"direction", RW, ONE},
+    {"speed", RW, ONE},
+    {"friction", RW, ONE},
+    {"gravity", RW, ONE},
+    {"gravity_direction", RW, ONE},
+    {"object_index", R, ONE},
+    {"id", R, ONE},
+    {"alarm", RW, ARR},
+    {"solid", RW, ONE},
+    {"visible", RW, ONE},
+    {"persistent", RW, ONE},
+    {"depth", RW, ONE},
+    {"bbox_left", R, ONE},
+    {"bbox_right", R, ONE},
+    {"bbox_top", R, ONE},
+    {"bbox_bottom", R, ONE},
+    {"sprite_index", RW, ONE},
+    {"image_index", RW, ONE},
+    {"image_single", RW, ONE},
+    {"image_number", R, ONE},
+    {"sprite_width", R, ONE},
+    {"sprite_height", R, ONE},
+    {"sprite_xoffset", R, ONE},
+    {"sprite_yoffset", R, ONE},
+    {"image_xscale", RW, ONE},
+    {"image_yscale", RW, ONE},
+    {"image_angle", RW, ONE},
+    {"image_alpha", RW, ONE},
+    {"image_blend", RW, ONE},
+    {"image_speed", RW, ONE},
+    {"mask_index", RW, ONE},
+    {"path_index", R, ONE},
+    {"path_position", RW, ONE},
+    {"path_positionprevious", RW, ONE},
+    {"path_speed", RW, ONE},
+    {"path_scale", RW, ONE},
+    {"path_orientation", RW, ONE},
+    {"path_endaction", RW, ONE},
+    {"timeline_index", RW, ONE},
+    {"timeline_position", RW, ONE},
+    {"timeline_speed", RW, ONE},
+    {"timeline_running", RW, ONE},
+    {"timeline_loop", RW, ONE},
+};
+
+constexpr BuiltinVarSpec kGlobal[] = {
+    // Script arguments
+    {"argument_relative", R, ONE},
+    {"argument0", RW, ONE},
+    {"argument1", RW, ONE},
+    {"argument2", RW, ONE},
+    {"argument3", RW, ONE},
+    {"argument4", RW, ONE},
+    {"argument5", RW, ONE},
+    {"argument6", RW, ONE},
+    {"argument7", RW, ONE},
+    {"argument8", RW, ONE},
+    {"argument9", RW, ONE},
+    {"argument10", RW, ONE},
+    {"argument11", RW, ONE},
+    {"argument12", RW, ONE},
+    {"argument13", RW, ONE},
+    {"argument14", RW, ONE},
+    {"argument15", RW, ONE},
+    {"argument", RW, ARR},
+    {"argument_count", R, ONE},
+    // Rooms
+    {"room", RW, ONE},
+    {"room_first", R, ONE},
+    {"room_last", R, ONE},
+    // Transitions
+    {"transition_kind", RW, ONE},
+    {"transition_steps", RW, ONE},
+    // Score, lives and health
+    {"score", RW, ONE},
+    {"lives", RW, ONE},
+    {"health", RW, ONE},
+    // Game and files
+    {"game_id", R, ONE},
+    {"working_directory", R, ONE},
+    {"temp_directory", R, ONE},
+    {"program_directory", R, ONE},
+    // Instances
+    {"instance_count", R, ONE},
+    {"instance_id", R, ARR},
+    // Rooms
+    {"room_width", R, ONE},
+    {"room_height", R, ONE},
+    {"room_caption", RW, ONE},
+    {"room_speed", RW, ONE},
+    {"room_persistent", RW, ONE},
+    // Backgrounds
+    {"background_color", RW, ONE},
+    {"background_showcolor", RW, ONE},
+    {"background_visible", RW, ARR},
+    {"background_foreground", RW, ARR},
+    {"background_index", RW, ARR},
+    {"background_x", RW, ARR},
+    {"background_y", RW, ARR},
+    {"background_width", R, ARR},
+    {"background_height", R, ARR},
+    {"background_htiled", RW, ARR},
+    {"background_vtiled", RW, ARR},
+    {"background_xscale", RW, ARR},
+    {"background_yscale", RW, ARR},
+    {"background_hspeed", RW, ARR},
+    {"background_vspeed", RW, ARR},
+    {"background_blend", RW, ARR},
+    {"background_alpha", RW, ARR},
+    // Views
+    {"view_enabled", RW, ONE},
+    {"view_current", R, ONE},
+    {"view_visible", RW, ARR},
+    {"view_xview", RW, ARR},
+    {"view_yview", RW, ARR},
+    {"view_wview", RW, ARR},
+    {"view_hview", RW, ARR},
+    {"view_xport", RW, ARR},
+    {"view_yport", RW, ARR},
+    {"view_wport", RW, ARR},
+    {"view_hport", RW, ARR},
+    {"view_angle", RW, ARR},
+    {"view_hborder", RW, ARR},
+    {"view_vborder", RW, ARR},
+    {"view_hspeed", RW, ARR},
+    {"view_vspeed", RW, ARR},
+    {"view_object", RW, ARR},
+    // Input
+    {"mouse_x", R, ONE},
+    {"mouse_y", R, ONE},
+    {"mouse_button", RW, ONE},
+    {"mouse_lastbutton", RW, ONE},
+    {"keyboard_key", RW, ONE},
+    {"keyboard_lastkey", RW, ONE},
+    {"keyboard_lastchar", RW, ONE},
+    {"keyboard_string", RW, ONE},
+    {"cursor_sprite", RW, ONE},
+    // Score, lives and health display
+    {"show_score", RW, ONE},
+    {"show_lives", RW, ONE},
+    {"show_health", RW, ONE},
+    {"caption_score", RW, ONE},
+    {"caption_lives", RW, ONE},
+    {"caption_health", RW, ONE},
+    // Time
+    {"fps", R, ONE},
+    {"current_time", R, ONE},
+    {"current_year", R, ONE},
+    {"current_month", R, ONE},
+    {"current_day", R, ONE},
+    {"current_weekday", R, ONE},
+    {"current_hour", R, ONE},
+    {"current_minute", R, ONE},
+    {"current_second", R, ONE},
+    // Events
+    {"event_type", R, ONE},
+    {"event_number", R, ONE},
+    {"event_object", R, ONE},
+    {"event_action", R, ONE},
+    // Modes and errors
+    {"secure_mode", R, ONE},
+    {"debug_mode", R, ONE},
+    {"error_occurred", RW, ONE},
+    {"error_last", RW, ONE},
+    // System
+    {"brindle_version", R, ONE},
+    {"os_type", R, ONE},
+    {"os_device", R, ONE},
+    {"os_browser", R, ONE},
+    {"os_version", R, ONE},
+    {"browser_width", R, ONE},
+    {"browser_height", R, ONE},
+    {"async_load", R, ONE},
+    {"display_aa", R, ONE},
+};
+
+}  // namespace
+
+std::span<const BuiltinVarSpec> BuiltinVars_InstanceTable() {
+    return kInstance;
+}
+std::span<const BuiltinVarSpec> BuiltinVars_GlobalTable() {
+    return kGlobal;
+}
+
+}  // namespace brindle

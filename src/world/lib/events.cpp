@@ -1,0 +1,55 @@
+// The event_ family: performing events of the calling instance from game code.
+#include "world/events.h"
+#include "script/lib/args.h"
+#include "runner/game.h"
+#include "script/functions.h"
+
+namespace brindle {
+
+namespace {
+
+int32_t ArgI(const RValue& v) {
+    return static_cast<int32_t>(Arg_Int(v));
+}
+
+void F_event_perform(CallContext& ctx, int, const RValue* args, RValue&) {
+    if (!ctx.game) return;
+    Event_PerformSelf(*ctx.game, ctx.self, ctx.other, ArgI(args[0]), ArgI(args[1]));
+}
+
+void F_event_user(CallContext& ctx, int, const RValue* args, RValue&) {
+    if (!ctx.game) return;
+    Event_PerformSelf(*ctx.game, ctx.self, ctx.other, ev_other, ArgI(args[0]) + ev_user0);
+}
+
+void F_event_perform_object(CallContext& ctx, int, const RValue* args, RValue&) {
+    if (!ctx.game) return;
+    Event_Perform(*ctx.game, ctx.self, ctx.other, ArgI(args[0]), ArgI(args[1]), ArgI(args[2]));
+}
+
+// Runs the nearest ancestor's version of the running event; the context then names that
+// ancestor, so an inherited event may go further up in turn.
+void F_event_inherited(CallContext& ctx, int, const RValue*, RValue&) {
+    if (!ctx.game) return;
+    Game& game = *ctx.game;
+    const ObjectList& objects = game.world.objects;
+    const EventContext ev = game.world.ev;
+    const CObject* obj = objects.Data(ev.event_object);
+    if (!obj || !objects.Exists(obj->o_parent)) return;
+    Event_Perform(game, ctx.self, ctx.other, obj->o_parent, ev.event_type, ev.event_number);
+}
+
+constexpr FunctionDef kEventFunctions[] = {
+    {"event_perform", F_event_perform, 2},
+    {"event_user", F_event_user, 1},
+    {"event_perform_object", F_event_perform_object, 3},
+    {"event_inherited", F_event_inherited, 0},
+};
+
+}  // namespace
+
+void Functions_RegisterEvents(FunctionRegistry& registry) {
+    registry.AddTable(kEventFunctions);
+}
+
+}  // namespace brindle

@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "container.h"
 #include "project.h"
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 
 namespace brindle::app {
 

@@ -8,7 +8,7 @@
 
 #include "commands.h"
 #include "platform/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/scripts.h"
 #include "script/vm.h"
 

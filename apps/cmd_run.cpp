@@ -13,7 +13,7 @@
 #include "ui/dialogs.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/runner.h"
 #include "runner/harness.h"
 #include "world/world_script.h"

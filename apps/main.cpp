@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "platform/files.h"
 #include "runner/runner.h"
-#include "runner/trace.h"
+#include "platform/trace.h"
 #include "runner/harness.h"
 
 namespace {

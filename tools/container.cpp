@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/sections.h"
+#include "game/sections.h"
 
 namespace brindle::tools {
 

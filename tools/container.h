@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 namespace brindle::tools {
 

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "project_internal.h"
-#include "runner/sections.h"
+#include "game/sections.h"
 #include "toml_in.h"
 #include "toml_out.h"
 

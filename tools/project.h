@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "container.h"
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 namespace brindle::tools {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 namespace brindle::tools {
 

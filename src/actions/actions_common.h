@@ -5,7 +5,7 @@
 
 #include "script/lib/args.h"
 #include "script/lib/call.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "world/instance.h"
 

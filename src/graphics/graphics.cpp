@@ -5,7 +5,7 @@
 
 #include "graphics/color.h"
 #include "graphics/fonts.h"
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

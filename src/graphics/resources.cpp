@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/backgrounds.h"
 #include "world/sprites.h"
 

@@ -6,7 +6,7 @@
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/events.h"
 #include "world/object.h"
 

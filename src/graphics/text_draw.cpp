@@ -6,7 +6,7 @@
 #include "graphics/draw.h"
 #include "graphics/fonts.h"
 #include "graphics/text_layout.h"
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "graphics/fonts.h"
-#include "runner/datafile.h"
-#include "runner/game.h"
-#include "runner/gamedata.h"
+#include "game/datafile.h"
+#include "game/game.h"
+#include "game/gamedata.h"
 #include "script/errors.h"
 #include "script/scripts.h"
 #include "world/records/image_resources.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "world/random.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -1,8 +1,8 @@
 #include "runner/loadform.h"
 
-#include "runner/settings.h"
-#include "runner/tinyfont.h"
-#include "runner/trace.h"
+#include "game/settings.h"
+#include "ui/tinyfont.h"
+#include "platform/trace.h"
 
 namespace brindle {
 

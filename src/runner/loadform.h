@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 
 namespace brindle {
 

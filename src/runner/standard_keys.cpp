@@ -4,7 +4,7 @@
 
 #include "platform/events.h"
 #include "platform/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "runner/run_hooks.h"
+#include "game/run_hooks.h"
 
 namespace brindle {
 

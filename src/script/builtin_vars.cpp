@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/lib/builtin_vars.h"
 #include "world/lib/builtin_vars_table.h"
 

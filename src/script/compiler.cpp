@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/stack.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/code.h"
 #include "script/exec_tree.h"
 #include "script/vm.h"

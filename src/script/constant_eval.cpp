@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/interpreter.h"

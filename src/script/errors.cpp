@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/input_state.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/exec_tree.h"
 #include "script/real_ops.h"
 #include "script/vm.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/stack.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
 #include "script/real_ops.h"

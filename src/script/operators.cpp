@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/interpreter.h"
 #include "script/real_ops.h"
 

@@ -1,6 +1,6 @@
 #include "script/scripts.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/builtin_vars.h"
 #include "script/interpreter.h"
 #include "world/instance.h"

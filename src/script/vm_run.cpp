@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/stack.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/exec_tree.h"
 #include "script/functions.h"
 #include "script/interpreter.h"

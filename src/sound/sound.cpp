@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/files.h"
-#include "runner/game.h"
-#include "runner/trace.h"
+#include "game/game.h"
+#include "platform/trace.h"
 
 namespace brindle {
 

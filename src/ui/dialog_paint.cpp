@@ -10,7 +10,7 @@
 #include "graphics/png_write.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/input_state.h"
 
 namespace brindle {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

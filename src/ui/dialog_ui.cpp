@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runner/tinyfont.h"
+#include "ui/tinyfont.h"
 #include "base/utf8.h"
 
 namespace brindle {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/interpreter.h"
 #include "world/actions.h"

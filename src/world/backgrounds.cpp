@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 #include "stream/stream.h"
 #include "world/records/record_list_load.h"
 #include "world/image_files.h"

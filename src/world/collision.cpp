@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

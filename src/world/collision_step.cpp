@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/collision.h"
 #include "world/events.h"
 

@@ -1,6 +1,6 @@
 #include "world/events.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

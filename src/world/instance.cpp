@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/value.h"
 
 namespace brindle {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "world/events.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/value.h"
 #include "world/events.h"
 #include "world/instances.h"

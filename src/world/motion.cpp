@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/collision.h"
 #include "world/motion.h"
 

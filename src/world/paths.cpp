@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "stream/stream.h"
 #include "world/records/record_list_load.h"
 

@@ -1,6 +1,6 @@
 #include "world/random.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

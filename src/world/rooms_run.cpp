@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "world/random.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/value.h"
 #include "world/events.h"

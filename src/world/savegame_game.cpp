@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/value.h"
 #include "world/records/saved_records.h"

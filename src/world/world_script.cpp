@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/runner.h"
 #include "script/interpreter.h"
 #include "runner/harness.h"

@@ -18,9 +18,9 @@
 #include <random>
 
 #include "container.h"
-#include "runner/gamedata.h"
-#include "runner/load_ui.h"
-#include "runner/sections.h"
+#include "game/gamedata.h"
+#include "game/load_ui.h"
+#include "game/sections.h"
 #include "sound/decoders.h"
 #include "sound/engine.h"
 #include "sound/sound.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/run.h"
 #include "world/savegame_game.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/scripts.h"
 
 using namespace brindle;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle::test {

@@ -4,7 +4,7 @@
 #include "script/lib/args.h"
 #include "data/ds.h"
 #include "world/random.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

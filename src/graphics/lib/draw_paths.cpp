@@ -5,7 +5,7 @@
 #include "graphics/color.h"
 #include "graphics/draw.h"
 #include "graphics/renderer.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/paths.h"

@@ -6,7 +6,7 @@
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle {

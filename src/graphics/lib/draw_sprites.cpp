@@ -7,7 +7,7 @@
 #include "graphics/color.h"
 #include "graphics/draw.h"
 #include "graphics/room_draw.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

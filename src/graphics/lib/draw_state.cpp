@@ -5,7 +5,7 @@
 #include "script/lib/args.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

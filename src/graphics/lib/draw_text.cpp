@@ -8,7 +8,7 @@
 #include "graphics/graphics.h"
 #include "graphics/text_draw.h"
 #include "graphics/text_layout.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle {

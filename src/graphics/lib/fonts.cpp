@@ -4,7 +4,7 @@
 #include "script/lib/args.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

@@ -11,7 +11,7 @@
 #include "script/lib/args.h"
 #include "host/files.h"
 #include "graphics/display.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "stream/bitmap.h"

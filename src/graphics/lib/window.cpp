@@ -6,7 +6,7 @@
 #include "graphics/display.h"
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/run.h"

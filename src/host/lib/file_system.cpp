@@ -15,7 +15,7 @@
 
 #include "script/lib/args.h"
 #include "host/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

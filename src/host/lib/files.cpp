@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

@@ -1,7 +1,7 @@
 // The included-file family: exporting and discarding the files a game carries.
 #include "script/lib/args.h"
-#include "runner/datafile.h"
-#include "runner/game.h"
+#include "game/datafile.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

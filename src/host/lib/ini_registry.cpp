@@ -12,7 +12,7 @@
 #include "host/files.h"
 #include "host/registry.h"
 #include "platform/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

@@ -9,7 +9,7 @@
 
 #include "script/lib/args.h"
 #include "host/dates.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle {

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
 

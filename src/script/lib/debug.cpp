@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "script/number_text.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle {

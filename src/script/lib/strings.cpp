@@ -12,7 +12,7 @@
 #include "base/codepage.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

@@ -2,7 +2,7 @@
 // parameters, sounds added and replaced at run time; and the cd_ family, which on this system
 // answers as a machine without a CD drive does.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "sound/sound.h"

@@ -18,7 +18,7 @@
 #include "graphics/graphics.h"
 #include "ui/dialog_paint.h"
 #include "platform/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/input_state.h"

@@ -13,7 +13,7 @@
 #include "host/registry.h"
 #include "graphics/graphics.h"
 #include "ui/dialog_paint.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/input_state.h"
 

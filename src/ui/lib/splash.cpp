@@ -10,7 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/dialog_paint.h"
 #include "platform/files.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/image_files.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "world/lib/builtin_vars_table.h"
 #include "world/events.h"

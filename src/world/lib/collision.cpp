@@ -1,6 +1,6 @@
 // The collision functions: collision_ shapes, instance_position/place, position_ and place_.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/collision.h"
 #include "world/instances.h"

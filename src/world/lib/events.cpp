@@ -1,7 +1,7 @@
 // The event_ family: performing events of the calling instance from game code.
 #include "world/events.h"
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 
 namespace brindle {

@@ -1,7 +1,7 @@
 // The keyboard_, mouse_, joystick_ and io_ families: the input state the window's events fill in,
 // read and changed from game code.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/run.h"
 

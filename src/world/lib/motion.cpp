@@ -5,7 +5,7 @@
 
 #include "script/lib/args.h"
 #include "world/random.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/collision.h"
 #include "world/motion.h"

@@ -1,6 +1,6 @@
 // The path_ family: following, reading, changing and the path list.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/paths.h"

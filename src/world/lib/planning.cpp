@@ -1,6 +1,6 @@
 // The mp_ family: straight-line and potential-field planning, and motion-planning grids.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/collision.h"

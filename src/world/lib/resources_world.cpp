@@ -8,7 +8,7 @@
 
 #include "script/lib/args.h"
 #include "world/lib/tile_args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "world/events.h"

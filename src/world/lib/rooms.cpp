@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/functions.h"
 #include "world/run.h"
 

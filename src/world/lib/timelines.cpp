@@ -1,6 +1,6 @@
 // The timeline_ family: time line resources changed from game code.
 #include "script/lib/args.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
 

@@ -1,6 +1,6 @@
 #include "world/records/image_resources.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 #include "stream/stream.h"
 #include "world/named_list.h"
 

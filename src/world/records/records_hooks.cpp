@@ -1,6 +1,6 @@
 #include "world/records/records_hooks.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/errors.h"
 #include "world/events.h"
 #include "world/savegame_game.h"

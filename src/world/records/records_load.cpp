@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 

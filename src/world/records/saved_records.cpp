@@ -1,6 +1,6 @@
 #include "world/records/saved_records.h"
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/records/record_io.h"
 #include "world/room.h"
 

@@ -7,7 +7,7 @@
 #include "graphics/text_draw.h"
 #include "headless_renderer.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 namespace {

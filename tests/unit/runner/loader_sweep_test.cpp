@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "container.h"
-#include "runner/gamedata.h"
-#include "runner/load_ui.h"
-#include "runner/sections.h"
+#include "game/gamedata.h"
+#include "game/load_ui.h"
+#include "game/sections.h"
 
 namespace brindle {
 namespace {

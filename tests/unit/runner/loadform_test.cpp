@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/loadform.h"
-#include "runner/tinyfont.h"
+#include "ui/tinyfont.h"
 
 using namespace brindle;
 using platform::Rect;

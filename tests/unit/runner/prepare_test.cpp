@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/game.h"
-#include "runner/load_ui.h"
+#include "game/game.h"
+#include "game/load_ui.h"
 
 namespace brindle {
 namespace {

@@ -12,7 +12,7 @@
 #include "container.h"
 #include "graphics/display.h"
 #include "project.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/runner.h"
 #include "world/world_script.h"
 

@@ -8,9 +8,9 @@
 #include "container.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/runner.h"
-#include "runner/trace.h"
+#include "platform/trace.h"
 #include "runner/harness.h"
 
 using namespace brindle;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/standard_keys.h"
 
 using namespace brindle;

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/interpreter.h"
 #include "script/scripts.h"
 #include "script/vm.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/constant_eval.h"
 #include "script/constants.h"
 #include "script/scripts.h"

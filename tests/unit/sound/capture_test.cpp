@@ -8,7 +8,7 @@
 
 #include "container.h"
 #include "project.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/runner.h"
 #include "sound/decoders.h"
 #include "sound_fixture.h"

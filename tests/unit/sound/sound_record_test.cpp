@@ -9,7 +9,7 @@
 
 #include "container.h"
 #include "project.h"
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 #include "sound/sound.h"
 #include "sound_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "container.h"
 #include "project.h"
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 #include "world/records/object_records.h"
 #include "world/records/room_records.h"
 #include "world/timelines.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "container.h"
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 
 namespace brindle::tools {
 namespace {

@@ -15,7 +15,7 @@
 #include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
-#include "runner/game.h"
+#include "game/game.h"
 
 namespace brindle {
 namespace {

@@ -1,7 +1,7 @@
 // Actions compiled and run by the real compiler and interpreter inside a running world.
 #include <gtest/gtest.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/scripts.h"
 #include "world/action_run.h"
 #include "world/records/records_hooks.h"

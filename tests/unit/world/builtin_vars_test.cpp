@@ -2,7 +2,7 @@
 // rules of the trickier ones hold.
 #include <gtest/gtest.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/lib/builtin_vars.h"
 #include "world/lib/builtin_vars_table.h"
 #include "world/events.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "../layout_bytes.h"
-#include "runner/game.h"
+#include "game/game.h"
 #include "script/variables.h"
 #include "world/records/object_records.h"
 #include "world/room.h"

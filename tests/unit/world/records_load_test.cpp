@@ -1,7 +1,7 @@
 // Loaded game data reaches its owners: time lines and triggers here, with objects and rooms.
 #include <gtest/gtest.h>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/records/records_load.h"
 
 namespace brindle {

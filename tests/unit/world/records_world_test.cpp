@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/events.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "runner/standard_keys.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"

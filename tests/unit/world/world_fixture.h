@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "runner/game.h"
+#include "game/game.h"
 #include "world/events.h"
 #include "world/instances.h"
 #include "world/run.h"

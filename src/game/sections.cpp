@@ -1,6 +1,6 @@
-#include "runner/sections.h"
+#include "game/sections.h"
 
-#include "runner/load_ui.h"
+#include "game/load_ui.h"
 
 namespace brindle {
 

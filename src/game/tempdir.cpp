@@ -1,4 +1,4 @@
-#include "runner/tempdir.h"
+#include "game/tempdir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runner/datafile.h"
+#include "game/datafile.h"
 
 namespace brindle {
 

@@ -9,9 +9,9 @@
 
 #include "../layout_bytes.h"
 #include "container.h"
-#include "runner/game.h"
-#include "runner/gamedata.h"
-#include "runner/load_ui.h"
+#include "game/game.h"
+#include "game/gamedata.h"
+#include "game/load_ui.h"
 #include "script/scripts.h"
 #include "world/records/records_load.h"
 

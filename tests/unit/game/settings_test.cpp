@@ -1,4 +1,4 @@
-#include "runner/settings.h"
+#include "game/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/datafile.h"
-#include "runner/settings.h"
+#include "game/datafile.h"
+#include "game/settings.h"
 #include "script/constants.h"
 #include "stream/stream.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runner/trace.h"
+#include "platform/trace.h"
 
 using brindle::Trace_Requested;
 

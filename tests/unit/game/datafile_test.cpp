@@ -1,4 +1,4 @@
-#include "runner/datafile.h"
+#include "game/datafile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/game.h"
-#include "runner/tempdir.h"
+#include "game/game.h"
+#include "game/tempdir.h"
 #include "script/functions.h"
 
 namespace brindle {

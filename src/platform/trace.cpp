@@ -1,4 +1,4 @@
-#include "runner/trace.h"
+#include "platform/trace.h"
 
 #include <execinfo.h>
 

@@ -1,13 +1,13 @@
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "container.h"
-#include "runner/game.h"
-#include "runner/load_ui.h"
-#include "runner/sections.h"
+#include "game/game.h"
+#include "game/load_ui.h"
+#include "game/sections.h"
 
 namespace brindle {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/tinyfont.h"
+#include "ui/tinyfont.h"
 
 #include <algorithm>
 

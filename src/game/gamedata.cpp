@@ -1,9 +1,9 @@
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 #include <cstring>
 
-#include "runner/load_ui.h"
-#include "runner/sections.h"
+#include "game/load_ui.h"
+#include "game/sections.h"
 
 namespace brindle {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "runner/gamedata.h"
+#include "game/gamedata.h"
 
 namespace brindle {
 

@@ -1,4 +1,4 @@
-#include "runner/settings.h"
+#include "game/settings.h"
 
 #include "stream/stream.h"
 

@@ -1,4 +1,4 @@
-#include "runner/datafile.h"
+#include "game/datafile.h"
 
 #include <filesystem>
 #include <fstream>

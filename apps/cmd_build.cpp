@@ -8,8 +8,8 @@
 
 #include "commands.h"
 #include "container.h"
-#include "project.h"
 #include "game/load_ui.h"
+#include "project.h"
 
 namespace brindle::app {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "commands.h"
-#include "platform/files.h"
 #include "game/game.h"
+#include "platform/files.h"
 #include "script/scripts.h"
 #include "script/vm.h"
 

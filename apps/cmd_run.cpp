@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "commands.h"
-#include "ui/dialogs.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
-#include "game/game.h"
-#include "runner/runner.h"
 #include "runner/harness.h"
+#include "runner/runner.h"
+#include "ui/dialogs.h"
 #include "world/world_script.h"
 
 namespace brindle::app {
@@ -32,7 +32,7 @@ void SetUpGame(Runner& runner) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return kExitUsage;
         }
-        return World_RunGame(r.game, r.options);
+        return Harness_RunGame(r.game, r.options);
     };
 }
 

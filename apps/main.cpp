@@ -9,9 +9,11 @@
 
 #include "commands.h"
 #include "platform/files.h"
-#include "runner/runner.h"
 #include "platform/trace.h"
+#include "runner/families.h"
 #include "runner/harness.h"
+#include "runner/runner.h"
+#include "script/functions.h"
 
 namespace {
 
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     // Character classes and case mapping follow the user's locale; numbers keep the C locale's
     // format, since games read and write them with a dot.
     std::setlocale(LC_CTYPE, "");
+    brindle::Functions_SetRegistrar(brindle::Functions_RegisterAll);
     brindle::Trace_InstallTerminateHandler();
     brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
                          brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));

@@ -15,8 +15,8 @@
 #include <map>
 #include <set>
 
-#include "project_internal.h"
 #include "game/sections.h"
+#include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
 

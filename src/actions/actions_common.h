@@ -3,10 +3,10 @@
 // comparison menus.
 #include <string>
 
-#include "script/lib/args.h"
-#include "script/lib/call.h"
 #include "game/game.h"
 #include "script/errors.h"
+#include "script/lib/args.h"
+#include "script/lib/call.h"
 #include "world/instance.h"
 
 namespace brindle::actions {
@@ -51,10 +51,6 @@ inline bool Compare(double a, double b, int64_t operation) {
 
 inline void Answer(RValue& result, bool yes) {
     result.setReal(yes ? 1 : 0);
-}
-
-inline bool Pending(const CallContext& ctx) {
-    return ctx.game->Run_NewRoom != kRequestNone;
 }
 
 inline void Report(CallContext& ctx, const std::string& message) {

@@ -15,9 +15,6 @@
 
 namespace brindle {
 
-void Functions_RegisterMotionActions(FunctionRegistry& registry);
-void Functions_RegisterQuestionActions(FunctionRegistry& registry);
-
 namespace {
 
 using namespace actions;
@@ -335,7 +332,7 @@ void F_action_draw_score(CallContext& ctx, int, Args args, RValue&) {
 void SetWithEvent(CallContext& ctx, double& field, double value, int32_t event) {
     const double old = field;
     field = value;
-    if (old > 0 && value <= 0 && !Pending(ctx)) Event_PerformAll(*ctx.game, ev_other, event);
+    if (old > 0 && value <= 0 && !ctx.game->Run_NewRoom.Pending()) Event_PerformAll(*ctx.game, ev_other, event);
 }
 
 void F_action_set_life(CallContext& ctx, int, Args args, RValue&) {
@@ -770,11 +767,11 @@ constexpr FunctionDef kScoreAndMoreActions[] = {
 
 }  // namespace
 
-// In the order the action library lists them.
-void Functions_RegisterActions(FunctionRegistry& registry) {
-    Functions_RegisterMotionActions(registry);
+void Functions_RegisterGameActions(FunctionRegistry& registry) {
     registry.AddTable(kGameActions);
-    Functions_RegisterQuestionActions(registry);
+}
+
+void Functions_RegisterScoreAndMoreActions(FunctionRegistry& registry) {
     registry.AddTable(kScoreAndMoreActions);
 }
 

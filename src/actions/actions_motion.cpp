@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "actions/actions_common.h"
-#include "world/random.h"
 #include "script/interpreter.h"
 #include "world/events.h"
 #include "world/instances.h"
+#include "world/random.h"
 
 namespace brindle {
 
@@ -179,7 +179,7 @@ constexpr char kPotentialStep[] = "mp_potential_step";
 
 void F_action_kill_object(CallContext& ctx, int, Args, RValue&) {
     if (!ctx.game || !ctx.self || ctx.self->i_marked) return;
-    if (Pending(ctx))
+    if (ctx.game->Run_NewRoom.Pending())
         ctx.self->i_marked = true;
     else
         Instance_Destroy(*ctx.game, ctx.self);
@@ -197,7 +197,7 @@ CInstance* Create(CallContext& ctx, int32_t obj, double x, double y, bool report
     if (!game.world.room) return nullptr;
     CInstance* inst = game.world.room->AddInstance(game, x, y, obj);
     prepare(*inst);
-    if (!Pending(ctx)) Event_PerformSelf(game, inst, inst, ev_create, 0);
+    if (!ctx.game->Run_NewRoom.Pending()) Event_PerformSelf(game, inst, inst, ev_create, 0);
     return inst;
 }
 

@@ -283,6 +283,10 @@ struct DataStructures {
     DsTable<CDS_Grid> grids;
 };
 
+struct Game;
+// The game's containers, made on first use.
+DataStructures& DataStructures_Of(Game& game);
+
 // The text form: every byte of the little-endian record as two upper-case hex digits.
 namespace ds_text {
 constexpr int32_t kStack = 101, kQueue = 201, kList = 301, kMap = 401, kPriority = 501, kGrid = 601;

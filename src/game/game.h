@@ -8,17 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "data/ds.h"
-#include "host/files.h"
-#include "world/random.h"
-#include "host/system.h"
 #include "game/datafile.h"
 #include "game/gamedata.h"
+#include "game/run_hooks.h"
 #include "game/settings.h"
 #include "game/tempdir.h"
-#include "game/run_hooks.h"
 #include "script/constants.h"
 #include "script/runtime.h"
+#include "world/random.h"
 #include "world/records/game_records.h"
 #include "world/world.h"
 
@@ -35,13 +32,14 @@ struct ActionParticles {
         emitters.fill(-1);
     }
 };
-// The graphics engine (graphics/graphics.h); only its owner and the drawing functions look inside.
-struct Graphics;
-
-struct SoundSystem;
-// Message dialog, highscore, splash and menu settings and the scripted answers of headless runs
-// (functions/dialog_state.h); made on first use.
-struct Dialogs;
+// The states of the modules: each is reached through its module's accessor (Graphics_Of,
+// Sound_System, Dialogs_Of, DataStructures_Of, Host_Of), which makes it on first use, so that
+// this header needs none of their definitions.
+struct Graphics;        // graphics/graphics.h
+struct SoundSystem;     // sound/sound.h
+struct Dialogs;         // ui/dialog_state.h
+struct DataStructures;  // data/ds.h
+struct HostState;       // host/host.h
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -51,9 +49,8 @@ struct Game {
     // Resource and trigger names for constant lookup; set by the owner of the resource lists.
     const ResourceNameLookup* resourceNames = nullptr;
 
-    // Run state shared by the main loop, the room functions and the window: the pending request
-    // (-1 none, a room index, -100 end, -200 restart, -300 load, -400 abort after a fatal error).
-    int32_t Run_NewRoom = -1;
+    // Run state shared by the main loop, the room functions and the window: the pending request.
+    RunRequest Run_NewRoom;
     bool Run_Running = false;
     bool Run_Paused = false;
     bool Run_Debug = false;
@@ -69,12 +66,12 @@ struct Game {
     ActionParticles actionParticles;
     // The one random generator of the game.
     RandomGenerator random;
-    // The game's stacks, queues, lists, maps, priority queues and grids.
-    DataStructures ds;
-    // Open files, the file search, the INI file and the registry root.
-    FileState files;
-    // The wall clock, the clipboard and the other system services of game code.
-    SystemState system;
+    // The game's stacks, queues, lists, maps, priority queues and grids (data/ds.h); made on
+    // first use through DataStructures_Of.
+    std::shared_ptr<DataStructures> ds;
+    // Open files, the file search, the INI file, the registry root and the system services
+    // (host/host.h); made on first use through Host_Of.
+    std::shared_ptr<HostState> host;
     // Receives every debug message after it is printed; the debug window listens here.
     std::function<void(std::string_view)> onDebugMessage;
     // Shows a message box with an OK button (the runner's platform); unset, the message goes to

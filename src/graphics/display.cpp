@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/fonts.h"
-#include "graphics/png_write.h"
 #include "graphics/resources.h"
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
-#include "game/game.h"
 #include "platform/trace.h"
-#include "world/mouse_map.h"
 #include "script/value.h"
 #include "stream/bitmap.h"
+#include "stream/png.h"
+#include "world/mouse_map.h"
 
 namespace brindle {
 

@@ -1,7 +1,7 @@
 #include "graphics/fonts.h"
 
-#include "graphics/graphics.h"
 #include "game/game.h"
+#include "graphics/graphics.h"
 #include "stream/stream.h"
 #include "world/sprites.h"
 

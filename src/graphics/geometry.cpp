@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "script/value.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 int64_t Div(int64_t a, int64_t b) {
     return b == 0 ? 0 : a / b;  // truncates towards zero

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/fonts.h"
-#include "game/game.h"
 
 namespace brindle {
 
@@ -16,7 +17,10 @@ Graphics::Graphics() {
 Graphics::~Graphics() = default;
 
 Graphics& Graphics_Of(Game& game) {
-    if (!game.graphics) game.graphics = std::make_shared<Graphics>();
+    if (!game.graphics) {
+        game.graphics = std::make_shared<Graphics>();
+        game.world.hooks.text_charset = [](Game& g) { return Text_CurrentCharset(Graphics_Of(g)); };
+    }
     return *game.graphics;
 }
 
@@ -29,7 +33,7 @@ void Graphics_SetPrecision(DrawState& s, double p) {
     const int32_t n = static_cast<int32_t>(std::clamp(p, 4.0, 64.0)) / 4 * 4;
     s.precision = n;
     for (int32_t i = 0; i <= n; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / n;
+        const double a = 2 * kPi * i / n;
         s.circle[static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
     }
 }

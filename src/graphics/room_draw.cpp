@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "platform/platform.h"
-#include "game/game.h"
 #include "world/events.h"
 #include "world/object.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct RectD {
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -2,17 +2,16 @@
 
 #include <cmath>
 
+#include "base/numbers.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/draw.h"
 #include "graphics/fonts.h"
 #include "graphics/text_layout.h"
-#include "game/game.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Corners {
     int64_t tl, tr, br, bl;

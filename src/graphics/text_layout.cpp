@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "graphics/font.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

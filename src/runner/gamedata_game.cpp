@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "graphics/fonts.h"
 #include "game/datafile.h"
 #include "game/game.h"
 #include "game/gamedata.h"
+#include "graphics/fonts.h"
 #include "script/errors.h"
 #include "script/scripts.h"
 #include "world/records/image_resources.h"

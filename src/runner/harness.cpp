@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "world/random.h"
 #include "game/game.h"
+#include "runner/runner.h"
+#include "world/random.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -173,7 +174,7 @@ std::optional<InputScript> InputScript_Parse(const std::string& text, std::strin
     return script;
 }
 
-int Run_Game(Game& game, const WorldRunOptions& options) {
+int Harness_Run(Game& game, const HarnessOptions& options) {
     World& w = game.world;
     auto script = std::make_shared<InputScript>();
     if (!options.inputFile.empty()) {
@@ -220,6 +221,15 @@ int Run_Game(Game& game, const WorldRunOptions& options) {
         Run_Game(game);
     }
     return game.Run_NewRoom == kRequestAbort ? kExitFatal : kExitClean;
+}
+
+int Harness_RunGame(Game& game, const RunOptions& options) {
+    HarnessOptions h;
+    h.headless = options.headless;
+    h.frames = options.frames;
+    if (options.seed) h.seed = *options.seed;
+    h.inputFile = options.input;
+    return Harness_Run(game, h);
 }
 
 }  // namespace brindle

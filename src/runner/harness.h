@@ -13,8 +13,9 @@
 namespace brindle {
 
 struct Game;
+struct RunOptions;
 
-struct WorldRunOptions {
+struct HarnessOptions {
     bool headless = false;
     int64_t frames = -1;          // at most this many steps; -1: until the game ends
     std::optional<int64_t> seed;  // fixed random seed
@@ -39,6 +40,8 @@ std::string InputScript_Line(int64_t step, const platform::Event& e);
 std::optional<InputScript> InputScript_Parse(const std::string& text, std::string& error);
 
 // Game start, the loop and game end with the options applied. Returns the exit status.
-int Run_Game(Game& game, const WorldRunOptions& options);
+int Harness_Run(Game& game, const HarnessOptions& options);
+// The same with the options of `brindle run` (frames, seed, scripted input).
+int Harness_RunGame(Game& game, const RunOptions& options);
 
 }  // namespace brindle

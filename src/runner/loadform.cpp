@@ -1,8 +1,8 @@
 #include "runner/loadform.h"
 
 #include "game/settings.h"
-#include "ui/tinyfont.h"
 #include "platform/trace.h"
+#include "ui/tinyfont.h"
 
 namespace brindle {
 

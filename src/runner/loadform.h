@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "game/load_ui.h"
+#include "platform/platform.h"
 
 namespace brindle {
 

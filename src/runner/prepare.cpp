@@ -1,9 +1,9 @@
 #include "runner/prepare.h"
 
-#include "graphics/display.h"
 #include "game/datafile.h"
 #include "game/game.h"
 #include "game/load_ui.h"
+#include "graphics/display.h"
 #include "script/constant_eval.h"
 #include "script/scripts.h"
 #include "sound/sound.h"

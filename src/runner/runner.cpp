@@ -5,23 +5,24 @@
 #include <fstream>
 #include <memory>
 
-#include "ui/dialog_state.h"
-#include "host/registry.h"
+#include "game/game.h"
+#include "game/gamedata.h"
 #include "graphics/display.h"
+#include "host/host.h"
+#include "host/registry.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
-#include "game/game.h"
-#include "game/gamedata.h"
+#include "platform/trace.h"
+#include "runner/harness.h"
 #include "runner/loadform.h"
 #include "runner/prepare.h"
 #include "runner/secure_mode.h"
 #include "runner/standard_keys.h"
-#include "platform/trace.h"
 #include "script/scripts.h"
 #include "sound/sound.h"
+#include "ui/dialog_state.h"
 #include "world/action_run.h"
-#include "runner/harness.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"
 
@@ -106,7 +107,7 @@ void Runner_AttachClock(Runner& runner) {
     };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
     // The clipboard and the application title go to the platform.
-    SystemState& sys = runner.game.system;
+    SystemState& sys = Host_Of(runner.game).system;
     sys.clipboardHasText = [&p] { return p.HasClipboardText(); };
     sys.clipboardGetText = [&p] { return p.ClipboardText(); };
     sys.clipboardSetText = [&p](const std::string& t) { p.SetClipboardText(t); };
@@ -228,7 +229,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     platform::Signals_Install();
     // Modules initialise: the temporary directory exists before anything else of the game.
     Game game;
-    game.secureMode = SecureMode_AtStart(options.secure, RegistryStore(game.files.registryDir));
+    game.secureMode = SecureMode_AtStart(options.secure, RegistryStore(Host_Of(game).files.registryDir));
     std::string error;
     const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
     Trace_Write("Creating forms");

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "game/game.h"
 #include "platform/events.h"
 #include "platform/files.h"
-#include "game/game.h"
 
 namespace brindle {
 
@@ -35,7 +35,7 @@ std::string Run_ScreenshotFileName(const std::function<bool(const std::string&)>
     }
 }
 
-bool Run_StandardKeys(int32_t& newRoom, const RunHooks& hooks, const StandardKeyOptions& opt,
+bool Run_StandardKeys(RunRequest& newRoom, const RunHooks& hooks, const StandardKeyOptions& opt,
                       int32_t& lastkey, int32_t gameId) {
     namespace vk = platform::vk;
     const int32_t key = lastkey;
@@ -70,7 +70,7 @@ bool Run_StandardKeys(Game& game, const StandardKeyOptions& options, int32_t gam
     return Run_StandardKeys(game.Run_NewRoom, hooks, options, input.keyboard_lastkey, gameId);
 }
 
-CloseAction Run_CloseAction(bool gameInfoInWindow, bool splashShowing, bool closeAsEsc, int32_t newRoom) {
+CloseAction Run_CloseAction(bool gameInfoInWindow, bool splashShowing, bool closeAsEsc, RunRequest newRoom) {
     if (gameInfoInWindow) return CloseAction::CloseGameInfo;
     if (splashShowing) return CloseAction::CloseSplash;
     if (closeAsEsc) return CloseAction::SimulateEscape;
@@ -78,7 +78,7 @@ CloseAction Run_CloseAction(bool gameInfoInWindow, bool splashShowing, bool clos
     return CloseAction::None;
 }
 
-CloseAction Run_CloseButton(int32_t newRoom, const RunHooks& hooks, bool closeAsEsc) {
+CloseAction Run_CloseButton(RunRequest newRoom, const RunHooks& hooks, bool closeAsEsc) {
     const CloseAction action =
         Run_CloseAction(Ask(hooks.gameInfoInWindow), Ask(hooks.splashShowing), closeAsEsc, newRoom);
     switch (action) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/run_hooks.h"
+#include "world/run_request.h"
 
 namespace brindle {
 
@@ -29,7 +30,7 @@ std::string Run_ScreenshotFileName(const std::function<bool(const std::string&)>
 // F1, Esc, F4, F5, F6, F9 whose setting is on and which equals the last key; the last key is
 // cleared first so one press acts once. Esc sets newRoom to the end request; the other keys call
 // their hooks. Always false: the step goes on.
-bool Run_StandardKeys(int32_t& newRoom, const RunHooks& hooks, const StandardKeyOptions& options,
+bool Run_StandardKeys(RunRequest& newRoom, const RunHooks& hooks, const StandardKeyOptions& options,
                       int32_t& lastkey, int32_t gameId);
 // The same on a game: its request, its input state's last key and its hooks; F1 clears the
 // input state after the information window.
@@ -40,9 +41,9 @@ enum class CloseAction { CloseGameInfo, CloseSplash, SimulateEscape, CloseEvent,
 // What the close button does, in order of precedence: close the game information shown inside
 // the game window, close a splash screen, act as Esc, or (when no request is pending) run the
 // Close Button event.
-CloseAction Run_CloseAction(bool gameInfoInWindow, bool splashShowing, bool closeAsEsc, int32_t newRoom);
+CloseAction Run_CloseAction(bool gameInfoInWindow, bool splashShowing, bool closeAsEsc, RunRequest newRoom);
 // Decides with the hooks' answers and carries the action out through them.
-CloseAction Run_CloseButton(int32_t newRoom, const RunHooks& hooks, bool closeAsEsc);
+CloseAction Run_CloseButton(RunRequest newRoom, const RunHooks& hooks, bool closeAsEsc);
 // The same on a game: Esc is simulated in its input state (held, not pressed; current and last
 // key 27).
 CloseAction Run_CloseButton(Game& game, bool closeAsEsc);

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/stack.h"
 #include "game/game.h"
+#include "platform/stack.h"
 #include "script/code.h"
 #include "script/exec_tree.h"
-#include "script/vm.h"
 #include "script/interpreter.h"
+#include "script/vm.h"
 
 namespace brindle {
 

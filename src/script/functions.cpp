@@ -2,6 +2,20 @@
 
 namespace brindle {
 
+namespace {
+
+FamilyRegistrar g_registrar = nullptr;
+
+}  // namespace
+
+void Functions_SetRegistrar(FamilyRegistrar registrar) {
+    g_registrar = registrar;
+}
+
+FamilyRegistrar Functions_Registrar() {
+    return g_registrar;
+}
+
 void FunctionRegistry::Add(std::string_view name, TRoutine routine, int32_t argnumb) {
     functions_.push_back(RFunction{std::string(name), routine, argnumb});
 }

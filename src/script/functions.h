@@ -56,7 +56,12 @@ class FunctionRegistry {
     std::vector<RFunction> functions_;
 };
 
-// Registers every family of built-in functions, in their fixed order (functions/families.cpp).
-void Functions_RegisterAll(FunctionRegistry& registry);
+// Fills a registry with every family of built-in functions, in their fixed order. The language
+// knows no family itself: the program that links the engines (the executable, the tests' and the
+// fuzzers' mains) installs the family table (runner/families.h) once at start, and a game's
+// registry is filled from it at the first compile.
+using FamilyRegistrar = void (*)(FunctionRegistry& registry);
+void Functions_SetRegistrar(FamilyRegistrar registrar);
+FamilyRegistrar Functions_Registrar();
 
 }  // namespace brindle

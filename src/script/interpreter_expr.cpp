@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/stack.h"
 #include "game/game.h"
+#include "platform/stack.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
 #include "script/real_ops.h"

@@ -9,7 +9,7 @@ namespace brindle {
 
 void Script_Init(Game& game) {
     ScriptRuntime& rt = game.script;
-    if (rt.functions.Count() == 0) Functions_RegisterAll(rt.functions);
+    if (rt.functions.Count() == 0 && Functions_Registrar()) Functions_Registrar()(rt.functions);
     if (rt.builtins.Count() == 0) Variables_RegisterAll(rt);
 }
 

@@ -142,6 +142,11 @@ enum Op : uint16_t {
     kOpCount
 };
 
+// Locals beyond this many are kept in the frame's variable list instead of slots; the machine
+// keeps a fixed array of this size for the slots of one run.
+constexpr int32_t kMaxLocalSlots = 64;
+static_assert(kMaxLocalSlots > 0 && kMaxLocalSlots <= 255, "slot flags are bytes");
+
 // Store flags (y of LoadIdx / StoreIdx and the stores).
 constexpr uint8_t kDynamicOwner = 1;
 constexpr uint8_t kHasIndex = 2;
@@ -165,7 +170,7 @@ struct Code {
     std::vector<Ins> ins;
     std::vector<RValue> consts;
     std::vector<std::string> messages;
-    int32_t nlocals = 0;  // local slots
+    int32_t nlocals = 0;  // local slots, at most kMaxLocalSlots
     int32_t ntemps = 0;   // temporaries
     int32_t nstack = 0;   // deepest operand stack
     int32_t nwith = 0;    // with statements nested at most

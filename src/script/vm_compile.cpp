@@ -14,9 +14,6 @@ namespace brindle::vm {
 
 namespace {
 
-// Locals beyond this many are kept in the frame's variable list instead of slots.
-constexpr int32_t kMaxLocalSlots = 64;
-
 struct Label {
     int32_t target = -1;
     std::vector<int32_t> uses;

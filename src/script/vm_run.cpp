@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/stack.h"
 #include "game/game.h"
+#include "platform/stack.h"
 #include "script/exec_tree.h"
 #include "script/functions.h"
 #include "script/interpreter.h"
@@ -35,7 +35,6 @@ constexpr size_t kBlockSize = 8192;
 
 // Below this address a call is refused (see platform::StackLow).
 thread_local const uintptr_t t_stack_limit = platform::StackLimit();
-constexpr int32_t kMaxLocals = 64;
 
 // A run's registers: taken from the runtime's stack, handed back (strings released) at the end.
 class Registers {
@@ -479,7 +478,9 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
     RValue* const regs = window.regs;
     RValue* const temps = regs + code.nlocals;
     RValue* sp = temps + code.ntemps;
-    uint8_t set[kMaxLocals];
+    // Which slots hold a value; the compiler never gives a code more slots than this.
+    uint8_t set[kMaxLocalSlots];
+    static_assert(sizeof(set) == kMaxLocalSlots, "one flag per local slot");
     for (int32_t k = 0; k < code.nlocals; ++k) set[k] = 0;
     RValue scratch;
     const Ins* const start = code.ins.data();

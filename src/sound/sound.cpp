@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files.h"
 #include "game/game.h"
+#include "platform/files.h"
 #include "platform/trace.h"
 
 namespace brindle {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
-#include "graphics/png_write.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
-#include "game/game.h"
+#include "stream/png.h"
 #include "world/input_state.h"
 
 namespace brindle {

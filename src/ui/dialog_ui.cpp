@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/tinyfont.h"
 #include "base/utf8.h"
+#include "ui/tinyfont.h"
 
 namespace brindle {
 

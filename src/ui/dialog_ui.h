@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/dialog_state.h"
 #include "platform/events.h"
+#include "ui/dialog_state.h"
 
 namespace brindle {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/dialog_ui.h"
 #include "script/value.h"
+#include "ui/dialog_ui.h"
 
 namespace brindle {
 

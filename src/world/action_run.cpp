@@ -15,10 +15,6 @@ namespace {
 // Arguments are evaluated into a list of 7 values for function actions.
 constexpr int32_t kFunctionActionArgs = 7;
 
-bool Pending(const Game& game) {
-    return game.Run_NewRoom != kRequestNone;
-}
-
 void Fatal(Game& game, const std::string& message) {
     CallContext ctx{&game, nullptr, nullptr};
     Error_ShowAction(ctx, message, true);
@@ -43,7 +39,7 @@ RValue ArgValue(Game& game, CInstance* self, CInstance* other, const CAction& a,
 class WorldActionHost : public ActionHost {
   public:
     explicit WorldActionHost(Game& game) : game_(game) {}
-    bool ChangePending() override { return Pending(game_); }
+    bool ChangePending() override { return game_.Run_NewRoom.Pending(); }
     void SetCurrentAction(int32_t index) override { game_.world.ev.event_action = index; }
     bool Execute(CInstance* self, CInstance* other, const CAction& a) override {
         return Action_Execute(game_, self, other, a);

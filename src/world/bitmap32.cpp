@@ -1,12 +1,11 @@
 #include "world/bitmap32.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
+#include "stream/png.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -88,49 +87,9 @@ void TBitmap32::SaveToStream(CStream& str) const {
     str.WriteStream(block);
 }
 
-namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    Put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    Put32(out, static_cast<uint32_t>(crc));
-}
-
-}  // namespace
-
 std::vector<uint8_t> TBitmap32::EncodePng() const {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    Put32(ihdr, static_cast<uint32_t>(s_w));
-    Put32(ihdr, static_cast<uint32_t>(s_h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    Chunk(out, "IHDR", ihdr);
-    std::vector<uint8_t> raw;
-    raw.reserve((static_cast<size_t>(s_w) * 4 + 1) * static_cast<size_t>(s_h));
-    for (int32_t y = 0; y < s_h; ++y) {
-        raw.push_back(0);
-        for (int32_t x = 0; x < s_w; ++x) {
-            const TColor32 c = s_data[static_cast<size_t>(y) * s_w + x];
-            raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
-        }
-    }
-    uLongf len = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> z(len);
-    compress2(z.data(), &len, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION);
-    z.resize(len);
-    Chunk(out, "IDAT", z);
-    Chunk(out, "IEND", {});
-    return out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s_data.data());
+    return Png_Encode(s_w, s_h, {bytes, s_data.size() * sizeof(TColor32)}, PngOrder::kBgra);
 }
 
 bool TBitmap32::SaveToImageFile(const std::string& fname) const {

@@ -10,7 +10,7 @@ CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enum
 
 void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype,
                    int32_t enumb) {
-    if (game.Run_NewRoom != kRequestNone) return;
+    if (game.Run_NewRoom.Pending()) return;
     int32_t owner = objind;
     CEvent* event = Event_Find(game, objind, etype, enumb, &owner);
     if (!event) return;
@@ -31,7 +31,7 @@ void Event_PerformSelf(Game& game, CInstance* self, CInstance* other, int32_t et
 }
 
 void Event_PerformAll(Game& game, int32_t etype, int32_t enumb) {
-    if (game.Run_NewRoom != kRequestNone || !game.world.room) return;
+    if (game.Run_NewRoom.Pending() || !game.world.room) return;
     CRoom* room = game.world.room;
     const int32_t count = room->Number();
     for (int32_t i = 0; i < count; ++i) {
@@ -45,7 +45,7 @@ void Event_PerformObjects(Game& game, int32_t etype, int32_t enumb) {
     const size_t objCount = game.world.object_lists.Get(etype, enumb).size();
     for (size_t o = 0; o < objCount; ++o) {
         CRoom* room = game.world.room;
-        if (!room || game.Run_NewRoom != kRequestNone) return;
+        if (!room || game.Run_NewRoom.Pending()) return;
         // Re-read the list each time: an event may rebuild the lists (object_event_add).
         const std::vector<int32_t>& objs = game.world.object_lists.Get(etype, enumb);
         if (o >= objs.size()) return;

@@ -1,7 +1,6 @@
 #include "world/image_files.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -16,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "stream/bitmap.h"
+#include "stream/png.h"
 
 namespace brindle {
 
@@ -174,20 +174,12 @@ std::optional<GifAnimation> DecodeGif(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::optional<TBitmap32> Image_DecodePng(std::span<const uint8_t> bytes) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return std::nullopt;
-    img.format = PNG_FORMAT_BGRA;
-    if (!Bitmap32_SizeOk(img.width, img.height)) {
-        png_image_free(&img);
-        return std::nullopt;
-    }
-    TBitmap32 out(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height));
-    if (!png_image_finish_read(&img, nullptr, out.Pixels().data(), 0, nullptr)) {
-        png_image_free(&img);
-        return std::nullopt;
-    }
+    std::optional<PngImage> png = Png_Decode(bytes, PngOrder::kBgra, [](uint32_t w, uint32_t h) {
+        return Bitmap32_SizeOk(w, h);
+    });
+    if (!png) return std::nullopt;
+    TBitmap32 out(png->w, png->h);
+    std::memcpy(out.Pixels().data(), png->pixels.data(), std::min(png->pixels.size(), out.Pixels().size() * sizeof(TColor32)));
     return out;
 }
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/numbers.h"
 #include "game/game.h"
 #include "script/value.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Trigonometry leaves values like 2.9999999999 or 1e-16 behind; within 0.0001 of an integer the
 // integer is what the game meant.

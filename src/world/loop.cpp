@@ -7,8 +7,8 @@
 #include "script/value.h"
 #include "world/events.h"
 #include "world/instances.h"
-#include "world/retired.h"
 #include "world/mouse_map.h"
+#include "world/retired.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -24,10 +24,6 @@ void Pump(Game& game) {
     if (game.world.hooks.pump_messages) game.world.hooks.pump_messages(game);
 }
 
-bool Pending(const Game& game) {
-    return game.Run_NewRoom != kRequestNone;
-}
-
 // Calls fn for every unmarked instance of every object that has event (etype, enumb), objects in
 // ascending order, each object's instances in order of addition. Counts are taken as each loop
 // starts, so instances created meanwhile join only through objects not yet reached.
@@ -37,7 +33,7 @@ void ForEachEventInstance(Game& game, int32_t etype, int32_t enumb, Fn&& fn) {
     for (size_t o = 0; o < objCount; ++o) {
         CRoom* room = game.world.room;
         const std::vector<int32_t>& objs = game.world.object_lists.Get(etype, enumb);
-        if (!room || Pending(game) || o >= objs.size()) return;
+        if (!room || game.Run_NewRoom.Pending() || o >= objs.size()) return;
         const int32_t objind = objs[o];
         const int32_t count = room->Obj_Number(objind);
         for (int32_t i = 0; i < count; ++i) {
@@ -53,7 +49,7 @@ void PerformStep(Game& game, int32_t moment) {
 }
 
 void StepAlarms(Game& game) {
-    for (int32_t a = 0; a < kAlarmCount && !Pending(game); ++a) {
+    for (int32_t a = 0; a < kAlarmCount && !game.Run_NewRoom.Pending(); ++a) {
         ForEachEventInstance(game, ev_alarm, a, [&game, a](CInstance* inst, int32_t objind) {
             int32_t t = inst->GetAlarm(a);
             if (t < 0) return;
@@ -293,26 +289,26 @@ void Run_Step(Game& game) {
     }
     // Each phase may request a room change or the end; the rest of the step is then skipped.
     PerformStep(game, ev_step_begin);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     if (w.hooks.timelines_step) w.hooks.timelines_step(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     StepAlarms(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     StepKeyboard(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     StepJoysticks(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     StepMouse(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     PerformStep(game, ev_step_normal);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     StepMotion(game);
     StepBoundaries(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     if (w.hooks.collision_step) w.hooks.collision_step(game);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     PerformStep(game, ev_step_end);
-    if (Pending(game)) return;
+    if (game.Run_NewRoom.Pending()) return;
     if (w.hooks.particles_step) w.hooks.particles_step(game);
     if (w.room) w.room->RemoveMarked(game);
     if (w.Run_AutoDraw) Run_DrawRoom(game);
@@ -335,23 +331,28 @@ void Run_Wait(Game& game, int64_t us) {
 }
 
 bool Run_HandleRequest(Game& game) {
-    const int32_t req = game.Run_NewRoom;
-    if (req == kRequestNone) return true;
-    if (req >= 0) {
-        Run_GotoRoom(game, req);
-    } else if (req == kRequestEnd || req == kRequestAbort) {
-        game.Run_Running = false;
-        return false;
-    } else if (req == kRequestRestart) {
-        Run_GameEnd(game);
-        game.Run_NewRoom = kRequestNone;
-        Run_GameStart(game);
-    } else if (req == kRequestLoad) {
-        game.Run_NewRoom = kRequestNone;
-        Input_ClearAll(game.world.input);
-        if (game.world.hooks.load_game) game.world.hooks.load_game(game);
-    } else {
-        game.Run_NewRoom = kRequestNone;
+    using Kind = RunRequest::Kind;
+    const RunRequest req = game.Run_NewRoom;
+    switch (req.kind) {
+        case Kind::kNone:
+            break;
+        case Kind::kRoom:
+            Run_GotoRoom(game, req.room);
+            break;
+        case Kind::kEnd:
+        case Kind::kAbort:
+            game.Run_Running = false;
+            return false;
+        case Kind::kRestart:
+            Run_GameEnd(game);
+            game.Run_NewRoom = kRequestNone;
+            Run_GameStart(game);
+            break;
+        case Kind::kLoad:
+            game.Run_NewRoom = kRequestNone;
+            Input_ClearAll(game.world.input);
+            if (game.world.hooks.load_game) game.world.hooks.load_game(game);
+            break;
     }
     return true;
 }
@@ -388,7 +389,7 @@ bool LoopRound(Game& game, LoopTiming& t) {
         t.v = t.u;
     }
     t.count += 1;
-    if (!Pending(game) && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
+    if (!game.Run_NewRoom.Pending() && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
     // A bounded run (headless) ends as game_end would once its steps are done, whatever room
     // change or restart is pending; only the abort after a fatal error keeps its meaning.
     if (w.max_steps >= 0 && w.steps_run >= w.max_steps && game.Run_NewRoom != kRequestAbort)
@@ -452,7 +453,7 @@ void Run_DebugStep(Game& game) {
     Pump(game);
     Run_Step(game);
     World& w = game.world;
-    if (!Pending(game) && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
+    if (!game.Run_NewRoom.Pending() && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
     if (!Run_HandleRequest(game)) Run_GameEnd(game);
     Pump(game);
 }

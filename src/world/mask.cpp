@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/numbers.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -43,7 +43,7 @@ class Mapper {
   public:
     enum Form { kInteger, kScaled, kRotated };
     Mapper(const MaskPose& p, Form form) : p_(p), form_(form) {
-        const double u = -p.angle * std::numbers::pi / 180.0;
+        const double u = -p.angle * kPi / 180.0;
         c_ = std::cos(u);
         s_ = std::sin(u);
     }

@@ -1,15 +1,13 @@
 #include <cmath>
-#include <numbers>
 
+#include "world/motion.h"
+#include "base/numbers.h"
 #include "game/game.h"
 #include "world/collision.h"
-#include "world/motion.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180;
 
 bool Passes(Game& game, CInstance& inst, double x, double y, bool all) {
     return all ? Motion_Empty(game, inst, x, y) : Motion_Free(game, inst, x, y);
@@ -27,7 +25,7 @@ bool Motion_Empty(Game& game, CInstance& inst, double x, double y) {
 
 void Motion_Contact(Game& game, CInstance& inst, double dir, double maxdist, bool all, bool contact) {
     const int32_t n = maxdist > 0 ? static_cast<int32_t>(std::min(std::nearbyint(maxdist), 1e9)) : 1000;
-    const double dx = std::cos(dir * kDeg), dy = -std::sin(dir * kDeg);
+    const double dx = std::cos(dir * kDegToRad), dy = -std::sin(dir * kDegToRad);
     if (contact) {
         if (!Passes(game, inst, inst.i_x, inst.i_y, all)) return;
         for (int32_t i = 0; i < n; ++i) {
@@ -65,7 +63,7 @@ void Motion_Bounce(Game& game, CInstance& inst, bool advanced, bool all) {
         return;
     }
     const double m = std::nearbyint(inst.i_direction / 10) * 10, sp = inst.i_speed;
-    auto open = [&](double o) { return Passes(game, inst, X + sp * std::cos(o * kDeg), Y - sp * std::sin(o * kDeg), all); };
+    auto open = [&](double o) { return Passes(game, inst, X + sp * std::cos(o * kDegToRad), Y - sp * std::sin(o * kDegToRad), all); };
     double o = m;
     for (int i = 0; i < 35 && !open(o); ++i) {
         bounce = true;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/numbers.h"
 #include "game/game.h"
 #include "stream/stream.h"
 #include "world/records/record_list_load.h"
@@ -205,7 +205,7 @@ void CPath::Flip() {
 void CPath::Rotate(double angle) {
     double cx, cy;
     Center(cx, cy);
-    const double a = angle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
     for (RWayPoint& p : i_points) {
         const double x = p.x - cx, y = p.y - cy;
         p.x = cx + x * c + y * s;
@@ -295,7 +295,7 @@ bool Path_Adapt(Game& game, CInstance& inst) {
     if (inst.i_pathindex < 0 || inst.i_pathspeed == 0) return false;
     const CPath* path = game.world.paths.Data(inst.i_pathindex);
     if (!path || !(path->PathLength() > 0)) return false;
-    const double a = inst.i_pathorientation * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const double a = inst.i_pathorientation * kPi / 180, c = std::cos(a), s = std::sin(a);
     const double scale = inst.i_pathscale;
     const double sp = path->Speed(inst.i_pathposition);
     double p = inst.i_pathposition + inst.i_pathspeed * (sp / (100 * scale)) / path->PathLength();

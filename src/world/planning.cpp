@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numbers>
 
+#include "base/numbers.h"
 #include "world/collision.h"
 #include "world/instance.h"
 #include "world/paths.h"
@@ -13,12 +13,10 @@ namespace brindle {
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
-
 double Direction(double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1, dy = y2 - y1;
     if (dx == 0) return dy > 0 ? 270 : (dy < 0 ? 90 : 0);
-    const double a = std::atan2(dy, dx) / kDeg;
+    const double a = std::atan2(dy, dx) / kDegToRad;
     return a > 0 ? 360 - a : -a;
 }
 
@@ -35,7 +33,7 @@ double AngleDifference(double a, double b) {
 
 bool TryDirection(CInstance& inst, double dir, double stepsize, const PotentialSettings& s, const PlaceOk& ok) {
     if (AngleDifference(inst.i_direction, dir) > s.maxrot) return false;
-    const double c = std::cos(dir * kDeg), sn = -std::sin(dir * kDeg);
+    const double c = std::cos(dir * kDegToRad), sn = -std::sin(dir * kDegToRad);
     if (!ok(inst.i_x + stepsize * s.ahead * c, inst.i_y + stepsize * s.ahead * sn)) return false;
     const double nx = inst.i_x + stepsize * c, ny = inst.i_y + stepsize * sn;
     if (!ok(nx, ny)) return false;

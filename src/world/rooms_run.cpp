@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "world/random.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/value.h"
 #include "world/events.h"
+#include "world/random.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -97,7 +97,7 @@ void Run_LeaveRoom(Game& game, bool gameend) {
     CRoom* room = w.room;
     if (!room) return;
     room->RemoveMarked(game);
-    const int32_t saved = game.Run_NewRoom;
+    const RunRequest saved = game.Run_NewRoom;
     game.Run_NewRoom = kRequestNone;
     Event_PerformAll(game, ev_other, ev_room_end);
     if (gameend) Event_PerformAll(game, ev_other, ev_game_end);
@@ -151,7 +151,7 @@ void Run_EnterRoom(Game& game, int32_t index, bool gamestart) {
         RunCreationCode(game, &temp, room.r_code, "creation code of room " + roomName);
     }
     Event_PerformAll(game, ev_other, ev_room_start);
-    if (game.Run_NewRoom == kRequestNone && w.Run_AutoDraw) {
+    if (!game.Run_NewRoom.Pending() && w.Run_AutoDraw) {
         Run_DrawRoom(game);
         w.transition_kind = 0;
     }
@@ -163,7 +163,7 @@ void Run_GotoRoom(Game& game, int32_t index) {
 }
 
 void Run_RoomRequest(Game& game, int32_t index, int32_t kind) {
-    game.Run_NewRoom = index;
+    game.Run_NewRoom = RunRequest::Room(index);
     game.world.transition_kind = kind;
     if (!game.world.rooms.Exists(index)) Run_Fatal(game, fmt::format("Unexisting room number: {}", index));
 }

@@ -9,8 +9,8 @@
 
 #include "game/gamedata.h"
 #include "stream/stream.h"
-#include "world/records/record_list_load.h"
 #include "world/image_files.h"
+#include "world/records/record_list_load.h"
 
 namespace brindle {
 

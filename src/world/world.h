@@ -15,22 +15,17 @@
 #include "world/input_state.h"
 #include "world/instance.h"
 #include "world/named_list.h"
+#include "world/object.h"
 #include "world/paths.h"
 #include "world/planning.h"
-#include "world/object.h"
 #include "world/room.h"
+#include "world/run_request.h"
 #include "world/sprites.h"
 
 namespace brindle {
 
 struct Game;
 
-// Requests held in Run_NewRoom.
-constexpr int32_t kRequestNone = -1;
-constexpr int32_t kRequestEnd = -100;
-constexpr int32_t kRequestRestart = -200;
-constexpr int32_t kRequestLoad = -300;
-constexpr int32_t kRequestAbort = -400;
 // Event type while a time line moment runs.
 constexpr int32_t kTimelineEventType = 100000;
 
@@ -89,6 +84,9 @@ struct WorldHooks {
     std::function<void(Game&, const platform::Event&)> handle_event;
     // Called at the start of every step (the headless harness feeds scripted input here).
     std::function<void(Game&)> before_step;
+    // The character set of the current drawing font (chr() reads bytes in its code page); unset
+    // while nothing has drawn, which means the default set, 1.
+    std::function<int32_t(Game&)> text_charset;
 };
 
 // Settings of the game data the world reads.

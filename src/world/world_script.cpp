@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "game/game.h"
-#include "runner/runner.h"
 #include "script/interpreter.h"
-#include "runner/harness.h"
 
 namespace brindle {
 
@@ -85,15 +83,6 @@ void World_InstallScriptHooks(Game& game) {
     WorldHooks& h = game.world.hooks;
     h.run_code = RunCode;
     h.clear_globals = [](Game& g) { g.script.globals.Clear(); };
-}
-
-int World_RunGame(Game& game, const RunOptions& options) {
-    WorldRunOptions w;
-    w.headless = options.headless;
-    w.frames = options.frames;
-    if (options.seed) w.seed = *options.seed;
-    w.inputFile = options.input;
-    return Run_Game(game, w);
 }
 
 }  // namespace brindle

@@ -14,7 +14,9 @@
 #include "world/paths.h"
 #include "world/sprites.h"
 #include "project.h"
+#include "runner/families.h"
 #include "save_fixture.h"
+#include "script/functions.h"
 
 using namespace brindle;
 
@@ -176,6 +178,7 @@ void WriteProject(const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
+    Functions_SetRegistrar(Functions_RegisterAll);
     namespace fs = std::filesystem;
     const std::string root = argv[1];
     for (const char* sub : {"loader", "script", "save", "project", "library", "decoder"})

@@ -6,10 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "runner/families.h"
 #include "save_fixture.h"
+#include "script/functions.h"
 #include "world/savegame_game.h"
 
 using namespace brindle;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Functions_SetRegistrar(Functions_RegisterAll);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SaveFixture* f = new SaveFixture();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "game/game.h"
+#include "runner/families.h"
+#include "script/functions.h"
 #include "script/scripts.h"
 
 using namespace brindle;
@@ -25,6 +27,7 @@ QuietHost g_host;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout);
+    Functions_SetRegistrar(Functions_RegisterAll);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "runner/families.h"
 #include "script/functions.h"
 
 namespace brindle::test {

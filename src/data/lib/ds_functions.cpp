@@ -1,12 +1,12 @@
 // The ds_ family: thin wrappers that check the container id and call the container.
 #include <cmath>
 
-#include "script/lib/args.h"
 #include "data/ds.h"
-#include "world/random.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "world/random.h"
 
 namespace brindle {
 
@@ -44,14 +44,14 @@ DsTable<CDS_Grid>& TableOf(DataStructures& ds) {
 }
 
 double Prec(CallContext& ctx) {
-    return ctx.game->ds.precision;
+    return DataStructures_Of(*ctx.game).precision;
 }
 
 // The container of that id, or null after reporting the error.
 template <class T>
 T* Find(CallContext& ctx, const RValue& id) {
     if (!ctx.game) return nullptr;
-    T* c = TableOf<T>(ctx.game->ds).Get(Arg_Int(id));
+    T* c = TableOf<T>(DataStructures_Of(*ctx.game)).Get(Arg_Int(id));
     if (!c) Error_ShowAction(ctx, kNoSuchStructure, false);
     return c;
 }
@@ -65,12 +65,12 @@ DsRandom Rng(CallContext& ctx) {
 
 template <class T>
 void F_create(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (ctx.game) r.setReal(TableOf<T>(ctx.game->ds).Create());
+    if (ctx.game) r.setReal(TableOf<T>(DataStructures_Of(*ctx.game)).Create());
 }
 
 template <class T>
 void F_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Find<T>(ctx, a[0])) TableOf<T>(ctx.game->ds).Destroy(Arg_Int(a[0]));
+    if (Find<T>(ctx, a[0])) TableOf<T>(DataStructures_Of(*ctx.game)).Destroy(Arg_Int(a[0]));
 }
 
 template <class T>
@@ -110,7 +110,7 @@ void F_read(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_ds_set_precision(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) ctx.game->ds.precision = std::fabs(Arg_Real(a[0]));
+    if (ctx.game) DataStructures_Of(*ctx.game).precision = std::fabs(Arg_Real(a[0]));
 }
 
 // --- stack, queue, list --------------------------------------------------------------------
@@ -238,8 +238,8 @@ void F_ds_grid_create(CallContext& ctx, int, const RValue* a, RValue& r) {
         r.setReal(-1);
         return;
     }
-    int32_t id = ctx.game->ds.grids.Create();
-    ctx.game->ds.grids.Get(id)->Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    int32_t id = DataStructures_Of(*ctx.game).grids.Create();
+    DataStructures_Of(*ctx.game).grids.Get(id)->Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
     r.setReal(id);
 }
 void F_ds_grid_resize(CallContext& ctx, int, const RValue* a, RValue&) {

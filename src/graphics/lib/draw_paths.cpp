@@ -1,13 +1,13 @@
 // Drawing what the world keeps for motion: a path as a line and a planning grid as cells.
 #include <cmath>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/draw.h"
 #include "graphics/renderer.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/paths.h"
 #include "world/planning.h"
 

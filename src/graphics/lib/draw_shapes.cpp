@@ -2,12 +2,12 @@
 // buttons, health bars, user primitives and reading back a pixel.
 #include <algorithm>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
-#include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 

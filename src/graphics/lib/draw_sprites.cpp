@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "script/lib/args.h"
+#include "base/numbers.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/draw.h"
 #include "graphics/room_draw.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kNoSprite = "Trying to draw non-existing sprite.";
 constexpr const char* kNoBackground = "Trying to draw non-existing background.";
 

@@ -2,12 +2,12 @@
 // circle precision and the texture settings.
 #include <algorithm>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 

@@ -2,14 +2,14 @@
 // forms) and the draw_text family.
 #include <algorithm>
 
-#include "script/lib/args.h"
-#include "script/number_text.h"
+#include "game/game.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/text_draw.h"
 #include "graphics/text_layout.h"
-#include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "script/number_text.h"
 
 namespace brindle {
 

@@ -1,12 +1,12 @@
 // Font resources while the game runs: the font_ functions over the font list.
 #include <algorithm>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "script/lib/args.h"
-#include "host/files.h"
-#include "graphics/display.h"
 #include "game/game.h"
+#include "graphics/display.h"
+#include "host/files.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "stream/bitmap.h"
 
 namespace brindle {

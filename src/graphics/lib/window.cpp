@@ -2,13 +2,13 @@
 // scale, mouse positions through the window and the views, and redrawing and saving the screen.
 #include <algorithm>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -13,11 +13,12 @@
 #include <fstream>
 #include <thread>
 
-#include "script/lib/args.h"
-#include "host/files.h"
 #include "game/game.h"
+#include "host/files.h"
+#include "host/host.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 extern char** environ;
 
@@ -124,7 +125,7 @@ std::string NextFound(FileSearch& s) {
 void F_file_find_first(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setString("");
     if (!ctx.game) return;
-    FileSearch& s = ctx.game->files.search;
+    FileSearch& s = Host_Of(*ctx.game).files.search;
     s = {};
     const std::string mask = Files_PlatformName(Arg_Str(a[0]));
     const int attr = static_cast<int>(Arg_Int(a[1]) & 0xFF);
@@ -148,11 +149,11 @@ void F_file_find_first(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_file_find_next(CallContext& ctx, int, const RValue*, RValue& r) {
-    r.setString(ctx.game ? NextFound(ctx.game->files.search) : "");
+    r.setString(ctx.game ? NextFound(Host_Of(*ctx.game).files.search) : "");
 }
 
 void F_file_find_close(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) ctx.game->files.search = {};
+    if (ctx.game) Host_Of(*ctx.game).files.search = {};
 }
 
 // --- file names ----------------------------------------------------------------------------
@@ -280,7 +281,7 @@ pid_t Spawn(const std::string& prog, const std::vector<std::string>& params) {
 // ended children do not pile up.
 void Remember(CallContext& ctx, pid_t pid) {
     if (!ctx.game) return;
-    std::vector<int>& kids = ctx.game->files.children;
+    std::vector<int>& kids = Host_Of(*ctx.game).files.children;
     std::erase_if(kids, [](int k) { return ::waitpid(k, nullptr, WNOHANG) != 0; });
     kids.push_back(pid);
 }
@@ -317,7 +318,7 @@ void F_execute_shell(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 std::vector<std::string> CommandLine(CallContext& ctx) {
-    if (ctx.game && !ctx.game->files.commandLine.empty()) return ctx.game->files.commandLine;
+    if (ctx.game && !Host_Of(*ctx.game).files.commandLine.empty()) return Host_Of(*ctx.game).files.commandLine;
     std::vector<std::string> out;
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string arg;

@@ -8,10 +8,11 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "script/lib/args.h"
 #include "game/game.h"
+#include "host/host.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 
@@ -47,7 +48,7 @@ constexpr const char* kSecureWrite = "In secure mode you cannot write file ";
 constexpr const char* kSecureAppend = "In secure mode you cannot append to file ";
 
 FileState* State(CallContext& ctx) {
-    return ctx.game ? &ctx.game->files : nullptr;
+    return ctx.game ? &Host_Of(*ctx.game).files : nullptr;
 }
 
 bool Secure(CallContext& ctx) {

@@ -1,9 +1,9 @@
 // The included-file family: exporting and discarding the files a game carries.
-#include "script/lib/args.h"
 #include "game/datafile.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 

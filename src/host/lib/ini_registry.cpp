@@ -8,13 +8,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "script/lib/args.h"
+#include "game/game.h"
 #include "host/files.h"
+#include "host/host.h"
 #include "host/registry.h"
 #include "platform/files.h"
-#include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 
@@ -55,7 +56,7 @@ void SaveIni(CallContext& ctx, CIniFile& ini) {
 
 CIniFile* OpenIni(CallContext& ctx, const char* message) {
     if (!ctx.game) return nullptr;
-    std::optional<CIniFile>& ini = ctx.game->files.ini;
+    std::optional<CIniFile>& ini = Host_Of(*ctx.game).files.ini;
     if (!ini) {
         Fail(ctx, message);
         return nullptr;
@@ -64,7 +65,7 @@ CIniFile* OpenIni(CallContext& ctx, const char* message) {
 }
 
 void CloseIni(CallContext& ctx) {
-    std::optional<CIniFile>& ini = ctx.game->files.ini;
+    std::optional<CIniFile>& ini = Host_Of(*ctx.game).files.ini;
     if (!ini) return;
     SaveIni(ctx, *ini);
     ini.reset();
@@ -85,7 +86,7 @@ void F_ini_open(CallContext& ctx, int, const RValue* a, RValue&) {
         if (!bytes) return Fail(ctx, "Error reading ini file - " + full.string());
         ini.Load(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
-    ctx.game->files.ini = std::move(ini);
+    Host_Of(*ctx.game).files.ini = std::move(ini);
 }
 
 void F_ini_close(CallContext& ctx, int, const RValue*, RValue&) {
@@ -155,7 +156,7 @@ void F_ini_section_delete(CallContext& ctx, int, const RValue* a, RValue&) {
 constexpr const char* kCurrentUser = "HKEY_CURRENT_USER";
 
 RegistryStore Store(CallContext& ctx) {
-    return RegistryStore(ctx.game ? ctx.game->files.registryDir : std::string());
+    return RegistryStore(ctx.game ? Host_Of(*ctx.game).files.registryDir : std::string());
 }
 
 std::string GameKey(CallContext& ctx) {
@@ -163,7 +164,7 @@ std::string GameKey(CallContext& ctx) {
 }
 
 const char* RootName(CallContext& ctx) {
-    switch (ctx.game ? ctx.game->files.registryRoot : RegistryRoot::CurrentUser) {
+    switch (ctx.game ? Host_Of(*ctx.game).files.registryRoot : RegistryRoot::CurrentUser) {
         case RegistryRoot::LocalMachine:
             return "HKEY_LOCAL_MACHINE";
         case RegistryRoot::ClassesRoot:
@@ -196,8 +197,8 @@ RegistryValue RealValue(double x) {
 void Write(CallContext& ctx, const char* root, const std::string& key, const std::string& name,
            const RegistryValue& v) {
     RegistryStore store = Store(ctx);
-    if (!store.Write(root, key, name, v) && ctx.game && !ctx.game->files.registryWarned) {
-        ctx.game->files.registryWarned = true;
+    if (!store.Write(root, key, name, v) && ctx.game && !Host_Of(*ctx.game).files.registryWarned) {
+        Host_Of(*ctx.game).files.registryWarned = true;
         std::fprintf(stderr, "brindle: cannot write the registry store in %s\n", store.Dir().c_str());
     }
 }
@@ -267,16 +268,16 @@ void F_registry_set_root(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
     switch (Arg_Int(a[0])) {
         case 1:
-            ctx.game->files.registryRoot = RegistryRoot::LocalMachine;
+            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::LocalMachine;
             break;
         case 2:
-            ctx.game->files.registryRoot = RegistryRoot::ClassesRoot;
+            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::ClassesRoot;
             break;
         case 3:
-            ctx.game->files.registryRoot = RegistryRoot::Users;
+            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::Users;
             break;
         default:
-            ctx.game->files.registryRoot = RegistryRoot::CurrentUser;
+            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::CurrentUser;
             break;
     }
 }

@@ -1,5 +1,6 @@
 // Date and time functions, the clipboard, priority, the application title, the window handle and
 // the compatibility functions that answer with fixed values.
+#include "host/host.h"
 #include "host/system.h"
 
 #include <sys/resource.h>
@@ -7,10 +8,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "script/lib/args.h"
-#include "host/dates.h"
 #include "game/game.h"
+#include "host/dates.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 
@@ -33,20 +34,20 @@ double Now(CallContext& ctx) {
 
 void F_clipboard_has_text(CallContext& ctx, int, const RValue*, RValue& r) {
     if (!ctx.game) return;
-    SystemState& s = ctx.game->system;
+    SystemState& s = Host_Of(*ctx.game).system;
     r.setReal((s.clipboardHasText ? s.clipboardHasText() : !s.clipboard.empty()) ? 1 : 0);
 }
 
 void F_clipboard_get_text(CallContext& ctx, int, const RValue*, RValue& r) {
     r.setString("");
     if (!ctx.game) return;
-    SystemState& s = ctx.game->system;
+    SystemState& s = Host_Of(*ctx.game).system;
     r.setString(s.clipboardGetText ? s.clipboardGetText() : s.clipboard);
 }
 
 void F_clipboard_set_text(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
-    SystemState& s = ctx.game->system;
+    SystemState& s = Host_Of(*ctx.game).system;
     if (s.clipboardSetText) {
         s.clipboardSetText(Arg_Str(a[0]));
     } else {
@@ -77,7 +78,7 @@ void F_set_program_priority(CallContext&, int, const RValue* a, RValue&) {
 
 void F_set_application_title(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game || !a[0].isString()) return;
-    SystemState& s = ctx.game->system;
+    SystemState& s = Host_Of(*ctx.game).system;
     s.applicationTitle = a[0].str();
     if (s.onApplicationTitle) s.onApplicationTitle(s.applicationTitle);
 }
@@ -213,7 +214,7 @@ void F_Vexa_GetDomain(CallContext&, int, const RValue*, RValue& r) {
     r.setString("unknown");
 }
 void F_Vexa_EnableAlphaBlend(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && a[0].isReal() && ctx.game->system.setAlphaBlend) ctx.game->system.setAlphaBlend(a[0].val > 0.5);
+    if (ctx.game && a[0].isReal() && Host_Of(*ctx.game).system.setAlphaBlend) Host_Of(*ctx.game).system.setAlphaBlend(a[0].val > 0.5);
 }
 
 constexpr FunctionDef kSystemFunctions[] = {

@@ -3,9 +3,9 @@
 // through the game's listener.
 #include <cstdio>
 
-#include "script/number_text.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/number_text.h"
 
 namespace brindle {
 

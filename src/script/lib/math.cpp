@@ -4,11 +4,12 @@
 #include <limits>
 #include <span>
 
-#include "script/lib/args.h"
-#include "world/random.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "world/random.h"
 
 namespace brindle {
 
@@ -25,9 +26,6 @@ constexpr char kErrArctan[] = "Error in function arctan().";
 constexpr char kErrArctan2[] = "Error in function arctan2().";
 constexpr char kErrPower[] = "Error in function power().";
 constexpr char kErrLogn[] = "Error in function logn().";
-
-constexpr double kDegToRad = 0.017453292519943295769;
-constexpr double kRadToDeg = 57.295779513082320877;
 
 using Args = const RValue*;
 

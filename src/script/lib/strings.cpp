@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "script/lib/args.h"
-#include "script/number_text.h"
-#include "base/text.h"
 #include "base/codepage.h"
-#include "graphics/fonts.h"
-#include "graphics/graphics.h"
+#include "base/text.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "script/number_text.h"
 
 namespace brindle {
 
@@ -87,7 +85,8 @@ uint8_t LowByte(const RValue& v) {
 }
 
 void F_chr(CallContext& ctx, int, Args args, RValue& r) {
-    const int32_t charset = ctx.game ? Text_CurrentCharset(Graphics_Of(*ctx.game)) : 1;
+    const WorldHooks* hooks = ctx.game ? &ctx.game->world.hooks : nullptr;
+    const int32_t charset = hooks && hooks->text_charset ? hooks->text_charset(*ctx.game) : 1;
     r.setString(CodePage_ByteToUtf8(CharsetToCodePage(charset), LowByte(args[0])));
 }
 

@@ -1,10 +1,10 @@
 // The sound_ family: playing, stopping, fading and panning sounds, their effects and 3D
 // parameters, sounds added and replaced at run time; and the cd_ family, which on this system
 // answers as a machine without a CD drive does.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "sound/sound.h"
 
 namespace brindle {

@@ -12,15 +12,15 @@
 
 #include <fmt/format.h>
 
-#include "script/lib/args.h"
-#include "ui/dialog_state.h"
-#include "ui/file_chooser.h"
-#include "graphics/graphics.h"
-#include "ui/dialog_paint.h"
-#include "platform/files.h"
 #include "game/game.h"
+#include "graphics/graphics.h"
+#include "platform/files.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "ui/dialog_paint.h"
+#include "ui/dialog_state.h"
+#include "ui/file_chooser.h"
 #include "world/input_state.h"
 
 namespace brindle {
@@ -434,13 +434,8 @@ constexpr FunctionDef kDialogFunctions[] = {
 
 }  // namespace
 
-void Functions_RegisterHighscores(FunctionRegistry& registry);
-void Functions_RegisterSplash(FunctionRegistry& registry);
-
 void Functions_RegisterDialogs(FunctionRegistry& registry) {
     registry.AddTable(kDialogFunctions);
-    Functions_RegisterHighscores(registry);
-    Functions_RegisterSplash(registry);
 }
 
 }  // namespace brindle

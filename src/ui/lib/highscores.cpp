@@ -6,15 +6,16 @@
 
 #include <fmt/format.h>
 
+#include "game/game.h"
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/registry.h"
+#include "script/functions.h"
 #include "script/lib/args.h"
 #include "script/lib/call.h"
+#include "ui/dialog_paint.h"
 #include "ui/dialog_state.h"
 #include "ui/dialogs.h"
-#include "host/registry.h"
-#include "graphics/graphics.h"
-#include "ui/dialog_paint.h"
-#include "game/game.h"
-#include "script/functions.h"
 #include "world/input_state.h"
 
 namespace brindle {
@@ -30,8 +31,8 @@ std::string Key(const Game& game) {
     return "\\Software\\Brindle\\Scores\\" + std::to_string(game.gameId);
 }
 
-RegistryStore Store(const Game& game) {
-    return RegistryStore(game.files.registryDir);
+RegistryStore Store(Game& game) {
+    return RegistryStore(Host_Of(game).files.registryDir);
 }
 
 // Characters of a UTF-8 name, each kept to its low eight bits.

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/lib/args.h"
-#include "ui/dialog_state.h"
-#include "ui/dialogs.h"
-#include "ui/dialog_paint.h"
-#include "platform/files.h"
 #include "game/game.h"
+#include "platform/files.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "ui/dialog_paint.h"
+#include "ui/dialog_state.h"
+#include "ui/dialogs.h"
 #include "world/image_files.h"
 #include "world/input_state.h"
 

@@ -12,8 +12,8 @@
 
 #include "game/game.h"
 #include "script/errors.h"
-#include "world/lib/builtin_vars_table.h"
 #include "world/events.h"
+#include "world/lib/builtin_vars_table.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -1,7 +1,7 @@
 // The collision functions: collision_ shapes, instance_position/place, position_ and place_.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/collision.h"
 #include "world/instances.h"
 

@@ -1,8 +1,8 @@
 // The event_ family: performing events of the calling instance from game code.
-#include "world/events.h"
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "world/events.h"
 
 namespace brindle {
 

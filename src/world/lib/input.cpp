@@ -1,8 +1,8 @@
 // The keyboard_, mouse_, joystick_ and io_ families: the input state the window's events fill in,
 // read and changed from game code.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/run.h"
 
 namespace brindle {
@@ -136,7 +136,7 @@ void WaitFor(Game& game, int32_t InputState::*field) {
     const bool bounded = game.world.max_steps >= 0;
     for (int64_t waited = 0; !bounded || waited < kBoundedWaitLimit; waited += kWaitSleep) {
         Pump(game);
-        if (in.*field != 0 || game.Run_NewRoom != kRequestNone) return;
+        if (in.*field != 0 || game.Run_NewRoom.Pending()) return;
         Run_Wait(game, kWaitSleep);
     }
 }

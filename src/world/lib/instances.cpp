@@ -1,10 +1,10 @@
 // The instance_ family: creating, destroying, changing, finding and (de)activating instances.
 #include <fmt/format.h>
 
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/instances.h"
 
 namespace brindle {

@@ -1,20 +1,18 @@
 // Motion functions: random and snapped moves, moving to contact or out of collisions, bouncing,
 // wrapping, setting motion and measuring distances.
 #include <cmath>
-#include <numbers>
 
-#include "script/lib/args.h"
-#include "world/random.h"
+#include "base/numbers.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/collision.h"
 #include "world/motion.h"
+#include "world/random.h"
 
 namespace brindle {
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180;
 
 int32_t ArgI(const RValue& v) {
     return static_cast<int32_t>(Arg_Int(v));
@@ -126,7 +124,7 @@ void F_motion_set(CallContext& ctx, int, const RValue* a, RValue&) {
 void F_motion_add(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.self) return;
     CInstance& s = *ctx.self;
-    const double d = Arg_Real(a[0]) * kDeg, sp = Arg_Real(a[1]);
+    const double d = Arg_Real(a[0]) * kDegToRad, sp = Arg_Real(a[1]);
     s.SetHSpeed(s.i_hspeed + std::cos(d) * sp);
     s.SetVSpeed(s.i_vspeed - std::sin(d) * sp);
 }

@@ -1,8 +1,8 @@
 // The path_ family: following, reading, changing and the path list.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/paths.h"
 
 namespace brindle {

@@ -1,8 +1,8 @@
 // The mp_ family: straight-line and potential-field planning, and motion-planning grids.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/collision.h"
 #include "world/motion.h"
 #include "world/paths.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "script/lib/args.h"
-#include "world/lib/tile_args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/events.h"
+#include "world/lib/tile_args.h"
 #include "world/retired.h"
 
 namespace brindle {

@@ -2,9 +2,9 @@
 // loading the game, and sleep.
 #include <cmath>
 
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 #include "world/run.h"
 
 namespace brindle {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "script/lib/args.h"
-#include "world/lib/tile_args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
+#include "world/lib/tile_args.h"
 #include "world/room.h"
 
 namespace brindle {

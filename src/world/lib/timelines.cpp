@@ -1,8 +1,8 @@
 // The timeline_ family: time line resources changed from game code.
-#include "script/lib/args.h"
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/functions.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 

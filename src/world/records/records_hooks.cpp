@@ -41,17 +41,13 @@ class WorldTriggerHost : public TriggerHost {
     Game& game_;
 };
 
-bool Pending(const Game& game) {
-    return game.Run_NewRoom != kRequestNone;
-}
-
 }  // namespace
 
 void TimeLine_StepAll(Game& game) {
     CRoom* room = game.world.room;
     if (!room) return;
     const int32_t count = room->Number();
-    for (int32_t i = 0; i < count && game.world.room == room && !Pending(game); ++i) {
+    for (int32_t i = 0; i < count && game.world.room == room && !game.Run_NewRoom.Pending(); ++i) {
         CInstance* inst = room->Instance(i);
         if (!inst || inst->i_marked) continue;
         TimeLineCursor c{inst->i_timelineindex, inst->i_timelineposition, inst->i_timelinespeed,
@@ -69,7 +65,7 @@ void TimeLine_StepAll(Game& game) {
                 ev.event_type = saved.event_type;
                 ev.event_number = saved.event_number;
             },
-            [&] { return Pending(game); });
+            [&] { return game.Run_NewRoom.Pending(); });
     }
 }
 

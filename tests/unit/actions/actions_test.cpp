@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "runner/families.h"
 #include "script/functions.h"
 
 namespace brindle::test {

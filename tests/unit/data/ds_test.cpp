@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "data/ds.h"
 #include "../library_fixture.h"
+#include "data/ds.h"
 
 namespace brindle::test {
 namespace {
@@ -116,7 +116,7 @@ TEST_F(Ds, PrecisionDecidesEqualReals) {
     EXPECT_EQ(Real("ds_list_find_index", {l, R(1e6 + 1e-7)}), 1);
     EXPECT_EQ(Real("ds_list_find_index", {l, R(1e6 + 1e-5)}), -1);
     Call("ds_set_precision", {R(-0.5)});
-    EXPECT_EQ(game.ds.precision, 0.5);
+    EXPECT_EQ(DataStructures_Of(game).precision, 0.5);
     EXPECT_EQ(Real("ds_list_find_index", {l, R(1e6 + 0.5)}), 1);
 }
 

@@ -1,7 +1,7 @@
 // The font_ functions, the text state functions and measuring through the registry.
+#include "../library_fixture.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
-#include "../library_fixture.h"
 
 namespace brindle::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/png_write.h"
 #include "../library_fixture.h"
+#include "stream/png.h"
 #include "world/image_files.h"
 #include "world/retired.h"
 

@@ -2,12 +2,12 @@
 // one font goes out in one draw call, and fonts without a texture or sprite draw nothing.
 #include <gtest/gtest.h>
 
+#include "game/game.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
 #include "graphics/text_draw.h"
 #include "headless_renderer.h"
 #include "platform/platform.h"
-#include "game/game.h"
 
 namespace brindle {
 namespace {

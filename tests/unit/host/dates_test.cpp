@@ -1,9 +1,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/dates.h"
-#include "host/system.h"
 #include "../library_fixture.h"
+#include "host/dates.h"
+#include "host/host.h"
+#include "host/system.h"
 
 namespace brindle::test {
 namespace {
@@ -126,13 +127,13 @@ TEST_F(Dates, ClipboardTitleAndBlending) {
     EXPECT_EQ(Real("clipboard_has_text", {}), 1);
     EXPECT_EQ(Str("clipboard_get_text", {}), "copied");
     std::string title;
-    game.system.onApplicationTitle = [&](const std::string& t) { title = t; };
+    Host_Of(game).system.onApplicationTitle = [&](const std::string& t) { title = t; };
     Call("set_application_title", {R(5)});
     EXPECT_EQ(title, "");
     Call("set_application_title", {S("My game")});
     EXPECT_EQ(title, "My game");
     int blend = -1;
-    game.system.setAlphaBlend = [&](bool on) { blend = on; };
+    Host_Of(game).system.setAlphaBlend = [&](bool on) { blend = on; };
     Call("Vexa_EnableAlphaBlend", {R(0.5)});
     EXPECT_EQ(blend, 0);
     Call("Vexa_EnableAlphaBlend", {R(0.6)});

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "../library_fixture.h"
+#include "host/host.h"
 #include "host/ini.h"
 #include "host/registry.h"
-#include "../library_fixture.h"
 
 namespace brindle::test {
 namespace {
@@ -24,7 +25,7 @@ class Files : public LibraryTest {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
-        game.files.registryDir = (dir_ / "registry").string();
+        Host_Of(game).files.registryDir = (dir_ / "registry").string();
     }
     void TearDown() override {
         fs::current_path(old_);
@@ -262,7 +263,7 @@ TEST_F(Files, ProgramsCommandLineEnvironmentDisks) {
     EXPECT_TRUE(fs::exists("second"));
     Call("execute_program", {S("no-such-program-here"), S(""), R(0)});
     EXPECT_NE(errors.find("Cannot execute no-such-program-here"), std::string::npos);
-    game.files.commandLine = {"/games/g", "-a", "two words"};
+    Host_Of(game).files.commandLine = {"/games/g", "-a", "two words"};
     EXPECT_EQ(Real("parameter_count", {}), 2);
     EXPECT_EQ(Str("parameter_string", {R(2)}), "two words");
     EXPECT_EQ(Str("parameter_string", {R(0)}), "/games/g");
@@ -451,7 +452,7 @@ TEST_F(Files, DamagedOrUnwritableRegistryStoreLosesNothing) {
     Call("registry_write_string", {S("b"), S("2")});
     EXPECT_EQ(r.str(), "");
     EXPECT_EQ(Slurp(file.string()), "{not json");  // left in place
-    game.files.registryDir = "/dev/null/registry";
+    Host_Of(game).files.registryDir = "/dev/null/registry";
     Call("registry_write_string", {S("a"), S("1")});
     EXPECT_EQ(Str("registry_read_string", {S("a")}), "");
 }

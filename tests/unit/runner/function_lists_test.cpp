@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "runner/families.h"
 #include "script/functions.h"
 
 namespace brindle {

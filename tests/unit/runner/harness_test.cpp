@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/harness.h"
 #include "../world/world_fixture.h"
+#include "runner/harness.h"
 
 namespace brindle::test {
 namespace {
@@ -56,17 +56,17 @@ TEST(Harness, BoundedRunFeedsScriptedInputAndEndsTheGame) {
     t.AddRoom("r", rec);
     const std::string path = testing::TempDir() + "/harness_input.txt";
     std::ofstream(path) << "1 key tap a\n";
-    WorldRunOptions opts;
+    HarnessOptions opts;
     opts.headless = true;
     opts.frames = 4;
     opts.seed = 7;
     opts.inputFile = path;
-    EXPECT_EQ(Run_Game(t.game, opts), kExitClean);
+    EXPECT_EQ(Harness_Run(t.game, opts), kExitClean);
     EXPECT_EQ(t.Joined(), "press@1 release@2 gameend@100001");
     EXPECT_EQ(t.w.Run_StepCount, 4);
     opts.inputFile = testing::TempDir() + "/no_such_input.txt";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run_Game(t.game, opts), kExitUsage);
+    EXPECT_EQ(Harness_Run(t.game, opts), kExitUsage);
     testing::internal::GetCapturedStderr();
 }
 
@@ -78,10 +78,10 @@ TEST(Harness, FatalErrorGivesItsOwnExitStatusAfterTheEndEvents) {
     CRoomRecord rec;
     rec.r_instances = {TestWorld::Placed(a, 100001)};
     t.AddRoom("r", rec);
-    WorldRunOptions opts;
+    HarnessOptions opts;
     opts.frames = 10;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run_Game(t.game, opts), kExitFatal);
+    EXPECT_EQ(Harness_Run(t.game, opts), kExitFatal);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.Joined(), "roomend@100001");
     EXPECT_EQ(t.w.Run_StepCount, 0);

@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "container.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "project.h"
-#include "game/game.h"
+#include "runner/harness.h"
 #include "runner/runner.h"
 #include "world/world_script.h"
 
@@ -70,7 +71,7 @@ class RecordReplay : public testing::Test {
             World_AttachNames(r.game);
             World_InstallScriptHooks(r.game);
             Graphics_Attach(r.game, r.platform, r.options.capture, r.options.captureEvery);
-            r.runGame = [](Runner& run) { return World_RunGame(run.game, run.options); };
+            r.runGame = [](Runner& run) { return Harness_RunGame(run.game, run.options); };
         });
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0);

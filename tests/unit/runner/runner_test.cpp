@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "container.h"
+#include "game/game.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "game/game.h"
-#include "runner/runner.h"
 #include "platform/trace.h"
 #include "runner/harness.h"
+#include "runner/runner.h"
 
 using namespace brindle;
 namespace fs = std::filesystem;

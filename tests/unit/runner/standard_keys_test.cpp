@@ -33,27 +33,27 @@ TEST(StandardKeys, EachKeyActsOnceWhenItsSettingIsOn) {
         int32_t key;
         bool on;
         std::vector<std::string> calls;
-        int32_t newRoom;
+        RunRequest newRoom;
     } cases[] = {
-        {112, true, {"info", "clear"}, -1},
-        {27, true, {}, -100},
-        {115, true, {"fullscreen"}, -1},
-        {116, true, {"save _save42.sav"}, -1},
-        {117, true, {"load _save42.sav"}, -1},
-        {120, true, {"shot screenshot"}, -1},
-        {65, true, {}, -1},
-        {27, false, {}, -1},
-        {112, false, {}, -1},
-        {120, false, {}, -1},
+        {112, true, {"info", "clear"}, kRequestNone},
+        {27, true, {}, kRequestEnd},
+        {115, true, {"fullscreen"}, kRequestNone},
+        {116, true, {"save _save42.sav"}, kRequestNone},
+        {117, true, {"load _save42.sav"}, kRequestNone},
+        {120, true, {"shot screenshot"}, kRequestNone},
+        {65, true, {}, kRequestNone},
+        {27, false, {}, kRequestNone},
+        {112, false, {}, kRequestNone},
+        {120, false, {}, kRequestNone},
     };
     for (const auto& c : cases) {
         Recorder rec;
-        int32_t newRoom = -1;
+        RunRequest newRoom = kRequestNone;
         int32_t lastkey = c.key;
         EXPECT_FALSE(Run_StandardKeys(newRoom, rec.Hooks(), c.on ? all : none, lastkey, 42));
         EXPECT_EQ(rec.calls, c.calls) << c.key;
         EXPECT_EQ(newRoom, c.newRoom) << c.key;
-        const bool acted = !c.calls.empty() || c.newRoom != -1;
+        const bool acted = !c.calls.empty() || c.newRoom.Pending();
         EXPECT_EQ(lastkey, acted ? 0 : c.key) << c.key;
         // Cleared, so the same press does nothing in the next step.
         Run_StandardKeys(newRoom, rec.Hooks(), c.on ? all : none, lastkey, 42);
@@ -70,20 +70,20 @@ TEST(StandardKeys, ScreenshotTakesTheFirstFreeNumberFrom100) {
 TEST(CloseButton, RulesInOrderOfPrecedence) {
     const struct {
         bool info, splash, asEsc;
-        int32_t newRoom;
+        RunRequest newRoom;
         CloseAction action;
     } cases[] = {
-        {true, true, true, -1, CloseAction::CloseGameInfo},
-        {false, true, true, -1, CloseAction::CloseSplash},
-        {false, false, true, -1, CloseAction::SimulateEscape},
-        {false, false, true, 3, CloseAction::SimulateEscape},
-        {false, false, false, -1, CloseAction::CloseEvent},
-        {false, false, false, -100, CloseAction::None},
-        {false, false, false, 0, CloseAction::None},
+        {true, true, true, kRequestNone, CloseAction::CloseGameInfo},
+        {false, true, true, kRequestNone, CloseAction::CloseSplash},
+        {false, false, true, kRequestNone, CloseAction::SimulateEscape},
+        {false, false, true, RunRequest::Room(3), CloseAction::SimulateEscape},
+        {false, false, false, kRequestNone, CloseAction::CloseEvent},
+        {false, false, false, kRequestEnd, CloseAction::None},
+        {false, false, false, RunRequest::Room(0), CloseAction::None},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run_CloseAction(c.info, c.splash, c.asEsc, c.newRoom), c.action)
-            << c.info << c.splash << c.asEsc << " " << c.newRoom;
+            << c.info << c.splash << c.asEsc << " " << static_cast<int>(c.newRoom.kind);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(CloseButton, WithoutCloseAsEscRunsTheCloseEventUnlessARequestIsPending) {
     game.run_hooks.performCloseEvent = [&] { ++events; };
     Run_CloseButton(game, false);
     EXPECT_EQ(events, 1);
-    game.Run_NewRoom = 2;
+    game.Run_NewRoom = RunRequest::Room(2);
     Run_CloseButton(game, false);
     EXPECT_EQ(events, 1);
     EXPECT_FALSE(game.world.input.key_down[27]);

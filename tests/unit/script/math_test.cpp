@@ -1,8 +1,8 @@
 #include <cmath>
 #include <set>
 
-#include "world/random.h"
 #include "../library_fixture.h"
+#include "world/random.h"
 
 namespace brindle::test {
 namespace {

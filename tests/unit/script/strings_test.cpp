@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
+#include "../library_fixture.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
-#include "../library_fixture.h"
 
 namespace brindle::test {
 namespace {

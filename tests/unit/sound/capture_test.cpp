@@ -7,8 +7,9 @@
 #include <fstream>
 
 #include "container.h"
-#include "project.h"
 #include "game/game.h"
+#include "project.h"
+#include "runner/harness.h"
 #include "runner/runner.h"
 #include "sound/decoders.h"
 #include "sound_fixture.h"
@@ -76,7 +77,7 @@ class CaptureTest : public testing::Test {
         const int status = Runner_Main(options, [](Runner& r) {
             World_AttachNames(r.game);
             World_InstallScriptHooks(r.game);
-            r.runGame = [](Runner& run) { return World_RunGame(run.game, run.options); };
+            r.runGame = [](Runner& run) { return Harness_RunGame(run.game, run.options); };
         });
         EXPECT_EQ(status, 0);
         return soundtest::ReadWav(options.captureAudio);

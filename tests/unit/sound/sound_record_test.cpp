@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "container.h"
-#include "project.h"
 #include "game/load_ui.h"
+#include "project.h"
 #include "sound/sound.h"
 #include "sound_fixture.h"
 

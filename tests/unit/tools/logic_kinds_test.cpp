@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "container.h"
-#include "project.h"
 #include "game/load_ui.h"
+#include "project.h"
 #include "world/records/object_records.h"
 #include "world/records/room_records.h"
 #include "world/timelines.h"

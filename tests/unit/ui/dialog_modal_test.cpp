@@ -6,16 +6,17 @@
 
 #include <filesystem>
 
-#include "ui/dialog_paint.h"
-#include "ui/dialog_state.h"
-#include "ui/dialogs.h"
-#include "graphics/png_write.h"
-#include "script/functions.h"
-#include "world/image_files.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
-#include "game/game.h"
+#include "runner/families.h"
+#include "script/functions.h"
+#include "stream/png.h"
+#include "ui/dialog_paint.h"
+#include "ui/dialog_state.h"
+#include "ui/dialogs.h"
+#include "world/image_files.h"
 
 namespace brindle {
 namespace {

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../library_fixture.h"
+#include "host/host.h"
+#include "runner/families.h"
 #include "ui/dialog_state.h"
 #include "ui/dialog_ui.h"
 #include "ui/dialogs.h"
 #include "ui/file_chooser.h"
-#include "../library_fixture.h"
 
 namespace brindle::test {
 namespace {
@@ -305,7 +307,7 @@ class DialogFunctions : public LibraryTest {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        game.files.registryDir = (dir_ / "registry").string();
+        Host_Of(game).files.registryDir = (dir_ / "registry").string();
         game.gameId = 42;
     }
     void TearDown() override { fs::remove_all(dir_); }

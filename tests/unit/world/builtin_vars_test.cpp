@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "world/events.h"
 #include "world/lib/builtin_vars.h"
 #include "world/lib/builtin_vars_table.h"
-#include "world/events.h"
 #include "world/run.h"
 
 namespace brindle {

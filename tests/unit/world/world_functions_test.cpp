@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "runner/families.h"
 #include "script/functions.h"
 #include "world_fixture.h"
 
@@ -136,7 +137,7 @@ TEST(RoomFunctions, NavigationAndFatalEnds) {
     EXPECT_EQ(f.call("room_next", nullptr, {0}), 1);
     EXPECT_EQ(f.call("room_next", nullptr, {1}), -1);
     f.call("room_goto_next", nullptr, {});
-    EXPECT_EQ(f.t.game.Run_NewRoom, 1);
+    EXPECT_EQ(f.t.game.Run_NewRoom, RunRequest::Room(1));
     f.t.game.Run_NewRoom = kRequestNone;
     testing::internal::CaptureStderr();
     f.call("room_goto_previous", nullptr, {});

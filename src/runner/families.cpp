@@ -1,3 +1,4 @@
+#include "script/builtin_vars.h"
 #include "script/functions.h"
 
 namespace brindle {
@@ -34,6 +35,7 @@ void Functions_RegisterFonts(FunctionRegistry& registry);
 void Functions_RegisterImageResources(FunctionRegistry& registry);
 void Functions_RegisterWorldResources(FunctionRegistry& registry);
 void Functions_RegisterTiles(FunctionRegistry& registry);
+void BuiltinVars_Register(BuiltInVariableRegistry& registry);
 
 // Each family file ends with its own table and a Register function; the order here fixes the
 // built-in indices.
@@ -70,6 +72,11 @@ void Functions_RegisterAll(FunctionRegistry& registry) {
     Functions_RegisterImageResources(registry);
     Functions_RegisterWorldResources(registry);
     Functions_RegisterTiles(registry);
+}
+
+// The built-in variables sit in one table of their own; its order fixes their indices.
+void Variables_RegisterAll(BuiltInVariableRegistry& registry) {
+    BuiltinVars_Register(registry);
 }
 
 }  // namespace brindle

@@ -10,7 +10,11 @@ namespace brindle {
 void Script_Init(Game& game) {
     ScriptRuntime& rt = game.script;
     if (rt.functions.Count() == 0) Functions_RegisterAll(rt.functions);
-    if (rt.builtins.Count() == 0) Variables_RegisterAll(rt);
+    if (rt.builtins.Count() == 0) {
+        Variables_RegisterAll(rt.builtins);
+        rt.argument0_index = rt.builtins.Find("argument0");
+        rt.argument_array_index = rt.builtins.Find("argument");
+    }
 }
 
 bool Script_LoadAll(Game& game) {

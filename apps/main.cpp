@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     // Character classes and case mapping follow the user's locale; numbers keep the C locale's
     // format, since games read and write them with a dot.
     std::setlocale(LC_CTYPE, "");
-    brindle::Functions_SetRegistrar(brindle::Functions_RegisterAll);
+    brindle::Builtins_Install(brindle::Builtins_Tables());
     brindle::Trace_InstallTerminateHandler();
     brindle::Trace_Setup(brindle::Trace_Requested(argc, argv, std::getenv("VXLOG_TRACE")),
                          brindle::platform::JoinPath(brindle::platform::ExecutableDir(), "Trace.log"));

@@ -27,8 +27,6 @@ done
 
 while IFS= read -r file; do
   rel=${file#"$src"/}
-  # The language still registers the built-in variables from the world's table.
-  [ "$rel" = "script/builtin_vars.cpp" ] && continue
   module=${rel%%/*}
   rest=${rel#*/}
   libdir=""

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "runner/families.h"
+#include "script/builtin_vars.h"
 #include "script/functions.h"
 
 namespace brindle {
@@ -45,6 +46,8 @@ void Functions_RegisterDrawPaths(FunctionRegistry& registry);  // graphics/lib/d
 void Functions_RegisterImageResources(FunctionRegistry& registry);  // graphics/lib/resources_images.cpp
 void Functions_RegisterWorldResources(FunctionRegistry& registry);  // world/lib/resources_world.cpp
 void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cpp
+
+void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
 namespace {
 
@@ -96,6 +99,16 @@ std::span<const Family> Functions_Families() {
 
 void Functions_RegisterAll(FunctionRegistry& registry) {
     for (const Family& family : kFamilies) family.reg(registry);
+}
+
+// The built-in variables sit in one table of their own (world/lib/builtin_vars_table.cpp); its
+// order fixes their indices.
+void Variables_RegisterAll(BuiltInVariableRegistry& registry) {
+    BuiltinVars_Register(registry);
+}
+
+BuiltinTables Builtins_Tables() {
+    return {Functions_RegisterAll, Variables_RegisterAll};
 }
 
 }  // namespace brindle

@@ -2,9 +2,9 @@
 // The families of built-in functions in registration order (runner/families.cpp).
 #include <span>
 
-namespace brindle {
+#include "script/functions.h"
 
-class FunctionRegistry;
+namespace brindle {
 
 struct Family {
     const char* name;
@@ -12,8 +12,11 @@ struct Family {
 };
 
 std::span<const Family> Functions_Families();
-// Registers every family in the table's order; what the program installs with
-// Functions_SetRegistrar (script/functions.h).
+// Registers every family in the table's order.
 void Functions_RegisterAll(FunctionRegistry& registry);
+// Registers every built-in variable in index order.
+void Variables_RegisterAll(BuiltInVariableRegistry& registry);
+// Both, as the program installs them at start with Builtins_Install (script/functions.h).
+BuiltinTables Builtins_Tables();
 
 }  // namespace brindle

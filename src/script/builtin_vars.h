@@ -1,25 +1,28 @@
 #pragma once
-// Registration of the built-in variables: every name of the world's table, in its order, with the
-// getter and setter that some family provides for it (found by name).
-#include <span>
+// The language's own built-in variables: script arguments and the error variables. Their rows are
+// in the table of built-in variables with everyone else's.
+#include <cstdint>
 
 #include "script/variables.h"
 
 namespace brindle {
 
-struct ScriptRuntime;
+struct Game;
+struct CInstance;
 
-struct VarHandlerDef {
-    const char* name;
-    TVarGetter getter;
-    TVarSetter setter;
-};
-
-// The language's own handlers: script arguments and the error variables.
-std::span<const VarHandlerDef> Variables_ScriptHandlers();
-
-// Fills the registry (a name without handlers reads and writes nothing) and remembers the
-// indices the compiler needs.
-void Variables_RegisterAll(ScriptRuntime& rt);
+// argument0 .. argument15 (N from 0 to 15).
+template <int N>
+bool Variables_GetArgument(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+template <int N>
+bool Variables_SetArgument(Game& game, CInstance* inst, int64_t arrind, const RValue& val);
+// argument[i]
+bool Variables_GetArgumentArray(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+bool Variables_SetArgumentArray(Game& game, CInstance* inst, int64_t arrind, const RValue& val);
+bool Variables_GetArgCount(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+bool Variables_GetArgRelative(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+bool Variables_GetErrorOccurred(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+bool Variables_SetErrorOccurred(Game& game, CInstance* inst, int64_t arrind, const RValue& val);
+bool Variables_GetErrorLast(Game& game, CInstance* inst, int64_t arrind, RValue& out);
+bool Variables_SetErrorLast(Game& game, CInstance* inst, int64_t arrind, const RValue& val);
 
 }  // namespace brindle

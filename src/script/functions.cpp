@@ -4,16 +4,16 @@ namespace brindle {
 
 namespace {
 
-FamilyRegistrar g_registrar = nullptr;
+BuiltinTables g_tables;
 
 }  // namespace
 
-void Functions_SetRegistrar(FamilyRegistrar registrar) {
-    g_registrar = registrar;
+void Builtins_Install(BuiltinTables tables) {
+    g_tables = tables;
 }
 
-FamilyRegistrar Functions_Registrar() {
-    return g_registrar;
+const BuiltinTables& Builtins_Installed() {
+    return g_tables;
 }
 
 void FunctionRegistry::Add(std::string_view name, TRoutine routine, int32_t argnumb) {

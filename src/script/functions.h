@@ -56,12 +56,17 @@ class FunctionRegistry {
     std::vector<RFunction> functions_;
 };
 
-// Fills a registry with every family of built-in functions, in their fixed order. The language
-// knows no family itself: the program that links the engines (the executable, the tests' and the
-// fuzzers' mains) installs the family table (runner/families.h) once at start, and a game's
-// registry is filled from it at the first compile.
-using FamilyRegistrar = void (*)(FunctionRegistry& registry);
-void Functions_SetRegistrar(FamilyRegistrar registrar);
-FamilyRegistrar Functions_Registrar();
+class BuiltInVariableRegistry;
+
+// The tables of built-in functions and variables. The language knows none itself: the program
+// that links the engines (the executable, the tests' and the fuzzers' mains) installs the
+// runner's tables (runner/families.h) once at start, and a game's registries are filled from
+// them when it starts running code.
+struct BuiltinTables {
+    void (*functions)(FunctionRegistry& registry) = nullptr;
+    void (*variables)(BuiltInVariableRegistry& registry) = nullptr;
+};
+void Builtins_Install(BuiltinTables tables);
+const BuiltinTables& Builtins_Installed();
 
 }  // namespace brindle

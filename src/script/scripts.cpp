@@ -9,8 +9,13 @@ namespace brindle {
 
 void Script_Init(Game& game) {
     ScriptRuntime& rt = game.script;
-    if (rt.functions.Count() == 0 && Functions_Registrar()) Functions_Registrar()(rt.functions);
-    if (rt.builtins.Count() == 0) Variables_RegisterAll(rt);
+    const BuiltinTables& tables = Builtins_Installed();
+    if (rt.functions.Count() == 0 && tables.functions) tables.functions(rt.functions);
+    if (rt.builtins.Count() == 0 && tables.variables) {
+        tables.variables(rt.builtins);
+        rt.argument0_index = rt.builtins.Find("argument0");
+        rt.argument_array_index = rt.builtins.Find("argument");
+    }
 }
 
 bool Script_LoadAll(Game& game) {

@@ -178,7 +178,7 @@ void WriteProject(const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    Functions_SetRegistrar(Functions_RegisterAll);
+    Builtins_Install(Builtins_Tables());
     namespace fs = std::filesystem;
     const std::string root = argv[1];
     for (const char* sub : {"loader", "script", "save", "project", "library", "decoder"})

@@ -14,7 +14,7 @@
 using namespace brindle;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Functions_SetRegistrar(Functions_RegisterAll);
+    Builtins_Install(Builtins_Tables());
     return 0;
 }
 

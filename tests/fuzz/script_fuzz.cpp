@@ -27,7 +27,7 @@ QuietHost g_host;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout);
-    Functions_SetRegistrar(Functions_RegisterAll);
+    Builtins_Install(Builtins_Tables());
     return 0;
 }
 

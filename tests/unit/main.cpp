@@ -6,7 +6,7 @@
 #include "script/functions.h"
 
 int main(int argc, char** argv) {
-    brindle::Functions_SetRegistrar(brindle::Functions_RegisterAll);
+    brindle::Builtins_Install(brindle::Builtins_Tables());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

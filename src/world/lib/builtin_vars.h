@@ -1,35 +1,19 @@
 #pragma once
-// The getters and setters behind the built-in variables. Per-instance variables read and write
-// the given instance; global ones ignore it. Array variables get the combined index (i, or
-// i * 32000 + j). Variables whose state belongs to subsystems not here yet hold a plain value.
+// Looking up and registering the built-in variables of the table (world/lib/builtin_vars_table.h).
 #include <cstdint>
-#include <span>
 #include <string_view>
 
-#include "script/builtin_vars.h"
-#include "script/value.h"
+#include "world/lib/builtin_vars_table.h"
 
 namespace brindle {
 
-struct Game;
-struct CInstance;
+// The row of a variable by name; null for a name that is not a built-in variable.
+const BuiltinVarSpec* BuiltinVars_Find(std::string_view name);
 
-using BuiltinGetter = bool (*)(Game& game, CInstance* inst, int64_t arrind, RValue& out);
-using BuiltinSetter = bool (*)(Game& game, CInstance* inst, int64_t arrind, const RValue& val);
-
-struct BuiltinVarHandlers {
-    BuiltinGetter get = nullptr;
-    BuiltinSetter set = nullptr;
-};
-
-// The handlers of a variable of the table (world/builtin_vars_table.h) by name; null for a name
-// that is not a built-in variable.
-const BuiltinVarHandlers* BuiltinVars_Find(std::string_view name);
-
-// Every variable of the table with its handlers, for the registry (script/builtin_vars.h).
-std::span<const VarHandlerDef> Variables_WorldHandlers();
-
-// Where plain global values are kept: one slot per position of the global table.
+// The position of a variable in the global group (where its plain value would be kept), or -1.
 int32_t BuiltinVars_GlobalSlot(std::string_view name);
+
+// Adds every variable of the table, in its order, to the registry.
+void BuiltinVars_Register(BuiltInVariableRegistry& registry);
 
 }  // namespace brindle

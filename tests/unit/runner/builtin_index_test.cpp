@@ -42,7 +42,7 @@ TEST(BuiltinIndex, EveryFunctionAndVariableKeepsItsIndex) {
     FunctionRegistry functions;
     Functions_RegisterAll(functions);
     ScriptRuntime rt;
-    Variables_RegisterAll(rt);
+    Variables_RegisterAll(rt.builtins);
     int32_t f = 0, v = 0;
     for (const Listed& l : listed) {
         if (l.kind == "function") {

@@ -37,12 +37,28 @@ struct VarWorld {
 TEST(BuiltinVars, EveryEntryHasHandlersMatchingItsAccess) {
     for (auto table : {BuiltinVars_InstanceTable(), BuiltinVars_GlobalTable()})
         for (const auto& spec : table) {
-            const BuiltinVarHandlers* h = BuiltinVars_Find(spec.name);
+            const BuiltinVarSpec* h = BuiltinVars_Find(spec.name);
             ASSERT_NE(h, nullptr) << spec.name;
             EXPECT_NE(h->get, nullptr) << spec.name;
             EXPECT_EQ(h->set != nullptr, spec.canset) << spec.name;
         }
     EXPECT_EQ(BuiltinVars_Find("not_a_variable"), nullptr);
+}
+
+TEST(BuiltinVars, RegistrationFollowsTheTable) {
+    BuiltInVariableRegistry registry;
+    BuiltinVars_Register(registry);
+    int32_t index = 0;
+    for (auto table : {BuiltinVars_InstanceTable(), BuiltinVars_GlobalTable()})
+        for (const auto& spec : table) {
+            const RBuiltInVariable* v = registry.At(index++);
+            ASSERT_NE(v, nullptr) << spec.name;
+            EXPECT_EQ(v->name, spec.name);
+            EXPECT_EQ(v->getter, spec.get) << spec.name;
+            EXPECT_EQ(v->setter, spec.set) << spec.name;
+            EXPECT_EQ(v->canset, spec.canset) << spec.name;
+        }
+    EXPECT_EQ(registry.Count(), index);
 }
 
 TEST(BuiltinVars, Rules) {
@@ -72,10 +88,15 @@ TEST(BuiltinVars, Rules) {
     EXPECT_EQ(w.g.world.room->r_view[0].xview, 7);
     EXPECT_EQ(w.Get("brindle_version").val, 810);
     EXPECT_EQ(w.Get("event_type").val, w.g.world.ev.event_type);
-    // Variables of subsystems that keep no state yet hold what was stored.
+    // Script arguments, and variables of subsystems that keep no state yet, hold what was stored.
     w.Set("argument3", 7);
     EXPECT_EQ(w.Get("argument3").val, 7);
     EXPECT_EQ(w.Get("argument4").val, 0);
+    w.Set("show_score", 1);
+    w.Set("caption_score", 5);
+    EXPECT_EQ(w.Get("show_score").val, 1);
+    EXPECT_EQ(w.Get("caption_score").val, 5);
+    EXPECT_EQ(w.Get("show_lives").val, 0);
 }
 
 TEST(BuiltinVars, RoomSpeedRefusesNonPositive) {

@@ -15,7 +15,7 @@ import re
 import shutil
 
 HERE = pathlib.Path(__file__).resolve().parent
-SRC = HERE.parents[2] / "src" / "functions"
+SRC = HERE.parents[2] / "src"
 PROJECT = HERE / "project"
 
 # Families swept after the drawing ones.
@@ -65,7 +65,8 @@ TABLE_ROW = re.compile(r'^\s*\{"([A-Za-z_0-9]+)",\s*[^"]*?,\s*(-?\d+)\},', re.M)
 
 
 def table(family):
-    text = (SRC / f"{family}.cpp").read_text()
+    # A family file sits in the lib/ folder of its module.
+    text = next(SRC.glob(f"*/lib/{family}.cpp")).read_text()
     return [(m.group(1), int(m.group(2))) for m in TABLE_ROW.finditer(text)]
 
 

@@ -11,8 +11,6 @@
 
 namespace brindle::actions {
 
-using Args = const RValue*;
-
 inline RValue R(double v) {
     return RValue(v);
 }

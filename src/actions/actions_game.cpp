@@ -151,7 +151,7 @@ void F_action_set_alarm(CallContext& ctx, int, Args args, RValue&) {
 void F_action_sleep(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     Game& game = *ctx.game;
-    if (D(args[1]) >= 0.5) {
+    if (Arg_Flag(args[1])) {
         Run_DrawRoom(game);
         if (game.world.hooks.present_frame) game.world.hooks.present_frame(game);
     }
@@ -160,7 +160,7 @@ void F_action_sleep(CallContext& ctx, int, Args args, RValue&) {
 
 void SetTimeline(CInstance& self, const RValue& timeline, const RValue& position) {
     self.i_timelineindex = I(timeline);
-    self.i_timelineposition = static_cast<double>(Arg_Int(position));
+    self.i_timelineposition = Arg_Rounded(position);
 }
 
 void F_action_set_timeline(CallContext& ctx, int, Args args, RValue&) {
@@ -192,7 +192,7 @@ void F_action_timeline_stop(CallContext& ctx, int, Args, RValue&) {
 
 void F_action_set_timeline_position(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.self) return;
-    const double position = static_cast<double>(Arg_Int(args[0]));
+    const double position = Arg_Rounded(args[0]);
     ctx.self->i_timelineposition = Value(ctx, ctx.self->i_timelineposition, position);
 }
 
@@ -223,7 +223,7 @@ void OpenWebPage(CallContext& ctx, const RValue& address) {
 }
 
 void F_action_splash_web(CallContext& ctx, int, Args args, RValue&) {
-    if (D(args[1]) >= 0.5) {
+    if (Arg_Flag(args[1])) {
         OpenWebPage(ctx, args[0]);
         return;
     }
@@ -316,7 +316,7 @@ void F_action_draw_variable(CallContext& ctx, int, Args args, RValue&) {
 void F_action_set_score(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     double& score = ctx.game->world.score;
-    score = Value(ctx, score, static_cast<double>(Arg_Int(args[0])));
+    score = Value(ctx, score, Arg_Rounded(args[0]));
 }
 
 void F_action_if_score(CallContext& ctx, int, Args args, RValue& result) {
@@ -338,7 +338,7 @@ void SetWithEvent(CallContext& ctx, double& field, double value, int32_t event) 
 void F_action_set_life(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     double& lives = ctx.game->world.lives;
-    SetWithEvent(ctx, lives, Value(ctx, lives, static_cast<double>(Arg_Int(args[0]))), ev_no_more_lives);
+    SetWithEvent(ctx, lives, Value(ctx, lives, Arg_Rounded(args[0])), ev_no_more_lives);
 }
 
 void F_action_if_life(CallContext& ctx, int, Args args, RValue& result) {

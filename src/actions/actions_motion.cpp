@@ -230,7 +230,7 @@ void F_action_create_object_random(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_change_object(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Instance_Change(*ctx.game, ctx.self, I(args[0]), Arg_Int(args[1]) > 0);
+    if (ctx.game) Instance_Change(*ctx.game, ctx.self, I(args[0]), Arg_RoundedFlag(args[1]));
 }
 
 void F_action_kill_position(CallContext& ctx, int, Args args, RValue&) {
@@ -299,7 +299,7 @@ void F_action_if_collision(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_action_if(CallContext&, int, Args args, RValue& result) {
-    Answer(result, args[0].isReal() && args[0].val >= 0.5);
+    Answer(result, Arg_Flag(args[0]));
 }
 
 void F_action_if_number(CallContext& ctx, int, Args args, RValue& result) {

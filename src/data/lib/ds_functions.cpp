@@ -157,7 +157,7 @@ void F_ds_list_find_value(CallContext& ctx, int, const RValue* a, RValue& r) {
     if (auto* c = Find<CDS_List>(ctx, a[0])) r = c->GetValue(Arg_Int(a[1]));
 }
 void F_ds_list_sort(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (auto* c = Find<CDS_List>(ctx, a[0])) c->Sort(RValue_IsTrue(a[1]), Prec(ctx));
+    if (auto* c = Find<CDS_List>(ctx, a[0])) c->Sort(Arg_Flag(a[1]), Prec(ctx));
 }
 void F_ds_list_shuffle(CallContext& ctx, int, const RValue* a, RValue&) {
     if (auto* c = Find<CDS_List>(ctx, a[0])) c->Shuffle(Rng(ctx));

@@ -15,10 +15,6 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
-
 // One line strip through the path, a point every four pixels of its length; a strip holds at
 // most 500 segments, the next one starts where it ended.
 void DrawPath(Graphics& g, const CPath& path, double xoff, double yoff, bool absolute) {
@@ -45,18 +41,18 @@ void DrawPath(Graphics& g, const CPath& path, double xoff, double yoff, bool abs
 
 void F_draw_path(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
-    const CPath* path = ctx.game->world.paths.Data(ArgI(a[0]));
+    const CPath* path = ctx.game->world.paths.Data(Arg_Int32(a[0]));
     if (path == nullptr) {
         Error_ShowAction(ctx, "Trying to drawn non-existing path.", false);
         return;
     }
-    DrawPath(Graphics_Of(*ctx.game), *path, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]) >= 0.5);
+    DrawPath(Graphics_Of(*ctx.game), *path, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Flag(a[3]));
 }
 
 // Blocked cells red, free cells green, as filled rectangles in the current alpha.
 void F_mp_grid_draw(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
-    const CGrid* grid = ctx.game->world.mp_grids.Get(ArgI(a[0]));
+    const CGrid* grid = ctx.game->world.mp_grids.Get(Arg_Int32(a[0]));
     if (grid == nullptr) return;
     Graphics& g = Graphics_Of(*ctx.game);
     const uint32_t red = Graphics_WithAlpha(g.state, 255), green = Graphics_WithAlpha(g.state, 32768);

@@ -17,14 +17,6 @@ Graphics* G(CallContext& ctx) {
     return ctx.game ? &Graphics_Of(*ctx.game) : nullptr;
 }
 
-double N(const RValue& v) {
-    return Arg_Real(v);
-}
-
-bool B(const RValue& v) {
-    return RValue_IsTrue(v);
-}
-
 // A colour argument with the current alpha.
 uint32_t C(const Graphics& g, const RValue& v) {
     return Graphics_WithAlpha(g.state, Arg_Int(v));
@@ -35,138 +27,152 @@ void F_draw_clear(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_draw_clear_alpha(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Clear(*g, Arg_Int(a[0]), N(a[1]));
+    if (Graphics* g = G(ctx)) Draw_Clear(*g, Arg_Int(a[0]), Arg_Real(a[1]));
 }
 
 void F_draw_point(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Point(*g, N(a[0]), N(a[1]), g->state.colour, false);
+    if (Graphics* g = G(ctx)) Draw_Point(*g, Arg_Real(a[0]), Arg_Real(a[1]), g->state.colour, false);
 }
 
 void F_draw_point_color(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Point(*g, N(a[0]), N(a[1]), C(*g, a[2]), true);
+    if (Graphics* g = G(ctx)) Draw_Point(*g, Arg_Real(a[0]), Arg_Real(a[1]), C(*g, a[2]), true);
 }
 
 void F_draw_line(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Line(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), g->state.colour, g->state.colour);
+    if (Graphics* g = G(ctx))
+        Draw_Line(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), g->state.colour,
+                  g->state.colour);
 }
 
 void F_draw_line_color(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Line(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), C(*g, a[4]), C(*g, a[5]));
+    if (Graphics* g = G(ctx))
+        Draw_Line(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), C(*g, a[4]),
+                  C(*g, a[5]));
 }
 
 void F_draw_line_width(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_LineWidth(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]), g->state.colour, g->state.colour);
+        Draw_LineWidth(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                       g->state.colour, g->state.colour);
 }
 
 void F_draw_line_width_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_LineWidth(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]), C(*g, a[5]), C(*g, a[6]));
+        Draw_LineWidth(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                       C(*g, a[5]), C(*g, a[6]));
 }
 
 void F_draw_rectangle(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
     const uint32_t c = g->state.colour;
-    Draw_Rectangle(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), c, c, c, c, B(a[4]));
+    Draw_Rectangle(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), c, c, c, c,
+                   Arg_Flag(a[4]));
 }
 
 void F_draw_rectangle_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_Rectangle(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), C(*g, a[4]), C(*g, a[5]), C(*g, a[6]), C(*g, a[7]),
-                       B(a[8]));
+        Draw_Rectangle(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), C(*g, a[4]),
+                       C(*g, a[5]), C(*g, a[6]), C(*g, a[7]), Arg_Flag(a[8]));
 }
 
 void F_draw_roundrect(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    Draw_RoundRect(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), g->state.colour, g->state.colour, B(a[4]));
+    Draw_RoundRect(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), g->state.colour,
+                   g->state.colour, Arg_Flag(a[4]));
 }
 
 void F_draw_roundrect_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_RoundRect(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), C(*g, a[4]), C(*g, a[5]), B(a[6]));
+        Draw_RoundRect(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), C(*g, a[4]),
+                       C(*g, a[5]), Arg_Flag(a[6]));
 }
 
 void F_draw_triangle(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
     const uint32_t c = g->state.colour;
-    Draw_Triangle(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]), N(a[5]), c, c, c, B(a[6]));
+    Draw_Triangle(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                  Arg_Real(a[5]), c, c, c, Arg_Flag(a[6]));
 }
 
 void F_draw_triangle_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_Triangle(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]), N(a[5]), C(*g, a[6]), C(*g, a[7]),
-                      C(*g, a[8]), B(a[9]));
+        Draw_Triangle(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                      Arg_Real(a[5]), C(*g, a[6]), C(*g, a[7]), C(*g, a[8]), Arg_Flag(a[9]));
 }
 
 void F_draw_circle(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const double x = N(a[0]), y = N(a[1]), r = N(a[2]);
-    Draw_Ellipse(*g, x - r, y - r, x + r, y + r, g->state.colour, g->state.colour, B(a[3]));
+    const double x = Arg_Real(a[0]), y = Arg_Real(a[1]), r = Arg_Real(a[2]);
+    Draw_Ellipse(*g, x - r, y - r, x + r, y + r, g->state.colour, g->state.colour, Arg_Flag(a[3]));
 }
 
 void F_draw_circle_color(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const double x = N(a[0]), y = N(a[1]), r = N(a[2]);
-    Draw_Ellipse(*g, x - r, y - r, x + r, y + r, C(*g, a[3]), C(*g, a[4]), B(a[5]));
+    const double x = Arg_Real(a[0]), y = Arg_Real(a[1]), r = Arg_Real(a[2]);
+    Draw_Ellipse(*g, x - r, y - r, x + r, y + r, C(*g, a[3]), C(*g, a[4]), Arg_Flag(a[5]));
 }
 
 void F_draw_ellipse(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    Draw_Ellipse(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), g->state.colour, g->state.colour, B(a[4]));
+    Draw_Ellipse(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), g->state.colour,
+                 g->state.colour, Arg_Flag(a[4]));
 }
 
 void F_draw_ellipse_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_Ellipse(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), C(*g, a[4]), C(*g, a[5]), B(a[6]));
+        Draw_Ellipse(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), C(*g, a[4]),
+                     C(*g, a[5]), Arg_Flag(a[6]));
 }
 
 void F_draw_arrow(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Arrow(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]));
+    if (Graphics* g = G(ctx))
+        Draw_Arrow(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]));
 }
 
 void F_draw_button(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Draw_Button(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), B(a[4]));
+    if (Graphics* g = G(ctx))
+        Draw_Button(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Flag(a[4]));
 }
 
 void F_draw_healthbar(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Draw_Healthbar(*g, N(a[0]), N(a[1]), N(a[2]), N(a[3]), N(a[4]), Arg_Int(a[5]), Arg_Int(a[6]), Arg_Int(a[7]),
-                       Arg_Int(a[8]), B(a[9]), B(a[10]));
-}
-
-int32_t I32(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
+        Draw_Healthbar(*g, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                       Arg_Int(a[5]), Arg_Int(a[6]), Arg_Int(a[7]), Arg_Int(a[8]), Arg_Flag(a[9]),
+                       Arg_Flag(a[10]));
 }
 
 void F_draw_primitive_begin(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Prim_Begin(*g, I32(a[0]), -1);
+    if (Graphics* g = G(ctx)) Prim_Begin(*g, Arg_Int32(a[0]), -1);
 }
 
 void F_draw_primitive_begin_texture(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Prim_Begin(*g, I32(a[0]), I32(a[1]));
+    if (Graphics* g = G(ctx)) Prim_Begin(*g, Arg_Int32(a[0]), Arg_Int32(a[1]));
 }
 
 void F_draw_vertex(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Prim_Vertex(*g, N(a[0]), N(a[1]), g->state.colour, 0, 0);
+    if (Graphics* g = G(ctx)) Prim_Vertex(*g, Arg_Real(a[0]), Arg_Real(a[1]), g->state.colour, 0, 0);
 }
 
 void F_draw_vertex_color(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Prim_Vertex(*g, N(a[0]), N(a[1]), Color_ToDevice(Arg_Int(a[2]), N(a[3])), 0, 0);
+    if (Graphics* g = G(ctx))
+        Prim_Vertex(*g, Arg_Real(a[0]), Arg_Real(a[1]), Color_ToDevice(Arg_Int(a[2]), Arg_Real(a[3])), 0, 0);
 }
 
 void F_draw_vertex_texture(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Prim_Vertex(*g, N(a[0]), N(a[1]), g->state.colour, N(a[2]), N(a[3]));
+    if (Graphics* g = G(ctx))
+        Prim_Vertex(*g, Arg_Real(a[0]), Arg_Real(a[1]), g->state.colour, Arg_Real(a[2]), Arg_Real(a[3]));
 }
 
 void F_draw_vertex_texture_color(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        Prim_Vertex(*g, N(a[0]), N(a[1]), Color_ToDevice(Arg_Int(a[4]), N(a[5])), N(a[2]), N(a[3]));
+        Prim_Vertex(*g, Arg_Real(a[0]), Arg_Real(a[1]), Color_ToDevice(Arg_Int(a[4]), Arg_Real(a[5])),
+                    Arg_Real(a[2]), Arg_Real(a[3]));
 }
 
 void F_draw_primitive_end(CallContext& ctx, int, const RValue*, RValue&) {
@@ -177,7 +183,7 @@ void F_draw_getpixel(CallContext& ctx, int, const RValue* a, RValue& r) {
     Graphics* g = G(ctx);
     if (!g) return;
     const size_t v = static_cast<size_t>(std::clamp(g->viewCurrent, 0, kViewSlots - 1));
-    const IPoint p = Mouse_RoomToRegion(g->views[v], N(a[0]), N(a[1]));
+    const IPoint p = Mouse_RoomToRegion(g->views[v], Arg_Real(a[0]), Arg_Real(a[1]));
     if (p.x < 0 || p.y < 0 || p.x > INT32_MAX || p.y > INT32_MAX) return;
     int32_t w = 0, h = 0;
     std::vector<uint8_t> px;

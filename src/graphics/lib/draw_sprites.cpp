@@ -19,17 +19,9 @@ namespace {
 constexpr const char* kNoSprite = "Trying to draw non-existing sprite.";
 constexpr const char* kNoBackground = "Trying to draw non-existing background.";
 
-double N(const RValue& v) {
-    return Arg_Real(v);
-}
-
-int32_t I32(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN / 2, INT32_MAX / 2));
-}
-
 // subimg < 0: the caller's floor(image_index).
 int32_t Subimage(CallContext& ctx, const RValue& v) {
-    const int32_t s = I32(v);
+    const int32_t s = Arg_Int32(v);
     if (s >= 0 || !ctx.self) return s;
     return static_cast<int32_t>(std::floor(std::clamp(ctx.self->i_imageindex, -1e9, 1e9)));
 }
@@ -38,7 +30,7 @@ int32_t Subimage(CallContext& ctx, const RValue& v) {
 bool SpriteFrame(CallContext& ctx, const RValue& spr, const RValue& sub, Graphics*& g, Frame& f) {
     if (!ctx.game) return false;
     g = &Graphics_Of(*ctx.game);
-    const int32_t ind = I32(spr);
+    const int32_t ind = Arg_Int32(spr);
     if (!ctx.game->world.sprites.Exists(ind)) {
         Error_ShowAction(ctx, kNoSprite, false);
         return false;
@@ -49,7 +41,7 @@ bool SpriteFrame(CallContext& ctx, const RValue& spr, const RValue& sub, Graphic
 bool BackFrame(CallContext& ctx, const RValue& back, Graphics*& g, Frame& f) {
     if (!ctx.game) return false;
     g = &Graphics_Of(*ctx.game);
-    const int32_t ind = I32(back);
+    const int32_t ind = Arg_Int32(back);
     if (!ctx.game->world.backgrounds.Exists(ind)) {
         Error_ShowAction(ctx, kNoBackground, false);
         return false;
@@ -58,7 +50,7 @@ bool BackFrame(CallContext& ctx, const RValue& back, Graphics*& g, Frame& f) {
 }
 
 double Rad(const RValue& v) {
-    return N(v) * kPi / 180;
+    return Arg_Real(v) * kPi / 180;
 }
 
 void Stretched(Graphics& g, const Frame& f, double x, double y, double w, double h, int64_t col, double alpha) {
@@ -89,72 +81,81 @@ void F_draw_self(CallContext& ctx, int, const RValue*, RValue&) {
 void F_draw_sprite(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (SpriteFrame(ctx, a[0], a[1], g, f)) GR_Texture_Draw_Simple(*g, f.texture, N(a[2]) - f.xorig, N(a[3]) - f.yorig);
+    if (SpriteFrame(ctx, a[0], a[1], g, f))
+        GR_Texture_Draw_Simple(*g, f.texture, Arg_Real(a[2]) - f.xorig, Arg_Real(a[3]) - f.yorig);
 }
 
 void F_draw_sprite_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        GR_Texture_Draw(*g, f.texture, f.xorig, f.yorig, N(a[2]), N(a[3]), N(a[4]), N(a[5]), Rad(a[6]), Arg_Int(a[7]),
-                        N(a[8]));
+        GR_Texture_Draw(*g, f.texture, f.xorig, f.yorig, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                        Arg_Real(a[5]), Rad(a[6]), Arg_Int(a[7]), Arg_Real(a[8]));
 }
 
 void F_draw_sprite_stretched(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (SpriteFrame(ctx, a[0], a[1], g, f)) Stretched(*g, f, N(a[2]), N(a[3]), N(a[4]), N(a[5]), c_white, 1);
+    if (SpriteFrame(ctx, a[0], a[1], g, f))
+        Stretched(*g, f, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]), c_white, 1);
 }
 
 void F_draw_sprite_stretched_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        Stretched(*g, f, N(a[2]), N(a[3]), N(a[4]), N(a[5]), Arg_Int(a[6]), N(a[7]));
+        Stretched(*g, f, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]), Arg_Int(a[6]),
+                  Arg_Real(a[7]));
 }
 
 void F_draw_sprite_part(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        GR_Texture_Draw_Part(*g, f.texture, N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), 1, 1, 0, c_white, 1);
+        GR_Texture_Draw_Part(*g, f.texture, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
+                             Arg_Real(a[6]), Arg_Real(a[7]), 1, 1, 0, c_white, 1);
 }
 
 void F_draw_sprite_part_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        GR_Texture_Draw_Part(*g, f.texture, N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), N(a[8]), N(a[9]), 0,
-                             Arg_Int(a[10]), N(a[11]));
+        GR_Texture_Draw_Part(*g, f.texture, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
+                             Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), Arg_Real(a[9]), 0,
+                             Arg_Int(a[10]), Arg_Real(a[11]));
 }
 
 void F_draw_sprite_general(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        GR_Texture_Draw_General(*g, f.texture, N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), N(a[8]), N(a[9]),
-                                Rad(a[10]), Arg_Int(a[11]), Arg_Int(a[12]), Arg_Int(a[13]), Arg_Int(a[14]), N(a[15]));
+        GR_Texture_Draw_General(*g, f.texture, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
+                                Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), Arg_Real(a[9]), Rad(a[10]),
+                                Arg_Int(a[11]), Arg_Int(a[12]), Arg_Int(a[13]), Arg_Int(a[14]),
+                                Arg_Real(a[15]));
 }
 
 void F_draw_sprite_pos(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        GR_Texture_Draw_Pos(*g, f.texture, N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), N(a[8]), N(a[9]),
-                            N(a[10]));
+        GR_Texture_Draw_Pos(*g, f.texture, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
+                            Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), Arg_Real(a[9]), Arg_Real(a[10]));
 }
 
 void F_draw_sprite_tiled(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (SpriteFrame(ctx, a[0], a[1], g, f)) Tiled(ctx, *g, f, f.xorig, f.yorig, N(a[2]), N(a[3]), 1, 1, c_white, 1);
+    if (SpriteFrame(ctx, a[0], a[1], g, f))
+        Tiled(ctx, *g, f, f.xorig, f.yorig, Arg_Real(a[2]), Arg_Real(a[3]), 1, 1, c_white, 1);
 }
 
 void F_draw_sprite_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (SpriteFrame(ctx, a[0], a[1], g, f))
-        Tiled(ctx, *g, f, f.xorig, f.yorig, N(a[2]), N(a[3]), N(a[4]), N(a[5]), Arg_Int(a[6]), N(a[7]));
+        Tiled(ctx, *g, f, f.xorig, f.yorig, Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
+              Arg_Int(a[6]), Arg_Real(a[7]));
 }
 
 // --- backgrounds ---
@@ -162,62 +163,71 @@ void F_draw_sprite_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
 void F_draw_background(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (BackFrame(ctx, a[0], g, f)) GR_Texture_Draw_Simple(*g, f.texture, N(a[1]), N(a[2]));
+    if (BackFrame(ctx, a[0], g, f)) GR_Texture_Draw_Simple(*g, f.texture, Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 void F_draw_background_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (BackFrame(ctx, a[0], g, f))
-        GR_Texture_Draw(*g, f.texture, 0, 0, N(a[1]), N(a[2]), N(a[3]), N(a[4]), Rad(a[5]), Arg_Int(a[6]), N(a[7]));
+        GR_Texture_Draw(*g, f.texture, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                        Rad(a[5]), Arg_Int(a[6]), Arg_Real(a[7]));
 }
 
 void F_draw_background_stretched(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (BackFrame(ctx, a[0], g, f)) Stretched(*g, f, N(a[1]), N(a[2]), N(a[3]), N(a[4]), c_white, 1);
+    if (BackFrame(ctx, a[0], g, f))
+        Stretched(*g, f, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), c_white, 1);
 }
 
 void F_draw_background_stretched_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (BackFrame(ctx, a[0], g, f)) Stretched(*g, f, N(a[1]), N(a[2]), N(a[3]), N(a[4]), Arg_Int(a[5]), N(a[6]));
+    if (BackFrame(ctx, a[0], g, f))
+        Stretched(*g, f, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Int(a[5]),
+                  Arg_Real(a[6]));
 }
 
 void F_draw_background_part(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (BackFrame(ctx, a[0], g, f))
-        GR_Texture_Draw_Part(*g, f.texture, N(a[1]), N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), 1, 1, 0, c_white, 1);
+        GR_Texture_Draw_Part(*g, f.texture, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                             Arg_Real(a[5]), Arg_Real(a[6]), 1, 1, 0, c_white, 1);
 }
 
 void F_draw_background_part_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (BackFrame(ctx, a[0], g, f))
-        GR_Texture_Draw_Part(*g, f.texture, N(a[1]), N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), N(a[8]), 0,
-                             Arg_Int(a[9]), N(a[10]));
+        GR_Texture_Draw_Part(*g, f.texture, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                             Arg_Real(a[5]), Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), 0, Arg_Int(a[9]),
+                             Arg_Real(a[10]));
 }
 
 void F_draw_background_general(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (BackFrame(ctx, a[0], g, f))
-        GR_Texture_Draw_General(*g, f.texture, N(a[1]), N(a[2]), N(a[3]), N(a[4]), N(a[5]), N(a[6]), N(a[7]), N(a[8]),
-                                Rad(a[9]), Arg_Int(a[10]), Arg_Int(a[11]), Arg_Int(a[12]), Arg_Int(a[13]), N(a[14]));
+        GR_Texture_Draw_General(*g, f.texture, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                                Arg_Real(a[5]), Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), Rad(a[9]),
+                                Arg_Int(a[10]), Arg_Int(a[11]), Arg_Int(a[12]), Arg_Int(a[13]),
+                                Arg_Real(a[14]));
 }
 
 void F_draw_background_tiled(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
-    if (BackFrame(ctx, a[0], g, f)) Tiled(ctx, *g, f, 0, 0, N(a[1]), N(a[2]), 1, 1, c_white, 1);
+    if (BackFrame(ctx, a[0], g, f)) Tiled(ctx, *g, f, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), 1, 1, c_white, 1);
 }
 
 void F_draw_background_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = nullptr;
     Frame f;
     if (BackFrame(ctx, a[0], g, f))
-        Tiled(ctx, *g, f, 0, 0, N(a[1]), N(a[2]), N(a[3]), N(a[4]), Arg_Int(a[5]), N(a[6]));
+        Tiled(ctx, *g, f, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Int(a[5]),
+              Arg_Real(a[6]));
 }
 
 // --- textures ---
@@ -225,25 +235,26 @@ void F_draw_background_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&
 void F_sprite_get_texture(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
-    if (!ctx.game->world.sprites.Exists(I32(a[0]))) {
+    if (!ctx.game->world.sprites.Exists(Arg_Int32(a[0]))) {
         Error_ShowAction(ctx, "Trying to get texture from non-existing sprite.", false);
         return;
     }
     Graphics& g = Graphics_Of(*ctx.game);
     Frame f;
-    if (g.spriteFrame && g.spriteFrame(*ctx.game, I32(a[0]), Subimage(ctx, a[1]), f)) r.setReal(f.texture);
+    if (g.spriteFrame && g.spriteFrame(*ctx.game, Arg_Int32(a[0]), Subimage(ctx, a[1]), f))
+        r.setReal(f.texture);
 }
 
 void F_background_get_texture(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
-    if (!ctx.game->world.backgrounds.Exists(I32(a[0]))) {
+    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(a[0]))) {
         Error_ShowAction(ctx, "Trying to get texture from non-existing background.", false);
         return;
     }
     Graphics& g = Graphics_Of(*ctx.game);
     Frame f;
-    if (g.backgroundFrame && g.backgroundFrame(*ctx.game, I32(a[0]), f)) r.setReal(f.texture);
+    if (g.backgroundFrame && g.backgroundFrame(*ctx.game, Arg_Int32(a[0]), f)) r.setReal(f.texture);
 }
 
 constexpr FunctionDef kDrawSpriteFunctions[] = {

@@ -95,8 +95,7 @@ void F_draw_set_blend_mode(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_draw_set_blend_mode_ext(CallContext& ctx, int, const RValue* a, RValue&) {
-    SetBlend(ctx, static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(a[0]), -1, 99)),
-             static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(a[1]), -1, 99)));
+    SetBlend(ctx, Arg_Clamp(a[0], -1, 99), Arg_Clamp(a[1], -1, 99));
 }
 
 void F_draw_set_circle_precision(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -105,33 +104,32 @@ void F_draw_set_circle_precision(CallContext& ctx, int, const RValue* a, RValue&
 
 void F_texture_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
     Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
-    r.setReal(rd && rd->TextureExists(static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(a[0]), -1, INT32_MAX))) ? 1 : 0);
-}
-
-int32_t TexId(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), -1, INT32_MAX));
+    r.setReal(rd && rd->TextureExists(Arg_Int32(a[0])) ? 1 : 0);
 }
 
 void F_texture_get_width(CallContext& ctx, int, const RValue* a, RValue& r) {
     Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
-    r.setReal(rd ? rd->TextureWidthRatio(TexId(a[0])) : 1);
+    r.setReal(rd ? rd->TextureWidthRatio(Arg_Int32(a[0])) : 1);
 }
 
 void F_texture_get_height(CallContext& ctx, int, const RValue* a, RValue& r) {
     Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
-    r.setReal(rd ? rd->TextureHeightRatio(TexId(a[0])) : 1);
+    r.setReal(rd ? rd->TextureHeightRatio(Arg_Int32(a[0])) : 1);
 }
 
 void F_texture_set_interpolation(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr) rd->SetInterpolation(RValue_IsTrue(a[0]));
+    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
+        rd->SetInterpolation(Arg_Flag(a[0]));
 }
 
 void F_texture_set_blending(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr) rd->SetTextureBlending(RValue_IsTrue(a[0]));
+    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
+        rd->SetTextureBlending(Arg_Flag(a[0]));
 }
 
 void F_texture_set_repeat(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr) rd->SetTextureRepeat(RValue_IsTrue(a[0]));
+    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
+        rd->SetTextureRepeat(Arg_Flag(a[0]));
 }
 
 // Preloading and priorities have no meaning for this renderer: every texture is resident.

@@ -15,10 +15,6 @@ namespace brindle {
 
 namespace {
 
-int64_t I32(const RValue& v) {
-    return std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX);
-}
-
 // Drawn text: a string as it is, a real as string() writes it.
 std::string Shown(const RValue& v) {
     return v.isString() ? v.str() : Real_ToString(v.val);
@@ -58,11 +54,11 @@ void F_string_height(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_string_width_ext(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Width(ctx, a[0], I32(a[2]), r);
+    Width(ctx, a[0], Arg_Int32(a[2]), r);
 }
 
 void F_string_height_ext(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Height(ctx, a[0], I32(a[1]), I32(a[2]), r);
+    Height(ctx, a[0], Arg_Int32(a[1]), Arg_Int32(a[2]), r);
 }
 
 // The arguments after (x, y, string): [sep, w], [xscale, yscale, angle], [c1..c4, alpha].
@@ -71,8 +67,8 @@ void Draw(CallContext& ctx, const RValue* a, bool ext, bool transformed, bool co
     TextStyle st;
     const RValue* p = a + 3;
     if (ext) {
-        st.sep = I32(p[0]);
-        st.w = I32(p[1]);
+        st.sep = Arg_Int32(p[0]);
+        st.w = Arg_Int32(p[1]);
         p += 2;
     }
     if (transformed) {

@@ -17,10 +17,6 @@ constexpr const char* kDeleteMissing = "Trying to delete non-existing font.";
 constexpr const char* kCreateNoSprite = "Trying to create font from non-existing sprite.";
 constexpr const char* kReplaceNoSprite = "Trying to replace font from non-existing sprite.";
 
-int32_t I32(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-
 CFont* Font(CallContext& ctx, const RValue& v) {
     return ctx.game ? Font_Data(Graphics_Of(*ctx.game), Arg_Int(v)) : nullptr;
 }
@@ -63,8 +59,8 @@ int32_t Last(const CFont& f) {
 
 void F_font_add(CallContext& ctx, int, const RValue* a, RValue& r) {
     if (!ctx.game) return;
-    r.setReal(Font_Add(Graphics_Of(*ctx.game), Arg_Str(a[0]), I32(a[1]), RValue_IsTrue(a[2]),
-                       RValue_IsTrue(a[3]), I32(a[4]), I32(a[5])));
+    r.setReal(Font_Add(Graphics_Of(*ctx.game), Arg_Str(a[0]), Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3]),
+                       Arg_Int32(a[4]), Arg_Int32(a[5])));
 }
 
 void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -74,20 +70,20 @@ void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
         Error_ShowAction(ctx, kReplaceMissing, false);
         return;
     }
-    r.setReal(Font_Replace(g, Arg_Int(a[0]), Arg_Str(a[1]), I32(a[2]), RValue_IsTrue(a[3]),
-                           RValue_IsTrue(a[4]), I32(a[5]), I32(a[6]))
+    r.setReal(Font_Replace(g, Arg_Int(a[0]), Arg_Str(a[1]), Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Flag(a[4]),
+                           Arg_Int32(a[5]), Arg_Int32(a[6]))
                   ? 1
                   : 0);
 }
 
 void F_font_add_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
     if (!ctx.game) return;
-    const int32_t spr = I32(a[0]);
+    const int32_t spr = Arg_Int32(a[0]);
     if (!ctx.game->world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, kCreateNoSprite, false);
         return;
     }
-    r.setReal(Font_AddSprite(*ctx.game, spr, I32(a[1]), RValue_IsTrue(a[2]), I32(a[3])));
+    r.setReal(Font_AddSprite(*ctx.game, spr, Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Int32(a[3])));
 }
 
 void F_font_replace_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -96,13 +92,15 @@ void F_font_replace_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
         Error_ShowAction(ctx, kReplaceMissing, false);
         return;
     }
-    const int32_t spr = I32(a[1]);
+    const int32_t spr = Arg_Int32(a[1]);
     if (!ctx.game->world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, kReplaceNoSprite, false);
         return;
     }
     r.setReal(
-        Font_ReplaceSprite(*ctx.game, Arg_Int(a[0]), spr, I32(a[2]), RValue_IsTrue(a[3]), I32(a[4])) ? 1 : 0);
+        Font_ReplaceSprite(*ctx.game, Arg_Int(a[0]), spr, Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Int32(a[4]))
+            ? 1
+            : 0);
 }
 
 void F_font_delete(CallContext& ctx, int, const RValue* a, RValue& r) {

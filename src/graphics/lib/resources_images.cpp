@@ -20,11 +20,6 @@ namespace brindle {
 
 namespace {
 
-using Args = const RValue*;
-
-bool Above(const RValue& v) {
-    return Arg_Real(v) > 0.5;
-}
 void Fail(CallContext& ctx, const char* message) {
     Error_ShowAction(ctx, message, false);
 }
@@ -162,8 +157,8 @@ int32_t NewSpriteFrom(CallContext& ctx, const std::optional<TBitmap32>& pic, con
                       const RValue& smooth, const RValue& xo, const RValue& yo) {
     SpriteList& list = *Sprites(ctx);
     const int32_t ind = list.AddEmpty();
-    const auto rb = static_cast<int32_t>(std::clamp(std::trunc(Arg_Real(removeback)), -1e9, 1e9));
-    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), rb, Above(smooth), Arg_Int32(xo), Arg_Int32(yo));
+    list.Data(ind)->CreateFromBitmap(pic ? *pic : TBitmap32(), Arg_Trunc(removeback), Arg_Above(smooth),
+                                     Arg_Int32(xo), Arg_Int32(yo));
     return ind;
 }
 
@@ -180,7 +175,7 @@ void F_sprite_create_from_surface(CallContext& ctx, int, Args a, RValue& r) {
 void AddPicture(CallContext& ctx, const RValue& ind, const std::optional<TBitmap32>& pic, const RValue& removeback,
                 const RValue& smooth) {
     CSprite* s = Spr(ctx, ind);
-    if (s && pic) s->AddFromBitmap(*pic, Above(removeback), Above(smooth));
+    if (s && pic) s->AddFromBitmap(*pic, Arg_Above(removeback), Arg_Above(smooth));
 }
 
 void F_sprite_add_from_screen(CallContext& ctx, int, Args a, RValue&) {
@@ -347,7 +342,7 @@ void F_background_create_color(CallContext& ctx, int, Args a, RValue& r) {
     if (!ctx.game) return;
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
-    list.Data(ind)->CreateColor(Arg_Int32(a[0]), Arg_Int32(a[1]), static_cast<uint32_t>(Arg_Int32(a[2])));
+    list.Data(ind)->CreateColor(Arg_Int32(a[0]), Arg_Int32(a[1]), static_cast<uint32_t>(Arg_Colour(a[2])));
     r.setReal(ind);
 }
 
@@ -390,7 +385,7 @@ void F_background_create_gradient(CallContext& ctx, int, Args a, RValue& r) {
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
     const int32_t w = std::max(Arg_Int32(a[0]), 1), h = std::max(Arg_Int32(a[1]), 1);
-    const auto c1 = static_cast<uint32_t>(Arg_Int32(a[2])), c2 = static_cast<uint32_t>(Arg_Int32(a[3]));
+    const auto c1 = static_cast<uint32_t>(Arg_Colour(a[2])), c2 = static_cast<uint32_t>(Arg_Colour(a[3]));
     const int32_t kind = Arg_Int32(a[4]);
     if (Bitmap32_SizeOk(w, h)) {
         TBitmap32 bm(w, h);

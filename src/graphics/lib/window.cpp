@@ -19,20 +19,19 @@ Graphics* G(CallContext& ctx) {
     return ctx.game ? &Graphics_Of(*ctx.game) : nullptr;
 }
 
-int32_t I32(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), -1000000000, 1000000000));
-}
+// Window and display positions and sizes stay far enough inside 32 bits to be added and subtracted.
+constexpr int32_t kPixelLimit = 1000000000;
 
-#define WINDOW_FLAG(name, field, apply)                                        \
+#define WINDOW_FLAG(name, field, apply)                                         \
     void F_window_set_##name(CallContext& ctx, int, const RValue* a, RValue&) { \
-        Graphics* g = G(ctx);                                                  \
-        if (!g) return;                                                        \
-        Window_Capture(*g);                                                    \
-        g->window.field = RValue_IsTrue(a[0]);                                 \
-        apply;                                                                 \
-    }                                                                          \
+        Graphics* g = G(ctx);                                                   \
+        if (!g) return;                                                         \
+        Window_Capture(*g);                                                     \
+        g->window.field = Arg_Flag(a[0]);                                       \
+        apply;                                                                  \
+    }                                                                           \
     void F_window_get_##name(CallContext& ctx, int, const RValue*, RValue& r) { \
-        if (Graphics* g = G(ctx)) r.setReal(g->window.field ? 1 : 0);          \
+        if (Graphics* g = G(ctx)) r.setReal(g->window.field ? 1 : 0);           \
     }
 
 WINDOW_FLAG(fullscreen, fullscreen, Window_Apply(*g))
@@ -56,7 +55,7 @@ void F_window_get_caption(CallContext& ctx, int, const RValue*, RValue& r) {
 void F_window_set_cursor(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    g->window.cursor = I32(a[0]);
+    g->window.cursor = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit);
     if (g->win) g->win->SetCursor(g->window.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
 }
 
@@ -65,7 +64,7 @@ void F_window_get_cursor(CallContext& ctx, int, const RValue*, RValue& r) {
 }
 
 void F_window_set_color(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) g->window.color = static_cast<int32_t>(Arg_Int(a[0]) & 0xFFFFFF);
+    if (Graphics* g = G(ctx)) g->window.color = Arg_Colour(a[0]);
 }
 
 void F_window_get_color(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -73,18 +72,24 @@ void F_window_get_color(CallContext& ctx, int, const RValue*, RValue& r) {
 }
 
 void F_window_set_position(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Window_SetPosition(*g, I32(a[0]), I32(a[1]));
+    if (Graphics* g = G(ctx))
+        Window_SetPosition(*g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+                           Arg_Clamp(a[1], -kPixelLimit, kPixelLimit));
 }
 
 void F_window_set_size(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Window_SetSize(*g, I32(a[0]), I32(a[1]));
+    if (Graphics* g = G(ctx))
+        Window_SetSize(*g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+                       Arg_Clamp(a[1], -kPixelLimit, kPixelLimit));
 }
 
 void F_window_set_rectangle(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    Window_SetPosition(*g, I32(a[0]), I32(a[1]));
-    Window_SetSize(*g, I32(a[2]), I32(a[3]));
+    Window_SetPosition(*g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+                       Arg_Clamp(a[1], -kPixelLimit, kPixelLimit));
+    Window_SetSize(*g, Arg_Clamp(a[2], -kPixelLimit, kPixelLimit),
+                   Arg_Clamp(a[3], -kPixelLimit, kPixelLimit));
 }
 
 void F_window_center(CallContext& ctx, int, const RValue*, RValue&) {
@@ -111,7 +116,8 @@ void F_window_get_height(CallContext& ctx, int, const RValue*, RValue& r) {
 void F_window_set_region_size(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    Window_SetRegionSize(*g, I32(a[0]), I32(a[1]), RValue_IsTrue(a[2]));
+    Window_SetRegionSize(*g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+                         Arg_Clamp(a[1], -kPixelLimit, kPixelLimit), Arg_Flag(a[2]));
     if (g->renderer) g->renderer->SetRegion(g->window.regionW, g->window.regionH);
 }
 
@@ -123,7 +129,7 @@ void F_window_get_region_height(CallContext& ctx, int, const RValue*, RValue& r)
 }
 
 void F_window_set_region_scale(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) Window_SetRegionScale(*g, Arg_Real(a[0]), RValue_IsTrue(a[1]));
+    if (Graphics* g = G(ctx)) Window_SetRegionScale(*g, Arg_Real(a[0]), Arg_Flag(a[1]));
 }
 
 void F_window_get_region_scale(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -151,7 +157,9 @@ void SetMouse(Game& game, Graphics& g, double wx, double wy) {
 }
 
 void F_window_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]), I32(a[1]));
+    if (Graphics* g = G(ctx))
+        SetMouse(*ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+                 Arg_Clamp(a[1], -kPixelLimit, kPixelLimit));
 }
 
 const ViewSlot& Slot(Graphics& g, const RValue& v) {
@@ -227,19 +235,32 @@ void SetMode(CallContext& ctx, RValue& r, platform::DisplayMode m, bool testOnly
     if (Graphics* g = G(ctx)) r.setReal(Display_SetMode(*g, m, testOnly));
 }
 void F_display_set_size(CallContext& ctx, int, const RValue* a, RValue& r) {
-    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1])}, false);
+    SetMode(
+        ctx, r,
+        {.w = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit), .h = Arg_Clamp(a[1], -kPixelLimit, kPixelLimit)},
+        false);
 }
 void F_display_set_colordepth(CallContext& ctx, int, const RValue* a, RValue& r) {
-    SetMode(ctx, r, {.bpp = I32(a[0])}, false);
+    SetMode(ctx, r, {.bpp = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit)}, false);
 }
 void F_display_set_frequency(CallContext& ctx, int, const RValue* a, RValue& r) {
-    SetMode(ctx, r, {.hz = I32(a[0])}, false);
+    SetMode(ctx, r, {.hz = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit)}, false);
 }
 void F_display_set_all(CallContext& ctx, int, const RValue* a, RValue& r) {
-    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1]), .bpp = I32(a[3]), .hz = I32(a[2])}, false);
+    SetMode(ctx, r,
+            {.w = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+             .h = Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
+             .bpp = Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
+             .hz = Arg_Clamp(a[2], -kPixelLimit, kPixelLimit)},
+            false);
 }
 void F_display_test_all(CallContext& ctx, int, const RValue* a, RValue& r) {
-    SetMode(ctx, r, {.w = I32(a[0]), .h = I32(a[1]), .bpp = I32(a[3]), .hz = I32(a[2])}, true);
+    SetMode(ctx, r,
+            {.w = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+             .h = Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
+             .bpp = Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
+             .hz = Arg_Clamp(a[2], -kPixelLimit, kPixelLimit)},
+            true);
 }
 
 void F_display_reset(CallContext& ctx, int argc, const RValue* a, RValue& r) {
@@ -262,20 +283,22 @@ void F_display_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
     if (Graphics* g = G(ctx)) r.setReal(ClientY(*g) + ctx.game->world.input.window_mouse_y);
 }
 void F_display_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) SetMouse(*ctx.game, *g, I32(a[0]) - ClientX(*g), I32(a[1]) - ClientY(*g));
+    if (Graphics* g = G(ctx))
+        SetMouse(*ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit) - ClientX(*g),
+                 Arg_Clamp(a[1], -kPixelLimit, kPixelLimit) - ClientY(*g));
 }
 
 void F_set_synchronization(CallContext& ctx, int, const RValue* a, RValue&) {
     Graphics* g = G(ctx);
     if (!g) return;
-    g->vsync = RValue_IsTrue(a[0]);
+    g->vsync = Arg_Flag(a[0]);
     if (g->win) g->win->SetSwapInterval(g->vsync ? 1 : 0);
 }
 
 void F_set_automatic_draw(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
-    Graphics_Of(*ctx.game).automaticDraw = RValue_IsTrue(a[0]);
-    ctx.game->world.Run_AutoDraw = RValue_IsTrue(a[0]);
+    Graphics_Of(*ctx.game).automaticDraw = Arg_Flag(a[0]);
+    ctx.game->world.Run_AutoDraw = Arg_Flag(a[0]);
 }
 
 void F_screen_redraw(CallContext& ctx, int, const RValue*, RValue&) {
@@ -312,7 +335,10 @@ void F_screen_save(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_screen_save_part(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (G(ctx)) SaveScreen(ctx, Arg_Str(a[0]), I32(a[1]), I32(a[2]), I32(a[3]), I32(a[4]));
+    if (G(ctx))
+        SaveScreen(ctx, Arg_Str(a[0]), Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
+                   Arg_Clamp(a[2], -kPixelLimit, kPixelLimit), Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
+                   Arg_Clamp(a[4], -kPixelLimit, kPixelLimit));
 }
 
 constexpr FunctionDef kWindowFunctions[] = {

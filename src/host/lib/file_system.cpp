@@ -109,7 +109,7 @@ int Attributes(const std::string& path, const std::string& leaf) {
 void F_file_attributes(CallContext&, int, const RValue* a, RValue& r) {
     const std::string path = Files_PlatformName(Arg_Str(a[0]));
     int bits = Attributes(path, fs::path(path).filename().string());
-    r.setReal(bits < 0 ? -1 : ((bits & static_cast<int>(Arg_Int(a[1]) & 0xFF)) ? 1 : 0));
+    r.setReal(bits < 0 ? -1 : ((bits & Arg_Byte(a[1])) ? 1 : 0));
 }
 
 // --- the file search -----------------------------------------------------------------------
@@ -128,7 +128,7 @@ void F_file_find_first(CallContext& ctx, int, const RValue* a, RValue& r) {
     FileSearch& s = Host_Of(*ctx.game).files.search;
     s = {};
     const std::string mask = Files_PlatformName(Arg_Str(a[0]));
-    const int attr = static_cast<int>(Arg_Int(a[1]) & 0xFF);
+    const int attr = Arg_Byte(a[1]);
     const size_t slash = mask.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : mask.substr(0, slash));
     std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
@@ -291,7 +291,7 @@ void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Secure(ctx)) return Fail(ctx, "In Secure mode you cannot execute program " + prog);
     pid_t pid = Spawn(Files_PlatformName(prog), SplitParameters(Arg_Str(a[1])));
     if (pid < 0) return Fail(ctx, "Cannot execute " + prog);
-    if (!RValue_IsTrue(a[2])) return Remember(ctx, pid);
+    if (!Arg_Flag(a[2])) return Remember(ctx, pid);
     // The game window stays alive while the program runs; no step of the game runs meanwhile.
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {

@@ -144,7 +144,7 @@ void F_file_bin_read_byte(CallContext& ctx, int, const RValue* a, RValue& r) {
 void F_file_bin_write_byte(CallContext& ctx, int, const RValue* a, RValue&) {
     BinFile* f = OpenBin(ctx, a[0]);
     if (!f) return;
-    auto b = static_cast<uint8_t>(Arg_Int(a[1]) & 0xFF);
+    uint8_t b = Arg_Byte(a[1]);
     if (::write(f->fd, &b, 1) != 1) Fail(ctx, "Error writing byte.");
 }
 

@@ -118,14 +118,14 @@ void F_date_valid_time(CallContext&, int, const RValue* a, RValue& r) {
 }
 
 void F_date_inc_year(CallContext&, int, const RValue* a, RValue& r) {
-    r.setReal(Date_IncMonths(Arg_Real(a[0]), std::clamp<int64_t>(Arg_Int(a[1]), -100000, 100000) * 12));
+    r.setReal(Date_IncMonths(Arg_Real(a[0]), int64_t{Arg_Clamp(a[1], -100000, 100000)} * 12));
 }
 void F_date_inc_month(CallContext&, int, const RValue* a, RValue& r) {
     r.setReal(Date_IncMonths(Arg_Real(a[0]), Arg_Int(a[1])));
 }
 template <int PerDay>
 void F_date_inc(CallContext&, int, const RValue* a, RValue& r) {
-    const double n = static_cast<double>(Arg_Int(a[1]));
+    const double n = Arg_Rounded(a[1]);
     if (PerDay < 0) return r.setReal(Arg_Real(a[0]) + n * -PerDay);  // whole days: 1 or 7
     r.setReal((Arg_Real(a[0]) * PerDay + n) / PerDay);
 }
@@ -214,7 +214,8 @@ void F_Vexa_GetDomain(CallContext&, int, const RValue*, RValue& r) {
     r.setString("unknown");
 }
 void F_Vexa_EnableAlphaBlend(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && a[0].isReal() && Host_Of(*ctx.game).system.setAlphaBlend) Host_Of(*ctx.game).system.setAlphaBlend(a[0].val > 0.5);
+    if (ctx.game && a[0].isReal() && Host_Of(*ctx.game).system.setAlphaBlend)
+        Host_Of(*ctx.game).system.setAlphaBlend(Arg_Above(a[0]));
 }
 
 constexpr FunctionDef kSystemFunctions[] = {

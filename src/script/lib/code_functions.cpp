@@ -6,12 +6,11 @@
 #include "game/game.h"
 #include "platform/files.h"
 #include "script/interpreter.h"
+#include "script/lib/args.h"
 
 namespace brindle {
 
 namespace {
-
-using Args = const RValue*;
 
 // Runs `text` as a program with arguments 1.. of the call in fresh argument slots; the caller's
 // slots, count and script name stay as they were.
@@ -71,7 +70,7 @@ void F_execute_file(CallContext& ctx, int argc, Args args, RValue& result) {
 
 void F_script_execute(CallContext& ctx, int argc, Args args, RValue& result) {
     Game& game = *ctx.game;
-    int32_t scr = argc >= 1 && args[0].isReal() ? Real_RoundInt(args[0].val) : -1;
+    int32_t scr = argc >= 1 && args[0].isReal() ? Arg_Int32(args[0]) : -1;
     if (!game.script.Script_Exists(scr)) {
         Error_ShowAction(ctx, "Trying to execute non-existing script.", false);
         return;
@@ -97,7 +96,7 @@ int64_t ArrayIndex(CallContext& ctx, Args args, int first, int parts) {
     int64_t combined = 0;
     bool negative = false;
     for (int k = 0; k < parts; ++k) {
-        int64_t i = Real_Round(args[first + k].val);
+        int64_t i = Arg_Int(args[first + k]);
         if (i >= kArrayDim) {
             Error_ShowAction(ctx, "Array index >= 32000", false);
             return -1;

@@ -27,12 +27,6 @@ constexpr char kErrArctan2[] = "Error in function arctan2().";
 constexpr char kErrPower[] = "Error in function power().";
 constexpr char kErrLogn[] = "Error in function logn().";
 
-using Args = const RValue*;
-
-double A(Args args, int i) {
-    return Arg_Real(args[i]);
-}
-
 // Floor and ceil give 32-bit integers; values beyond that range stop at its ends.
 double ToInt32(double v) {
     if (std::isnan(v)) return 0;
@@ -59,12 +53,12 @@ void F_is_string(CallContext&, int, Args args, RValue& r) {
 }
 
 void F_random(CallContext& ctx, int, Args args, RValue& r) {
-    r.setReal(Random_Real(*ctx.game) * A(args, 0));
+    r.setReal(Random_Real(*ctx.game) * Arg_Real(args[0]));
 }
 
 void F_random_range(CallContext& ctx, int, Args args, RValue& r) {
-    double lo = std::min(A(args, 0), A(args, 1));
-    double hi = std::max(A(args, 0), A(args, 1));
+    double lo = std::min(Arg_Real(args[0]), Arg_Real(args[1]));
+    double hi = std::max(Arg_Real(args[0]), Arg_Real(args[1]));
     r.setReal(lo + Random_Real(*ctx.game) * (hi - lo));
 }
 
@@ -73,13 +67,13 @@ int32_t FloorInt(double v) {
 }
 
 void F_irandom(CallContext& ctx, int, Args args, RValue& r) {
-    int64_t k = static_cast<int64_t>(FloorInt(A(args, 0))) + 1;
+    int64_t k = static_cast<int64_t>(FloorInt(Arg_Real(args[0]))) + 1;
     r.setReal(Random_Int(*ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k))));
 }
 
 void F_irandom_range(CallContext& ctx, int, Args args, RValue& r) {
-    int64_t a = FloorInt(A(args, 0));
-    int64_t b = FloorInt(A(args, 1));
+    int64_t a = FloorInt(Arg_Real(args[0]));
+    int64_t b = FloorInt(Arg_Real(args[1]));
     int64_t k = std::llabs(b - a) + 1;
     r.setReal(static_cast<double>(std::min(a, b) +
                                   Random_Int(*ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k)))));
@@ -103,40 +97,40 @@ void F_choose(CallContext& ctx, int argc, Args args, RValue& r) {
 // ---- arithmetic
 
 void F_abs(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::fabs(A(args, 0)));
+    r.setReal(std::fabs(Arg_Real(args[0])));
 }
 void F_round(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::nearbyint(A(args, 0)));
+    r.setReal(std::nearbyint(Arg_Real(args[0])));
 }
 void F_floor(CallContext&, int, Args args, RValue& r) {
-    r.setReal(ToInt32(std::floor(A(args, 0))));
+    r.setReal(ToInt32(std::floor(Arg_Real(args[0]))));
 }
 void F_ceil(CallContext&, int, Args args, RValue& r) {
-    r.setReal(ToInt32(std::ceil(A(args, 0))));
+    r.setReal(ToInt32(std::ceil(Arg_Real(args[0]))));
 }
 void F_frac(CallContext&, int, Args args, RValue& r) {
-    r.setReal(A(args, 0) - std::trunc(A(args, 0)));
+    r.setReal(Arg_Real(args[0]) - std::trunc(Arg_Real(args[0])));
 }
 void F_sqr(CallContext&, int, Args args, RValue& r) {
-    r.setReal(A(args, 0) * A(args, 0));
+    r.setReal(Arg_Real(args[0]) * Arg_Real(args[0]));
 }
 
 void F_sign(CallContext&, int, Args args, RValue& r) {
-    double x = A(args, 0);
+    double x = Arg_Real(args[0]);
     r.setReal(x <= -1e-13 ? -1 : (x < 1e-13 ? 0 : 1));
 }
 
 void F_sqrt(CallContext& ctx, int, Args args, RValue& r) {
-    if (A(args, 0) < 0) {
+    if (Arg_Real(args[0]) < 0) {
         Error_ShowAction(ctx, kSqrtNegative, false);
         return;
     }
-    r.setReal(std::sqrt(A(args, 0)));
+    r.setReal(std::sqrt(Arg_Real(args[0])));
 }
 
 template <double (*Fn)(double), const char* Message>
 void Unary(CallContext& ctx, int, Args args, RValue& r) {
-    Checked(ctx, Fn(A(args, 0)), Message, r);
+    Checked(ctx, Fn(Arg_Real(args[0])), Message, r);
 }
 
 double Exp(double x) {
@@ -162,32 +156,32 @@ double Arctan(double x) {
 }
 
 void F_sin(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::sin(A(args, 0)));
+    r.setReal(std::sin(Arg_Real(args[0])));
 }
 void F_cos(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::cos(A(args, 0)));
+    r.setReal(std::cos(Arg_Real(args[0])));
 }
 void F_tan(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::tan(A(args, 0)));
+    r.setReal(std::tan(Arg_Real(args[0])));
 }
 
 void F_arctan2(CallContext& ctx, int, Args args, RValue& r) {
-    Checked(ctx, std::atan2(A(args, 0), A(args, 1)), kErrArctan2, r);
+    Checked(ctx, std::atan2(Arg_Real(args[0]), Arg_Real(args[1])), kErrArctan2, r);
 }
 
 void F_degtorad(CallContext&, int, Args args, RValue& r) {
-    r.setReal(A(args, 0) * kDegToRad);
+    r.setReal(Arg_Real(args[0]) * kDegToRad);
 }
 void F_radtodeg(CallContext&, int, Args args, RValue& r) {
-    r.setReal(A(args, 0) * kRadToDeg);
+    r.setReal(Arg_Real(args[0]) * kRadToDeg);
 }
 
 void F_power(CallContext& ctx, int, Args args, RValue& r) {
-    Checked(ctx, std::pow(A(args, 0), A(args, 1)), kErrPower, r);
+    Checked(ctx, std::pow(Arg_Real(args[0]), Arg_Real(args[1])), kErrPower, r);
 }
 
 void F_logn(CallContext& ctx, int, Args args, RValue& r) {
-    double n = A(args, 0), x = A(args, 1);
+    double n = Arg_Real(args[0]), x = Arg_Real(args[1]);
     double value = (n > 0 && x > 0) ? std::log(x) / std::log(n) : NAN;
     Checked(ctx, value, kErrLogn, r);
 }
@@ -225,17 +219,17 @@ void F_max3(CallContext&, int, Args args, RValue& r) {
 void F_mean(CallContext&, int argc, Args args, RValue& r) {
     if (argc <= 0) return;
     double sum = 0;
-    for (int i = 0; i < argc; ++i) sum += A(args, i);
+    for (int i = 0; i < argc; ++i) sum += Arg_Real(args[i]);
     r.setReal(sum / argc);
 }
 
 void F_median(CallContext&, int argc, Args args, RValue& r) {
     for (int i = 0; i < argc; ++i) {
-        double v = A(args, i);
+        double v = Arg_Real(args[i]);
         int below = 0, atOrBelow = 0;
         for (int j = 0; j < argc; ++j) {
-            below += A(args, j) < v;
-            atOrBelow += A(args, j) <= v;
+            below += Arg_Real(args[j]) < v;
+            atOrBelow += Arg_Real(args[j]) <= v;
         }
         if (2 * below < argc && 2 * atOrBelow >= argc) {
             r = args[i];
@@ -245,14 +239,14 @@ void F_median(CallContext&, int argc, Args args, RValue& r) {
 }
 
 void F_clamp(CallContext&, int, Args args, RValue& r) {
-    double v = A(args, 0);
-    if (v < A(args, 1)) v = A(args, 1);
-    if (v > A(args, 2)) v = A(args, 2);
+    double v = Arg_Real(args[0]);
+    if (v < Arg_Real(args[1])) v = Arg_Real(args[1]);
+    if (v > Arg_Real(args[2])) v = Arg_Real(args[2]);
     r.setReal(v);
 }
 
 void F_lerp(CallContext&, int, Args args, RValue& r) {
-    r.setReal(A(args, 0) + (A(args, 1) - A(args, 0)) * A(args, 2));
+    r.setReal(Arg_Real(args[0]) + (Arg_Real(args[1]) - Arg_Real(args[0])) * Arg_Real(args[2]));
 }
 
 // ---- vectors
@@ -264,27 +258,28 @@ double Cosine(double dot, double lenSq1, double lenSq2) {
 }
 
 void F_dot_product(CallContext&, int, Args args, RValue& r) {
-    double x1 = A(args, 0), y1 = A(args, 1), x2 = A(args, 2), y2 = A(args, 3);
+    double x1 = Arg_Real(args[0]), y1 = Arg_Real(args[1]), x2 = Arg_Real(args[2]), y2 = Arg_Real(args[3]);
     r.setReal(Cosine(x1 * x2 + y1 * y2, x1 * x1 + y1 * y1, x2 * x2 + y2 * y2));
 }
 
 void F_dot_product_3d(CallContext&, int, Args args, RValue& r) {
-    double x1 = A(args, 0), y1 = A(args, 1), z1 = A(args, 2);
-    double x2 = A(args, 3), y2 = A(args, 4), z2 = A(args, 5);
+    double x1 = Arg_Real(args[0]), y1 = Arg_Real(args[1]), z1 = Arg_Real(args[2]);
+    double x2 = Arg_Real(args[3]), y2 = Arg_Real(args[4]), z2 = Arg_Real(args[5]);
     r.setReal(Cosine(x1 * x2 + y1 * y2 + z1 * z2, x1 * x1 + y1 * y1 + z1 * z1, x2 * x2 + y2 * y2 + z2 * z2));
 }
 
 void F_point_distance(CallContext&, int, Args args, RValue& r) {
-    r.setReal(std::hypot(A(args, 2) - A(args, 0), A(args, 3) - A(args, 1)));
+    r.setReal(std::hypot(Arg_Real(args[2]) - Arg_Real(args[0]), Arg_Real(args[3]) - Arg_Real(args[1])));
 }
 
 void F_point_distance_3d(CallContext&, int, Args args, RValue& r) {
-    double dx = A(args, 3) - A(args, 0), dy = A(args, 4) - A(args, 1), dz = A(args, 5) - A(args, 2);
+    double dx = Arg_Real(args[3]) - Arg_Real(args[0]), dy = Arg_Real(args[4]) - Arg_Real(args[1]),
+           dz = Arg_Real(args[5]) - Arg_Real(args[2]);
     r.setReal(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 void F_point_direction(CallContext&, int, Args args, RValue& r) {
-    double dx = A(args, 2) - A(args, 0), dy = A(args, 3) - A(args, 1);
+    double dx = Arg_Real(args[2]) - Arg_Real(args[0]), dy = Arg_Real(args[3]) - Arg_Real(args[1]);
     if (dx == 0) {
         r.setReal(dy > 0 ? 270 : (dy < 0 ? 90 : 0));
         return;
@@ -300,11 +295,11 @@ double SnapToInteger(double v) {
 }
 
 void F_lengthdir_x(CallContext&, int, Args args, RValue& r) {
-    r.setReal(SnapToInteger(A(args, 0) * std::cos(A(args, 1) * kDegToRad)));
+    r.setReal(SnapToInteger(Arg_Real(args[0]) * std::cos(Arg_Real(args[1]) * kDegToRad)));
 }
 
 void F_lengthdir_y(CallContext&, int, Args args, RValue& r) {
-    r.setReal(SnapToInteger(-A(args, 0) * std::sin(A(args, 1) * kDegToRad)));
+    r.setReal(SnapToInteger(-Arg_Real(args[0]) * std::sin(Arg_Real(args[1]) * kDegToRad)));
 }
 
 constexpr FunctionDef kMathFunctions[] = {

@@ -21,8 +21,6 @@ namespace {
 constexpr char kErrReal[] = "Error in function real().";
 constexpr const char* kErrTooLong = kStringTooLongMessage;
 
-using Args = const RValue*;
-
 // Applies a cut or splice on the UTF-16 units themselves: for cuts inside a surrogate pair.
 template <typename Fn>
 std::string OnUnits(const std::string& s, Fn&& fn) {
@@ -66,8 +64,7 @@ void F_string_format(CallContext& ctx, int, Args args, RValue& r) {
         r = args[0];
         return;
     }
-    std::optional<std::string> text =
-        Real_FormatFixed(args[0].val, 18, static_cast<int>(std::clamp<int64_t>(Arg_Int(args[2]), 0, 18)));
+    std::optional<std::string> text = Real_FormatFixed(args[0].val, 18, Arg_Clamp(args[2], 0, 18));
     if (!text) {
         r.setString("ERROR");
         return;
@@ -80,18 +77,14 @@ void F_string_format(CallContext& ctx, int, Args args, RValue& r) {
     r.setString(std::move(*text));
 }
 
-uint8_t LowByte(const RValue& v) {
-    return static_cast<uint8_t>(static_cast<uint64_t>(Arg_Int(v)) & 0xFF);
-}
-
 void F_chr(CallContext& ctx, int, Args args, RValue& r) {
     const WorldHooks* hooks = ctx.game ? &ctx.game->world.hooks : nullptr;
     const int32_t charset = hooks && hooks->text_charset ? hooks->text_charset(*ctx.game) : 1;
-    r.setString(CodePage_ByteToUtf8(CharsetToCodePage(charset), LowByte(args[0])));
+    r.setString(CodePage_ByteToUtf8(CharsetToCodePage(charset), Arg_Byte(args[0])));
 }
 
 void F_ansi_char(CallContext&, int, Args args, RValue& r) {
-    r.setString(std::string(1, static_cast<char>(LowByte(args[0]))));
+    r.setString(std::string(1, static_cast<char>(Arg_Byte(args[0]))));
 }
 
 void F_ord(CallContext&, int, Args args, RValue& r) {

@@ -15,16 +15,12 @@ using sound::EffectParams;
 
 constexpr std::string_view kMsgNoSound = "Sound does not exist.";
 
-int32_t Int(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-
 // The engine id of an existing sound (loaded into the engine on first use); -1 with the runtime
 // error when the sound does not exist.
 int32_t SoundId(CallContext& ctx, const RValue& ind) {
     if (!ctx.game) return -1;
     SoundSystem& sys = Sound_System(*ctx.game);
-    CSound* snd = sys.Get(Int(ind));
+    CSound* snd = sys.Get(Arg_Int32(ind));
     if (!snd) {
         Error_ShowAction(ctx, kMsgNoSound, false);
         return -1;
@@ -37,33 +33,33 @@ sound::SoundEngine& Engine(CallContext& ctx) {
 }
 
 void F_sound_exists(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setReal(ctx.game && Sound_System(*ctx.game).Exists(Int(args[0])) ? 1 : 0);
+    result.setReal(ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(args[0])) ? 1 : 0);
 }
 
 void F_sound_get_name(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setString(ctx.game ? Sound_System(*ctx.game).Name(Int(args[0])) : "<undefined>");
+    result.setString(ctx.game ? Sound_System(*ctx.game).Name(Arg_Int32(args[0])) : "<undefined>");
 }
 
 void F_sound_get_kind(CallContext& ctx, int, const RValue* args, RValue& result) {
-    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Int(args[0])) : nullptr;
+    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Arg_Int32(args[0])) : nullptr;
     result.setReal(snd ? snd->s_kind : -1);
 }
 
 void F_sound_get_preload(CallContext& ctx, int, const RValue* args, RValue& result) {
-    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Int(args[0])) : nullptr;
+    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Arg_Int32(args[0])) : nullptr;
     result.setReal(snd ? (snd->s_preload ? 1 : 0) : -1);
 }
 
 void F_sound_discard(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
     SoundSystem& sys = Sound_System(*ctx.game);
-    if (CSound* snd = sys.Get(Int(args[0]))) sys.Discard(*snd);
+    if (CSound* snd = sys.Get(Arg_Int32(args[0]))) sys.Discard(*snd);
 }
 
 void F_sound_restore(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
     SoundSystem& sys = Sound_System(*ctx.game);
-    if (CSound* snd = sys.Get(Int(args[0]))) sys.Restore(*snd);
+    if (CSound* snd = sys.Get(Arg_Int32(args[0]))) sys.Restore(*snd);
 }
 
 void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
@@ -73,7 +69,7 @@ void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
     const auto index = static_cast<int32_t>(sys.sounds.size());
     sys.sounds.push_back(std::make_unique<CSound>());
     sys.names.push_back("__newsound" + std::to_string(index));
-    if (!sys.LoadFromFile(*sys.sounds.back(), Arg_Str(args[0]), Int(args[1]), Arg_Flag(args[2]))) {
+    if (!sys.LoadFromFile(*sys.sounds.back(), Arg_Str(args[0]), Arg_Int32(args[1]), Arg_Flag(args[2]))) {
         sys.sounds.pop_back();
         sys.names.pop_back();
         return;
@@ -84,18 +80,18 @@ void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
 void F_sound_replace(CallContext& ctx, int, const RValue* args, RValue& result) {
     if (!ctx.game) return;
     SoundSystem& sys = Sound_System(*ctx.game);
-    CSound* snd = sys.Get(Int(args[0]));
+    CSound* snd = sys.Get(Arg_Int32(args[0]));
     if (!snd) {
         Error_ShowAction(ctx, "Trying to replace non-existing sound.", false);
         return;
     }
-    result.setReal(sys.LoadFromFile(*snd, Arg_Str(args[1]), Int(args[2]), Arg_Flag(args[3])) ? 1 : 0);
+    result.setReal(sys.LoadFromFile(*snd, Arg_Str(args[1]), Arg_Int32(args[2]), Arg_Flag(args[3])) ? 1 : 0);
 }
 
 void F_sound_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
     if (!ctx.game) return;
     SoundSystem& sys = Sound_System(*ctx.game);
-    const int32_t ind = Int(args[0]);
+    const int32_t ind = Arg_Int32(args[0]);
     CSound* snd = sys.Get(ind);
     if (!snd) {
         Error_ShowAction(ctx, "Trying to delete non-existing sound.", false);
@@ -126,7 +122,7 @@ void F_sound_stop_all(CallContext& ctx, int, const RValue*, RValue&) {
 void F_sound_isplaying(CallContext& ctx, int, const RValue* args, RValue& result) {
     if (!ctx.game) return;
     SoundSystem& sys = Sound_System(*ctx.game);
-    CSound* snd = sys.Get(Int(args[0]));
+    CSound* snd = sys.Get(Arg_Int32(args[0]));
     if (!snd) return;
     const int32_t id = sys.GetSoundId(*snd);
     result.setReal(id >= 0 && sys.engine.IsPlaying(id) ? 1 : 0);
@@ -138,7 +134,7 @@ void F_sound_volume(CallContext& ctx, int, const RValue* args, RValue&) {
 
 void F_sound_fade(CallContext& ctx, int, const RValue* args, RValue&) {
     if (const int32_t id = SoundId(ctx, args[0]); id >= 0)
-        Engine(ctx).SetVolume(id, Int(args[2]), Arg_Real(args[1]));
+        Engine(ctx).SetVolume(id, Arg_Int32(args[2]), Arg_Real(args[1]));
 }
 
 void F_sound_pan(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -158,7 +154,7 @@ void F_sound_set_search_directory(CallContext& ctx, int, const RValue* args, RVa
 }
 
 void F_sound_effect_set(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (const int32_t id = SoundId(ctx, args[0]); id >= 0) Engine(ctx).SetEffects(id, Int(args[1]));
+    if (const int32_t id = SoundId(ctx, args[0]); id >= 0) Engine(ctx).SetEffects(id, Arg_Int32(args[1]));
 }
 
 // Sets the parameters of one effect of a sound's chain through fill(params, args).
@@ -178,7 +174,8 @@ float Real32(const RValue& v) {
 }
 
 void FillModulation(sound::ModulationParams& m, const RValue* a) {
-    m = {Real32(a[0]), Real32(a[1]), Real32(a[2]), Real32(a[3]), Int(a[4]), Real32(a[5]), Int(a[6])};
+    m = {Real32(a[0]),    Real32(a[1]), Real32(a[2]),   Real32(a[3]),
+         Arg_Int32(a[4]), Real32(a[5]), Arg_Int32(a[6])};
 }
 
 void F_sound_effect_chorus(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -197,13 +194,14 @@ void F_sound_effect_compressor(CallContext& ctx, int, const RValue* args, RValue
 
 void F_sound_effect_echo(CallContext& ctx, int, const RValue* args, RValue&) {
     SetEffectParams(ctx, args, sound::kFxEcho, [](EffectParams& p, const RValue* a) {
-        p.echo = {Real32(a[0]), Real32(a[1]), Real32(a[2]), Real32(a[3]), Int(a[4])};
+        p.echo = {Real32(a[0]), Real32(a[1]), Real32(a[2]), Real32(a[3]), Arg_Int32(a[4])};
     });
 }
 
 void F_sound_effect_gargle(CallContext& ctx, int, const RValue* args, RValue&) {
-    SetEffectParams(ctx, args, sound::kFxGargle,
-                    [](EffectParams& p, const RValue* a) { p.gargle = {Int(a[0]), Int(a[1])}; });
+    SetEffectParams(ctx, args, sound::kFxGargle, [](EffectParams& p, const RValue* a) {
+        p.gargle = {Arg_Int32(a[0]), Arg_Int32(a[1])};
+    });
 }
 
 void F_sound_effect_equalizer(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -235,8 +233,8 @@ void F_sound_3d_set_sound_distance(CallContext& ctx, int, const RValue* args, RV
 
 void F_sound_3d_set_sound_cone(CallContext& ctx, int, const RValue* args, RValue&) {
     if (const int32_t id = SoundId(ctx, args[0]); id >= 0)
-        Engine(ctx).Set3DCone(id, Arg_Real(args[1]), Arg_Real(args[2]), Arg_Real(args[3]), Int(args[4]), Int(args[5]),
-                              Arg_Real(args[6]));
+        Engine(ctx).Set3DCone(id, Arg_Real(args[1]), Arg_Real(args[2]), Arg_Real(args[3]), Arg_Int32(args[4]),
+                              Arg_Int32(args[5]), Arg_Real(args[6]));
 }
 
 // No CD drive: every query reads 0 (cd_track 0 makes the track functions do nothing), every

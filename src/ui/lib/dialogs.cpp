@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 
 std::string Dialog_ShownText(const RValue& v) {
     if (v.isString()) return v.str();
-    if (v.val == static_cast<double>(static_cast<int64_t>(v.val))) return fmt::format("{}", static_cast<int64_t>(v.val));
+    // Only a real inside the 64-bit range may be converted (NaN, infinities and huge values are not).
+    if (std::fabs(v.val) < 9e18 && v.val == std::trunc(v.val))
+        return fmt::format("{}", static_cast<int64_t>(v.val));
     return fmt::format("{:.2f}", v.val);
 }
 
@@ -83,8 +85,6 @@ void Dialog_Show(Game& game, UiWidget& widget, const std::string& echo, bool hid
 }
 
 namespace {
-
-using Args = const RValue*;
 
 void ClearInput(Game& game) {
     Input_ClearEverything(game.world.input);
@@ -159,7 +159,7 @@ void F_show_message_ext(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_show_error(CallContext& ctx, int, Args args, RValue&) {
-    Error_ShowAction(ctx, Dialog_ShownText(args[0]), RValue_IsTrue(args[1]));
+    Error_ShowAction(ctx, Dialog_ShownText(args[0]), Arg_Flag(args[1]));
 }
 
 void F_get_integer(CallContext& ctx, int, Args args, RValue& result) {
@@ -198,23 +198,23 @@ MessageSettings* Settings(CallContext& ctx) {
 void F_message_background(CallContext& ctx, int, Args args, RValue&) {
     MessageSettings* s = Settings(ctx);
     if (!s) return;
-    const int64_t back = Arg_Int(args[0]);
-    if (back < 0 || back > INT32_MAX || !ctx.game->world.backgrounds.Exists(static_cast<int32_t>(back))) {
+    const int32_t back = Arg_Int32(args[0]);
+    if (!ctx.game->world.backgrounds.Exists(back)) {
         Error_ShowAction(ctx, "Trying to set a non-existing message background", false);
         return;
     }
-    s->background = static_cast<int32_t>(back);
+    s->background = back;
 }
 
 void F_message_button(CallContext& ctx, int, Args args, RValue&) {
     MessageSettings* s = Settings(ctx);
     if (!s) return;
-    const int64_t spr = Arg_Int(args[0]);
-    if (spr < 0 || spr > INT32_MAX || !ctx.game->world.sprites.Exists(static_cast<int32_t>(spr))) {
+    const int32_t spr = Arg_Int32(args[0]);
+    if (!ctx.game->world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, "Trying to set a non-existing message button", false);
         return;
     }
-    s->buttonSprite = static_cast<int32_t>(spr);
+    s->buttonSprite = spr;
 }
 
 void F_message_alpha(CallContext& ctx, int, Args args, RValue&) {
@@ -228,8 +228,8 @@ void F_message_alpha(CallContext& ctx, int, Args args, RValue&) {
 void SetFont(DialogFont& f, Args args) {
     if (args[0].isString() && !args[0].str().empty()) f.name = args[0].str();
     const int64_t size = Arg_Int(args[1]), color = Arg_Int(args[2]), style = Arg_Int(args[3]);
-    if (size >= 0) f.size = static_cast<int32_t>(std::min<int64_t>(size, 1000));
-    if (color >= 0) f.color = static_cast<int32_t>(color & 0xFFFFFF);
+    if (size >= 0) f.size = Arg_Clamp(args[1], 0, 1000);
+    if (color >= 0) f.color = Arg_Colour(args[2]);
     if (style >= 0 && style <= 3) f.style = static_cast<int32_t>(style);
 }
 
@@ -249,45 +249,40 @@ void F_message_text_charset(CallContext& ctx, int, Args args, RValue&) {
     MessageSettings* s = Settings(ctx);
     if (!s) return;
     const int64_t type = Arg_Int(args[0]);
-    const int32_t charset = static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(args[1]), 0, 255));
+    const int32_t charset = Arg_Clamp(args[1], 0, 255);
     if (type == 0) s->textFont.charset = charset;
     else if (type == 1) s->buttonFont.charset = charset;
     else if (type == 2) s->inputFont.charset = charset;
 }
 
-int32_t Colour(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v) & 0xFFFFFF);
-}
-
-int32_t Coord(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), -100000, 100000));
-}
+// Message window positions and sizes.
+constexpr int32_t kCoordLimit = 100000;
 
 void F_message_mouse_color(CallContext& ctx, int, Args args, RValue&) {
-    if (MessageSettings* s = Settings(ctx)) s->mouseColor = Colour(args[0]);
+    if (MessageSettings* s = Settings(ctx)) s->mouseColor = Arg_Colour(args[0]);
 }
 
 void F_message_input_color(CallContext& ctx, int, Args args, RValue&) {
-    if (MessageSettings* s = Settings(ctx)) s->inputColor = Colour(args[0]);
+    if (MessageSettings* s = Settings(ctx)) s->inputColor = Arg_Colour(args[0]);
 }
 
 void F_message_position(CallContext& ctx, int, Args args, RValue&) {
     if (MessageSettings* s = Settings(ctx)) {
-        s->fixedLeft = Coord(args[0]);
-        s->fixedTop = Coord(args[1]);
+        s->fixedLeft = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit);
+        s->fixedTop = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
     }
 }
 
 void F_message_size(CallContext& ctx, int, Args args, RValue&) {
     if (MessageSettings* s = Settings(ctx)) {
-        s->fixedWidth = Coord(args[0]);
-        s->fixedHeight = Coord(args[1]);
+        s->fixedWidth = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit);
+        s->fixedHeight = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
     }
 }
 
 void F_message_caption(CallContext& ctx, int, Args args, RValue&) {
     if (MessageSettings* s = Settings(ctx)) {
-        s->caption = RValue_IsTrue(args[0]);
+        s->caption = Arg_Flag(args[0]);
         s->captionText = Dialog_ShownText(args[1]);
     }
 }
@@ -306,22 +301,23 @@ void F_show_menu(CallContext& ctx, int, Args args, RValue& result) {
     const InputState& in = ctx.game->world.input;
     const int32_t n = Menu_Popup(*ctx.game, static_cast<int32_t>(in.window_mouse_x), static_cast<int32_t>(in.window_mouse_y),
                                  Dialog_ShownText(args[0]));
-    result.setReal(n >= 0 ? n : static_cast<double>(Arg_Int(args[1])));
+    result.setReal(n >= 0 ? n : Arg_Rounded(args[1]));
 }
 
 void F_show_menu_pos(CallContext& ctx, int, Args args, RValue& result) {
     if (!ctx.game) return;
-    int32_t x = Coord(args[0]), y = Coord(args[1]);
+    int32_t x = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit),
+            y = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
     ScreenToClient(*ctx.game, x, y);
     const int32_t n = Menu_Popup(*ctx.game, x, y, Dialog_ShownText(args[2]));
-    result.setReal(n >= 0 ? n : static_cast<double>(Arg_Int(args[3])));
+    result.setReal(n >= 0 ? n : Arg_Rounded(args[3]));
 }
 
 // ---- colour, file and folder choosers
 
 void F_get_color(CallContext& ctx, int, Args args, RValue& result) {
     if (!ctx.game) return;
-    const int32_t start = Colour(args[0]);
+    const int32_t start = Arg_Colour(args[0]);
     ColorChooser chooser(start);
     Dialog_Show(*ctx.game, chooser, fmt::format("color [{}]", start));
     ClearInput(*ctx.game);

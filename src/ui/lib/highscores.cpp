@@ -72,10 +72,6 @@ std::string NameFromBytes(const uint8_t* b, size_t n) {
     return out;
 }
 
-int32_t ScoreArg(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-
 void WritePlace(Game& game, int32_t place, const std::string& name, int32_t score) {
     RegistryValue v;
     v.string = Highscore_Encode(name, score, game.gameId);
@@ -189,37 +185,27 @@ void Highscore_Show(Game& game, int32_t score) {
 
 namespace {
 
-using Args = const RValue*;
-
 HighscoreSettings* Settings(CallContext& ctx) {
     return ctx.game ? &Dialogs_Of(*ctx.game).highscore : nullptr;
 }
 
-int32_t Colour(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v) & 0xFFFFFF);
-}
-
-int32_t Size(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), 0, 1000));
-}
-
 void F_highscore_show(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_Show(*ctx.game, ScoreArg(args[0]));
+    if (ctx.game) Highscore_Show(*ctx.game, Arg_Int32(args[0]));
 }
 
 void F_highscore_set_background(CallContext& ctx, int, Args args, RValue&) {
-    if (HighscoreSettings* s = Settings(ctx)) s->background = static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(args[0]), -1, INT32_MAX));
+    if (HighscoreSettings* s = Settings(ctx)) s->background = Arg_Clamp(args[0], -1, INT32_MAX);
 }
 
 void F_highscore_set_border(CallContext& ctx, int, Args args, RValue&) {
-    if (HighscoreSettings* s = Settings(ctx)) s->border = RValue_IsTrue(args[0]);
+    if (HighscoreSettings* s = Settings(ctx)) s->border = Arg_Flag(args[0]);
 }
 
 void F_highscore_set_font(CallContext& ctx, int, Args args, RValue&) {
     HighscoreSettings* s = Settings(ctx);
     if (!s) return;
     s->fontName = Dialog_ShownText(args[0]);
-    s->fontSize = Size(args[1]);
+    s->fontSize = Arg_Clamp(args[1], 0, 1000);
     const int64_t style = Arg_Int(args[2]);
     if (style >= 0 && style <= 3) s->fontStyle = static_cast<int32_t>(style);
 }
@@ -234,22 +220,22 @@ void F_highscore_set_strings(CallContext& ctx, int, Args args, RValue&) {
 
 void F_highscore_set_colors(CallContext& ctx, int, Args args, RValue&) {
     if (HighscoreSettings* s = Settings(ctx)) {
-        s->windowColor = Colour(args[0]);
-        s->newColor = Colour(args[1]);
-        s->otherColor = Colour(args[2]);
+        s->windowColor = Arg_Colour(args[0]);
+        s->newColor = Arg_Colour(args[1]);
+        s->otherColor = Arg_Colour(args[2]);
     }
 }
 
 void F_highscore_show_ext(CallContext& ctx, int, Args args, RValue&) {
     HighscoreSettings* s = Settings(ctx);
     if (!s) return;
-    s->background = static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(args[1]), -1, INT32_MAX));
-    s->border = RValue_IsTrue(args[2]);
-    s->newColor = Colour(args[3]);
-    s->otherColor = Colour(args[4]);
+    s->background = Arg_Clamp(args[1], -1, INT32_MAX);
+    s->border = Arg_Flag(args[2]);
+    s->newColor = Arg_Colour(args[3]);
+    s->otherColor = Arg_Colour(args[4]);
     s->fontName = Dialog_ShownText(args[5]);
-    s->fontSize = Size(args[6]);
-    Highscore_Show(*ctx.game, ScoreArg(args[0]));
+    s->fontSize = Arg_Clamp(args[6], 0, 1000);
+    Highscore_Show(*ctx.game, Arg_Int32(args[0]));
 }
 
 void F_highscore_clear(CallContext& ctx, int, Args, RValue&) {
@@ -257,7 +243,7 @@ void F_highscore_clear(CallContext& ctx, int, Args, RValue&) {
 }
 
 void F_highscore_add(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_Add(*ctx.game, Dialog_ShownText(args[0]), ScoreArg(args[1]));
+    if (ctx.game) Highscore_Add(*ctx.game, Dialog_ShownText(args[0]), Arg_Int32(args[1]));
 }
 
 void F_highscore_add_current(CallContext& ctx, int, Args, RValue&) {

@@ -20,8 +20,6 @@ namespace brindle {
 
 namespace {
 
-using Args = const RValue*;
-
 // The longest text file a splash or load_info reads.
 constexpr uint64_t kMaxTextFile = 64ull << 20;
 
@@ -131,14 +129,8 @@ SplashSettings* Settings(CallContext& ctx) {
     return ctx.game ? &Dialogs_Of(*ctx.game).splash : nullptr;
 }
 
-// The splash flags are rounded first: 0.5 is false, 0.6 true.
-bool Flag(const RValue& v) {
-    return Arg_Int(v) >= 1;
-}
-
-int32_t Int(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), -100000, 100000));
-}
+// Splash window positions and sizes.
+constexpr int32_t kCoordLimit = 100000;
 
 #define SPLASH_SETTER(fn, field, conv)                       \
     void fn(CallContext& ctx, int, Args args, RValue&) {     \
@@ -146,34 +138,34 @@ int32_t Int(const RValue& v) {
     }
 
 SPLASH_SETTER(F_splash_set_caption, caption, Dialog_ShownText)
-SPLASH_SETTER(F_splash_set_fullscreen, fullscreen, Flag)
-SPLASH_SETTER(F_splash_set_border, border, Flag)
-SPLASH_SETTER(F_splash_set_adapt, adapt, Flag)
-SPLASH_SETTER(F_splash_set_top, top, Flag)
-SPLASH_SETTER(F_splash_set_main, main, Flag)
-SPLASH_SETTER(F_splash_set_cursor, cursor, Flag)
-SPLASH_SETTER(F_splash_set_interrupt, interrupt, Flag)
-SPLASH_SETTER(F_splash_set_stop_key, stopKey, Flag)
-SPLASH_SETTER(F_splash_set_stop_mouse, stopMouse, Flag)
-SPLASH_SETTER(F_splash_set_close_button, closeButton, Flag)
+SPLASH_SETTER(F_splash_set_fullscreen, fullscreen, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_border, border, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_adapt, adapt, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_top, top, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_main, main, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_cursor, cursor, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_interrupt, interrupt, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_stop_key, stopKey, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_stop_mouse, stopMouse, Arg_RoundedFlag)
+SPLASH_SETTER(F_splash_set_close_button, closeButton, Arg_RoundedFlag)
 SPLASH_SETTER(F_splash_set_scale, scale, Arg_Real)
 #undef SPLASH_SETTER
 
 void F_splash_set_color(CallContext& ctx, int, Args args, RValue&) {
-    if (SplashSettings* s = Settings(ctx)) s->color = static_cast<int32_t>(Arg_Int(args[0]) & 0xFFFFFF);
+    if (SplashSettings* s = Settings(ctx)) s->color = Arg_Colour(args[0]);
 }
 
 void F_splash_set_size(CallContext& ctx, int, Args args, RValue&) {
     if (SplashSettings* s = Settings(ctx)) {
-        s->width = Int(args[0]);
-        s->height = Int(args[1]);
+        s->width = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit);
+        s->height = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
     }
 }
 
 void F_splash_set_position(CallContext& ctx, int, Args args, RValue&) {
     if (SplashSettings* s = Settings(ctx)) {
-        s->x = Int(args[0]);
-        s->y = Int(args[1]);
+        s->x = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit);
+        s->y = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
     }
 }
 
@@ -188,7 +180,7 @@ void F_splash_show_text(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_splash_show_video(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game && !Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), RValue_IsTrue(args[1])))
+    if (ctx.game && !Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), Arg_Flag(args[1])))
         Error_ShowAction(ctx, "Video file not found (or name too long).", false);
 }
 
@@ -200,7 +192,7 @@ void F_splash_show_web(CallContext& ctx, int, Args args, RValue&) {
 // screens too.
 void FullOrMain(CallContext& ctx, const RValue& full) {
     if (SplashSettings* s = Settings(ctx)) {
-        s->fullscreen = Arg_Int(full) != 0;
+        s->fullscreen = Arg_NonZero(full);
         s->main = !s->fullscreen;
     }
 }
@@ -214,14 +206,14 @@ void F_show_image(CallContext& ctx, int, Args args, RValue& r) {
 void F_show_video(CallContext& ctx, int, Args args, RValue& r) {
     FullOrMain(ctx, args[1]);
     RValue loop;
-    loop.setReal(Arg_Int(args[2]) != 0 ? 1 : 0);
+    loop.setReal(Arg_NonZero(args[2]) ? 1 : 0);
     const RValue a[2] = {args[0], loop};
     F_splash_show_video(ctx, 2, a, r);
 }
 
 void F_show_text(CallContext& ctx, int, Args args, RValue& r) {
     FullOrMain(ctx, args[1]);
-    if (SplashSettings* s = Settings(ctx)) s->color = static_cast<int32_t>(Arg_Int(args[2]) & 0xFFFFFF);
+    if (SplashSettings* s = Settings(ctx)) s->color = Arg_Colour(args[2]);
     const RValue a[2] = {args[0], args[3]};
     F_splash_show_text(ctx, 2, a, r);
 }

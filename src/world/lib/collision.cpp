@@ -9,9 +9,6 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
 void ReturnId(RValue& result, const CInstance* inst) {
     result.setReal(inst ? inst->i_id : kNoone);
 }
@@ -28,7 +25,7 @@ void Shape(CallContext& ctx, RValue& result, const RValue& obj, const RValue& no
     result.setReal(kNoone);
     if (!ctx.game) return;
     const CInstance* skip = Arg_Flag(notme) ? ctx.self : nullptr;
-    ReturnId(result, Collision_Scan(*ctx.game, ArgI(obj), skip, test));
+    ReturnId(result, Collision_Scan(*ctx.game, Arg_Int32(obj), skip, test));
 }
 
 void F_collision_point(CallContext& ctx, int, const RValue* a, RValue& result) {
@@ -68,11 +65,11 @@ CInstance* AtPosition(CallContext& ctx, double x, double y, int32_t obj) {
 }
 
 void F_instance_position(CallContext& ctx, int, const RValue* a, RValue& result) {
-    ReturnId(result, AtPosition(ctx, Arg_Real(a[0]), Arg_Real(a[1]), ArgI(a[2])));
+    ReturnId(result, AtPosition(ctx, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Int32(a[2])));
 }
 
 void F_position_meeting(CallContext& ctx, int, const RValue* a, RValue& result) {
-    result.setReal(AtPosition(ctx, Arg_Real(a[0]), Arg_Real(a[1]), Who(ctx, ArgI(a[2]))) ? 1 : 0);
+    result.setReal(AtPosition(ctx, Arg_Real(a[0]), Arg_Real(a[1]), Who(ctx, Arg_Int32(a[2]))) ? 1 : 0);
 }
 
 void F_position_empty(CallContext& ctx, int, const RValue* a, RValue& result) {
@@ -96,7 +93,7 @@ void F_position_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
 
 void F_position_change(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
-    const int32_t obj = ArgI(a[2]);
+    const int32_t obj = Arg_Int32(a[2]);
     const bool perf = Arg_Flag(a[3]);
     for (CInstance* inst : AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
         if (!inst->i_marked) Instance_Change(*ctx.game, inst, obj, perf);
@@ -108,11 +105,11 @@ CInstance* Place(CallContext& ctx, const RValue* a, int32_t obj, bool solidOnly)
 }
 
 void F_instance_place(CallContext& ctx, int, const RValue* a, RValue& result) {
-    ReturnId(result, Place(ctx, a, ArgI(a[2]), false));
+    ReturnId(result, Place(ctx, a, Arg_Int32(a[2]), false));
 }
 
 void F_place_meeting(CallContext& ctx, int, const RValue* a, RValue& result) {
-    result.setReal(Place(ctx, a, Who(ctx, ArgI(a[2])), false) ? 1 : 0);
+    result.setReal(Place(ctx, a, Who(ctx, Arg_Int32(a[2])), false) ? 1 : 0);
 }
 
 void F_place_free(CallContext& ctx, int, const RValue* a, RValue& result) {

@@ -13,10 +13,6 @@ constexpr int64_t kWaitSleep = 50000;  // microseconds between polls of keyboard
 // A bounded (headless) run gets no input while code waits: the wait gives up after this long.
 constexpr int64_t kBoundedWaitLimit = 10000000;
 
-int32_t Int(const RValue& v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Arg_Int(v), INT32_MIN, INT32_MAX));
-}
-
 InputState* In(CallContext& ctx) {
     return ctx.game ? &ctx.game->world.input : nullptr;
 }
@@ -44,18 +40,18 @@ bool CheckButton(const Flags& flags, int32_t b) {
 }
 
 void F_keyboard_check(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_down, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_down, Arg_Int32(a[0])) ? 1 : 0);
 }
 void F_keyboard_check_pressed(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_pressed, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_pressed, Arg_Int32(a[0])) ? 1 : 0);
 }
 void F_keyboard_check_released(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_released, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckKey(in->key_released, Arg_Int32(a[0])) ? 1 : 0);
 }
 // The platform's own key state is the state its events built: held, or pressed in this step.
 void F_keyboard_check_direct(CallContext& ctx, int, const RValue* a, RValue& r) {
     InputState* in = In(ctx);
-    const int32_t k = Int(a[0]);
+    const int32_t k = Arg_Int32(a[0]);
     if (!in || !Input_ValidKey(k)) return;
     r.setReal(in->key_down[static_cast<size_t>(k)] || in->key_pressed[static_cast<size_t>(k)] ? 1 : 0);
 }
@@ -64,24 +60,24 @@ void F_keyboard_get_numlock(CallContext& ctx, int, const RValue*, RValue& r) {
 }
 void F_keyboard_set_numlock(CallContext& ctx, int, const RValue* a, RValue&) {
     InputState* in = In(ctx);
-    if (!in || in->numlock == (Arg_Real(a[0]) >= 0.5)) return;
+    if (!in || in->numlock == Arg_Flag(a[0])) return;
     Input_KeyDown(*in, kKeyNumLock);
     Input_KeyUp(*in, kKeyNumLock);
 }
 void F_keyboard_key_press(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyDown(*in, Int(a[0]));
+    if (InputState* in = In(ctx)) Input_KeyDown(*in, Arg_Int32(a[0]));
 }
 void F_keyboard_key_release(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyUp(*in, Int(a[0]));
+    if (InputState* in = In(ctx)) Input_KeyUp(*in, Arg_Int32(a[0]));
 }
 void F_keyboard_set_map(CallContext& ctx, int, const RValue* a, RValue&) {
     InputState* in = In(ctx);
-    const int32_t k = Int(a[0]);
-    if (in && Input_ValidKey(k)) in->key_map[static_cast<size_t>(k)] = Int(a[1]);
+    const int32_t k = Arg_Int32(a[0]);
+    if (in && Input_ValidKey(k)) in->key_map[static_cast<size_t>(k)] = Arg_Int32(a[1]);
 }
 void F_keyboard_get_map(CallContext& ctx, int, const RValue* a, RValue& r) {
     InputState* in = In(ctx);
-    const int32_t k = Int(a[0]);
+    const int32_t k = Arg_Int32(a[0]);
     r.setReal(in && Input_ValidKey(k) ? in->key_map[static_cast<size_t>(k)] : k);
 }
 void F_keyboard_unset_map(CallContext& ctx, int, const RValue*, RValue&) {
@@ -91,7 +87,7 @@ void F_keyboard_clear(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
     Pump(*ctx.game);
     InputState& in = ctx.game->world.input;
-    const int32_t k = Int(a[0]);
+    const int32_t k = Arg_Int32(a[0]);
     if (!Input_ValidKey(k)) return;
     in.key_down[static_cast<size_t>(k)] = in.key_pressed[static_cast<size_t>(k)] =
         in.key_released[static_cast<size_t>(k)] = false;
@@ -100,19 +96,19 @@ void F_mouse_clear(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
     Pump(*ctx.game);
     InputState& in = ctx.game->world.input;
-    const int32_t b = Int(a[0]);
+    const int32_t b = Arg_Int32(a[0]);
     if (!Input_ValidButton(b)) return;
     in.mouse_down[static_cast<size_t>(b)] = in.mouse_pressed[static_cast<size_t>(b)] =
         in.mouse_released[static_cast<size_t>(b)] = false;
 }
 void F_mouse_check_button(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_down, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_down, Arg_Int32(a[0])) ? 1 : 0);
 }
 void F_mouse_check_button_pressed(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_pressed, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_pressed, Arg_Int32(a[0])) ? 1 : 0);
 }
 void F_mouse_check_button_released(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_released, Int(a[0])) ? 1 : 0);
+    if (InputState* in = In(ctx)) r.setReal(CheckButton(in->mouse_released, Arg_Int32(a[0])) ? 1 : 0);
 }
 void F_mouse_wheel_up(CallContext& ctx, int, const RValue*, RValue& r) {
     if (InputState* in = In(ctx)) r.setReal(in->wheel_up ? 1 : 0);
@@ -150,7 +146,7 @@ void F_mouse_wait(CallContext& ctx, int, const RValue*, RValue&) {
 // Joystick 2 is asked for id 2, joystick 1 for every other id.
 bool Joystick(CallContext& ctx, const RValue& id, JoystickState& out) {
     if (!ctx.game || !ctx.game->world.hooks.joystick_state) return false;
-    return ctx.game->world.hooks.joystick_state(*ctx.game, Int(id) == 2 ? 2 : 1, out);
+    return ctx.game->world.hooks.joystick_state(*ctx.game, Arg_Int32(id) == 2 ? 2 : 1, out);
 }
 
 void F_joystick_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -186,7 +182,7 @@ void F_joystick_direction(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 void F_joystick_check_button(CallContext& ctx, int, const RValue* a, RValue& r) {
     JoystickState j;
-    const int32_t n = Int(a[1]);
+    const int32_t n = Arg_Int32(a[1]);
     if (n < 1 || n > 32 || !Joystick(ctx, a[0], j)) return;
     r.setReal((j.button_bits >> (n - 1)) & 1u ? 1 : 0);
 }

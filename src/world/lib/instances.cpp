@@ -11,12 +11,6 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
-bool ArgB(const RValue& v) {
-    return RValue_IsTrue(v);
-}
 void ReturnId(RValue& result, const CInstance* inst) {
     result.setReal(inst ? inst->i_id : kNoone);
 }
@@ -27,13 +21,13 @@ bool Live(const CInstance* inst) {
 void F_instance_create(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
     if (!ctx.game) return;
-    ReturnId(result, Instance_Create(*ctx.game, Arg_Real(args[0]), Arg_Real(args[1]), ArgI(args[2])));
+    ReturnId(result, Instance_Create(*ctx.game, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Int32(args[2])));
 }
 
 void F_instance_copy(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
     if (!ctx.game || !ctx.self) return;
-    ReturnId(result, Instance_Copy(*ctx.game, ctx.self, ArgB(args[0])));
+    ReturnId(result, Instance_Copy(*ctx.game, ctx.self, Arg_Flag(args[0])));
 }
 
 void F_instance_destroy(CallContext& ctx, int, const RValue*, RValue&) {
@@ -41,12 +35,12 @@ void F_instance_destroy(CallContext& ctx, int, const RValue*, RValue&) {
 }
 
 void F_instance_change(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Instance_Change(*ctx.game, ctx.self, ArgI(args[0]), ArgB(args[1]));
+    if (ctx.game) Instance_Change(*ctx.game, ctx.self, Arg_Int32(args[0]), Arg_Flag(args[1]));
 }
 
 void F_instance_sprite(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game || !ctx.self) return;
-    const int32_t ind = ArgI(args[0]);
+    const int32_t ind = Arg_Int32(args[0]);
     const auto& shape = ctx.game->world.hooks.sprite_shape;
     if (ind >= 0 && shape && shape(*ctx.game, ind))
         ctx.self->SetSpriteIndex(ind);
@@ -55,7 +49,7 @@ void F_instance_sprite(CallContext& ctx, int, const RValue* args, RValue&) {
 }
 
 void F_instance_exists(CallContext& ctx, int, const RValue* args, RValue& result) {
-    const int32_t obj = ArgI(args[0]);
+    const int32_t obj = Arg_Int32(args[0]);
     if (obj == kSelf || obj == kOther) {
         result.setReal(Live(obj == kSelf ? ctx.self : ctx.other) ? 1 : 0);
         return;
@@ -64,7 +58,7 @@ void F_instance_exists(CallContext& ctx, int, const RValue* args, RValue& result
 }
 
 void F_instance_number(CallContext& ctx, int, const RValue* args, RValue& result) {
-    const int32_t obj = ArgI(args[0]);
+    const int32_t obj = Arg_Int32(args[0]);
     if (obj == kSelf || obj == kOther) {
         result.setReal(Live(obj == kSelf ? ctx.self : ctx.other) ? 1 : 0);
         return;
@@ -74,19 +68,21 @@ void F_instance_number(CallContext& ctx, int, const RValue* args, RValue& result
 
 void F_instance_find(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (ctx.game) ReturnId(result, Instance_FindNth(*ctx.game, ArgI(args[0]), ArgI(args[1])));
+    if (ctx.game) ReturnId(result, Instance_FindNth(*ctx.game, Arg_Int32(args[0]), Arg_Int32(args[1])));
 }
 
 void F_instance_nearest(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
     if (ctx.game)
-        ReturnId(result, Instance_Nearest(*ctx.game, ArgI(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
+        ReturnId(result,
+                 Instance_Nearest(*ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
 }
 
 void F_instance_furthest(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
     if (ctx.game)
-        ReturnId(result, Instance_Furthest(*ctx.game, ArgI(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
+        ReturnId(result,
+                 Instance_Furthest(*ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
 }
 
 // Sets the deactivation flag on every chosen instance of one list, then moves them at once.
@@ -111,19 +107,19 @@ bool Matches(const CallContext& ctx, const CInstance* inst, int32_t obj) {
 
 void F_instance_deactivate_all(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
-    const bool notme = ArgB(args[0]);
+    const bool notme = Arg_Flag(args[0]);
     SetDeactivated(*ctx.game, true, true, [&](CInstance* i) { return !(notme && i == ctx.self); });
 }
 
 void F_instance_deactivate_object(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
-    const int32_t obj = ArgI(args[0]);
+    const int32_t obj = Arg_Int32(args[0]);
     SetDeactivated(*ctx.game, true, true, [&](CInstance* i) { return Matches(ctx, i, obj); });
 }
 
 void F_instance_deactivate_region(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
-    const bool inside = ArgB(args[4]), notme = ArgB(args[5]);
+    const bool inside = Arg_Flag(args[4]), notme = Arg_Flag(args[5]);
     SetDeactivated(*ctx.game, true, true, [&](CInstance* i) {
         if (notme && i == ctx.self) return false;
         return Instance_InRegion(*i, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Real(args[2]),
@@ -137,13 +133,13 @@ void F_instance_activate_all(CallContext& ctx, int, const RValue*, RValue&) {
 
 void F_instance_activate_object(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
-    const int32_t obj = ArgI(args[0]);
+    const int32_t obj = Arg_Int32(args[0]);
     SetDeactivated(*ctx.game, false, false, [&](CInstance* i) { return Matches(ctx, i, obj); });
 }
 
 void F_instance_activate_region(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!ctx.game) return;
-    const bool inside = ArgB(args[4]);
+    const bool inside = Arg_Flag(args[4]);
     SetDeactivated(*ctx.game, false, false, [&](CInstance* i) {
         return Instance_InRegion(*i, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Real(args[2]),
                                  Arg_Real(args[3])) == inside;

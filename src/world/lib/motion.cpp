@@ -14,9 +14,6 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
 void F_move_random(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game || !ctx.self || !ctx.game->world.room) return;
     Game& g = *ctx.game;
@@ -29,7 +26,7 @@ void F_move_random(CallContext& ctx, int, const RValue* a, RValue&) {
         y0 = std::nearbyint(self.i_y - self.i_bbox.Top);
         H = std::nearbyint(self.i_y + room.r_height - self.i_bbox.Bottom);
     }
-    const int32_t hs = ArgI(a[0]), vs = ArgI(a[1]);
+    const int32_t hs = Arg_Int32(a[0]), vs = Arg_Int32(a[1]);
     for (int tries = 0; tries < 100; ++tries) {
         double nx = x0 + Random_Int(g, static_cast<int32_t>(W - x0));
         double ny = y0 + Random_Int(g, static_cast<int32_t>(H - y0));
@@ -142,7 +139,7 @@ void F_distance_to_point(CallContext& ctx, int, const RValue* a, RValue& r) {
 void F_distance_to_object(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(1000000);
     if (!ctx.game || !ctx.self) return;
-    int32_t obj = ArgI(a[0]);
+    int32_t obj = Arg_Int32(a[0]);
     if (obj == kOther) obj = ctx.other ? ctx.other->i_id : kNoone;
     if (obj == kSelf) obj = ctx.self->i_id;
     const BBox& o = ctx.self->i_bbox;

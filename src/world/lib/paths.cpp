@@ -9,11 +9,8 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
 CPath* PathArg(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.paths.Data(ArgI(v)) : nullptr;
+    return ctx.game ? ctx.game->world.paths.Data(Arg_Int32(v)) : nullptr;
 }
 void Fail(CallContext& ctx, const char* message) {
     Error_ShowAction(ctx, message, false);
@@ -21,7 +18,8 @@ void Fail(CallContext& ctx, const char* message) {
 
 void F_path_start(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game || !ctx.self) return;
-    Path_Assign(*ctx.game, *ctx.self, ArgI(a[0]), !Arg_Flag(a[3]), ArgI(a[2]), 0, 1, Arg_Real(a[1]));
+    Path_Assign(*ctx.game, *ctx.self, Arg_Int32(a[0]), !Arg_Flag(a[3]), Arg_Int32(a[2]), 0, 1,
+                Arg_Real(a[1]));
 }
 
 void F_path_end(CallContext& ctx, int, const RValue*, RValue&) {
@@ -33,7 +31,7 @@ void F_path_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_path_get_name(CallContext& ctx, int, const RValue* a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.paths.Name(ArgI(a[0]))) : "<undefined>");
+    r.setString(ctx.game ? std::string(ctx.game->world.paths.Name(Arg_Int32(a[0]))) : "<undefined>");
 }
 
 // Reading functions: -1 for an invalid path.
@@ -91,25 +89,27 @@ void Edit(CallContext& ctx, const RValue* a, Change&& change) {
 }
 
 void F_path_set_kind(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.SetKind(ArgI(a[1])); });
+    Edit(c, a, [&](CPath& p) { p.SetKind(Arg_Int32(a[1])); });
 }
 void F_path_set_closed(CallContext& c, int, const RValue* a, RValue&) {
     Edit(c, a, [&](CPath& p) { p.SetClosed(Arg_Flag(a[1])); });
 }
 void F_path_set_precision(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.SetPrecision(ArgI(a[1])); });
+    Edit(c, a, [&](CPath& p) { p.SetPrecision(Arg_Int32(a[1])); });
 }
 void F_path_add_point(CallContext& c, int, const RValue* a, RValue&) {
     Edit(c, a, [&](CPath& p) { p.AddPoint(Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3])); });
 }
 void F_path_insert_point(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.InsertPoint(ArgI(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4])); });
+    Edit(c, a,
+         [&](CPath& p) { p.InsertPoint(Arg_Int32(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4])); });
 }
 void F_path_change_point(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.ChangePoint(ArgI(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4])); });
+    Edit(c, a,
+         [&](CPath& p) { p.ChangePoint(Arg_Int32(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4])); });
 }
 void F_path_delete_point(CallContext& c, int, const RValue* a, RValue&) {
-    Edit(c, a, [&](CPath& p) { p.DeletePoint(ArgI(a[1])); });
+    Edit(c, a, [&](CPath& p) { p.DeletePoint(Arg_Int32(a[1])); });
 }
 void F_path_clear_points(CallContext& c, int, const RValue* a, RValue&) {
     Edit(c, a, [](CPath& p) { p.Clear(); });
@@ -140,13 +140,14 @@ void F_path_add(CallContext& ctx, int, const RValue*, RValue& r) {
 void F_path_duplicate(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
-    const int32_t n = ctx.game->world.paths.Duplicate(ArgI(a[0]));
+    const int32_t n = ctx.game->world.paths.Duplicate(Arg_Int32(a[0]));
     if (n < 0) return Fail(ctx, "Trying to duplicate non-existing path.");
     r.setReal(n);
 }
 
 void F_path_assign(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && !ctx.game->world.paths.Assign(ArgI(a[0]), ArgI(a[1]))) Fail(ctx, "Error assigning a path.");
+    if (ctx.game && !ctx.game->world.paths.Assign(Arg_Int32(a[0]), Arg_Int32(a[1])))
+        Fail(ctx, "Error assigning a path.");
 }
 
 void F_path_append(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -158,7 +159,8 @@ void F_path_append(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_path_delete(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game || !ctx.game->world.paths.Delete(ArgI(a[0]))) return Fail(ctx, "Trying to delete non-existing path.");
+    if (!ctx.game || !ctx.game->world.paths.Delete(Arg_Int32(a[0])))
+        return Fail(ctx, "Trying to delete non-existing path.");
     r.setReal(1);
 }
 

@@ -12,9 +12,6 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
 PlaceOk CheckAll(Game& g, CInstance& self, bool all) {
     return [&g, &self, all](double x, double y) {
         return all ? Motion_Empty(g, self, x, y) : Motion_Free(g, self, x, y);
@@ -31,7 +28,8 @@ template <class Step>
 void StepWith(CallContext& ctx, const RValue* a, RValue& r, bool objectForm, Step&& step) {
     r.setReal(0);
     if (!ctx.game || !ctx.self) return;
-    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[3])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[3]));
+    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[3]))
+                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[3]));
     r.setReal(step(*ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), ok) ? 1 : 0);
 }
 
@@ -56,7 +54,7 @@ void F_mp_potential_step_object(CallContext& c, int, const RValue* a, RValue& r)
 }
 
 CPath* RoutePath(CallContext& ctx, const RValue& v) {
-    CPath* p = ctx.game ? ctx.game->world.paths.Data(ArgI(v)) : nullptr;
+    CPath* p = ctx.game ? ctx.game->world.paths.Data(Arg_Int32(v)) : nullptr;
     if (!p) Error_ShowAction(ctx, "Trying to assign to a non-existing path.", false);
     return p;
 }
@@ -66,8 +64,8 @@ void LinearPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm) {
     if (!ctx.game || !ctx.self) return;
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
-    const PlaceOk ok =
-        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[4])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[4]));
+    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[4]))
+                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[4]));
     r.setReal(Plan_LinearPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), ok) ? 1 : 0);
 }
 
@@ -76,8 +74,8 @@ void PotentialPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm
     if (!ctx.game || !ctx.self) return;
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
-    const PlaceOk ok =
-        objectForm ? AvoidObject(*ctx.game, *ctx.self, ArgI(a[5])) : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[5]));
+    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[5]))
+                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[5]));
     r.setReal(Plan_PotentialPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
                                  ctx.game->world.mp_settings, ok)
                   ? 1
@@ -107,14 +105,15 @@ void F_mp_potential_settings(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 CGrid* GridArg(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.mp_grids.Get(ArgI(v)) : nullptr;
+    return ctx.game ? ctx.game->world.mp_grids.Get(Arg_Int32(v)) : nullptr;
 }
 
 void F_mp_grid_create(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
     if (!ctx.game) return;
     auto g = std::make_unique<CGrid>();
-    if (!g->Create(ArgI(a[0]), ArgI(a[1]), ArgI(a[2]), ArgI(a[3]), ArgI(a[4]), ArgI(a[5]))) {
+    if (!g->Create(Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]),
+                   Arg_Int32(a[5]))) {
         Error_ShowAction(ctx, "Cannot create a motion planning grid of this size.", false);
         return;
     }
@@ -122,29 +121,31 @@ void F_mp_grid_create(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_mp_grid_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) ctx.game->world.mp_grids.Destroy(ArgI(a[0]));
+    if (ctx.game) ctx.game->world.mp_grids.Destroy(Arg_Int32(a[0]));
 }
 void F_mp_grid_clear_all(CallContext& ctx, int, const RValue* a, RValue&) {
     if (CGrid* g = GridArg(ctx, a[0])) g->ClearAll();
 }
 void F_mp_grid_clear_cell(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (CGrid* g = GridArg(ctx, a[0])) g->ClearCell(ArgI(a[1]), ArgI(a[2]));
+    if (CGrid* g = GridArg(ctx, a[0])) g->ClearCell(Arg_Int32(a[1]), Arg_Int32(a[2]));
 }
 void F_mp_grid_add_cell(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (CGrid* g = GridArg(ctx, a[0])) g->AddCell(ArgI(a[1]), ArgI(a[2]));
+    if (CGrid* g = GridArg(ctx, a[0])) g->AddCell(Arg_Int32(a[1]), Arg_Int32(a[2]));
 }
 void F_mp_grid_clear_rectangle(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (CGrid* g = GridArg(ctx, a[0])) g->ClearRectangle(ArgI(a[1]), ArgI(a[2]), ArgI(a[3]), ArgI(a[4]));
+    if (CGrid* g = GridArg(ctx, a[0]))
+        g->ClearRectangle(Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]));
 }
 void F_mp_grid_add_rectangle(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (CGrid* g = GridArg(ctx, a[0])) g->AddRectangle(ArgI(a[1]), ArgI(a[2]), ArgI(a[3]), ArgI(a[4]));
+    if (CGrid* g = GridArg(ctx, a[0]))
+        g->AddRectangle(Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]));
 }
 
 void F_mp_grid_add_instances(CallContext& ctx, int, const RValue* a, RValue&) {
     CGrid* g = GridArg(ctx, a[0]);
     if (!g) return;
     const bool prec = Arg_Flag(a[2]);
-    int32_t obj = ArgI(a[1]);
+    int32_t obj = Arg_Int32(a[1]);
     if (obj == kSelf || obj == kOther) {
         if (CInstance* i = obj == kSelf ? ctx.self : ctx.other; i && !i->i_marked) g->AddInstance(*i, prec);
         return;

@@ -18,8 +18,6 @@ namespace brindle {
 
 namespace {
 
-using Args = const RValue*;
-
 // The highest event number object_event_add makes (above the object count for collisions), so
 // that one call cannot ask for billions of event slots.
 constexpr int32_t kMaxEventNumber = 65535;

@@ -11,12 +11,8 @@ namespace brindle {
 
 namespace {
 
-int32_t ArgI(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
-
 void F_room_goto(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Run_RoomRequest(*ctx.game, ArgI(args[0]), ctx.game->world.transition_kind);
+    if (ctx.game) Run_RoomRequest(*ctx.game, Arg_Int32(args[0]), ctx.game->world.transition_kind);
 }
 
 void F_room_goto_previous(CallContext& ctx, int, const RValue*, RValue&) {
@@ -46,7 +42,7 @@ void F_room_restart(CallContext& ctx, int, const RValue*, RValue&) {
 void F_room_previous(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(-1);
     if (!ctx.game) return;
-    const int32_t r = ArgI(args[0]);
+    const int32_t r = Arg_Int32(args[0]);
     if (ctx.game->world.rooms.Exists(r) && r != Room_First(*ctx.game))
         result.setReal(Room_Previous(*ctx.game, r));
 }
@@ -54,7 +50,7 @@ void F_room_previous(CallContext& ctx, int, const RValue* args, RValue& result) 
 void F_room_next(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(-1);
     if (!ctx.game) return;
-    const int32_t r = ArgI(args[0]);
+    const int32_t r = Arg_Int32(args[0]);
     if (ctx.game->world.rooms.Exists(r) && r != Room_Last(*ctx.game)) result.setReal(Room_Next(*ctx.game, r));
 }
 

@@ -14,13 +14,6 @@ namespace brindle {
 
 namespace {
 
-using Args = const RValue*;
-
-// Positions are compared as whole pixels.
-double Rounded(const RValue& v) {
-    return static_cast<double>(Arg_Int(v));
-}
-
 CRoom* Room(CallContext& ctx) {
     return ctx.game ? ctx.game->world.room : nullptr;
 }
@@ -132,11 +125,11 @@ double IdAt(const CRoom* room, int32_t ind) {
 
 void F_tile_find(CallContext& ctx, int, Args a, RValue& r) {
     CRoom* room = Room(ctx);
-    r.setReal(room ? IdAt(room, room->FindTileAt(Rounded(a[0]), Rounded(a[1]), Arg_Flag(a[2]))) : -1);
+    r.setReal(room ? IdAt(room, room->FindTileAt(Arg_Rounded(a[0]), Arg_Rounded(a[1]), Arg_Flag(a[2]))) : -1);
 }
 
 void F_tile_delete_at(CallContext& ctx, int, Args a, RValue&) {
-    if (CRoom* room = Room(ctx)) room->DeleteTilesAt(Rounded(a[0]), Rounded(a[1]), Arg_Flag(a[2]));
+    if (CRoom* room = Room(ctx)) room->DeleteTilesAt(Arg_Rounded(a[0]), Arg_Rounded(a[1]), Arg_Flag(a[2]));
 }
 
 void F_tile_layer_hide(CallContext& ctx, int, Args a, RValue&) {
@@ -157,11 +150,13 @@ void F_tile_layer_shift(CallContext& ctx, int, Args a, RValue&) {
 
 void F_tile_layer_find(CallContext& ctx, int, Args a, RValue& r) {
     CRoom* room = Room(ctx);
-    r.setReal(room ? IdAt(room, room->FindTileAtDepth(Arg_Real(a[0]), Rounded(a[1]), Rounded(a[2]))) : -1);
+    r.setReal(room ? IdAt(room, room->FindTileAtDepth(Arg_Real(a[0]), Arg_Rounded(a[1]), Arg_Rounded(a[2])))
+                   : -1);
 }
 
 void F_tile_layer_delete_at(CallContext& ctx, int, Args a, RValue&) {
-    if (CRoom* room = Room(ctx)) room->DeleteTilesAtDepth(Arg_Real(a[0]), Rounded(a[1]), Rounded(a[2]));
+    if (CRoom* room = Room(ctx))
+        room->DeleteTilesAtDepth(Arg_Real(a[0]), Arg_Rounded(a[1]), Arg_Rounded(a[2]));
 }
 
 void F_tile_layer_depth(CallContext& ctx, int, Args a, RValue&) {

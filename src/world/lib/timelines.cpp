@@ -14,7 +14,7 @@ TimeLineTable& Table(CallContext& ctx) {
 
 CTimeLine* Valid(CallContext& ctx, const RValue& ind) {
     if (!ctx.game) return nullptr;
-    return Table(ctx).Get(static_cast<int32_t>(Arg_Int(ind)));
+    return Table(ctx).Get(Arg_Int32(ind));
 }
 
 void F_timeline_exists(CallContext& ctx, int, const RValue* args, RValue& result) {
@@ -22,7 +22,7 @@ void F_timeline_exists(CallContext& ctx, int, const RValue* args, RValue& result
 }
 
 void F_timeline_get_name(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setString(ctx.game ? Table(ctx).Name(static_cast<int32_t>(Arg_Int(args[0]))) : "<undefined>");
+    result.setString(ctx.game ? Table(ctx).Name(Arg_Int32(args[0])) : "<undefined>");
 }
 
 void F_timeline_add(CallContext& ctx, int, const RValue*, RValue& result) {
@@ -31,7 +31,7 @@ void F_timeline_add(CallContext& ctx, int, const RValue*, RValue& result) {
 
 void F_timeline_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
     if (!ctx.game) return;
-    if (!Table(ctx).Delete(static_cast<int32_t>(Arg_Int(args[0])))) {
+    if (!Table(ctx).Delete(Arg_Int32(args[0]))) {
         Error_ShowAction(ctx, "Trying to delete non-existing timeline.", false);
         return;
     }
@@ -43,13 +43,13 @@ void F_timeline_clear(CallContext& ctx, int, const RValue* args, RValue&) {
 }
 
 void F_timeline_moment_clear(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (CTimeLine* tl = Valid(ctx, args[0])) tl->DeleteMoment(static_cast<int32_t>(Arg_Int(args[1])));
+    if (CTimeLine* tl = Valid(ctx, args[0])) tl->DeleteMoment(Arg_Int32(args[1]));
 }
 
 void F_timeline_moment_add(CallContext& ctx, int, const RValue* args, RValue&) {
     CTimeLine* tl = Valid(ctx, args[0]);
     if (!tl) return;
-    CEvent* moment = tl->MomentEvent(tl->AddMoment(static_cast<int32_t>(Arg_Int(args[1]))));
+    CEvent* moment = tl->MomentEvent(tl->AddMoment(Arg_Int32(args[1])));
     moment->AddCodeAction(Arg_Str(args[2]));
     GameRecords& rec = ctx.game->records;
     if (rec.compileAction) rec.compileAction(*ctx.game, moment->e_actions.back());

@@ -131,6 +131,26 @@ TEST(EventFunctions, InheritedUserAndCollisionParents) {
     EXPECT_EQ(t.w.object_lists.Get(ev_step, 0), (std::vector<int32_t>{o0, o1, o2}));
 }
 
+// Out-of-range objects, counts and event numbers are clamped, never wrapped round to 32 bits, so
+// none of them can come out as a valid object, owner code or event.
+TEST(InstanceFunctions, HugeNumbersNeverWrapToValidOnes) {
+    Fixture f;
+    const double two32 = 4294967296.0;
+    EXPECT_EQ(f.call("instance_number", f.I(0), {two32 + f.a}), 0);            // not object a
+    EXPECT_EQ(f.call("instance_exists", f.I(0), {two32 + kAll}), 0);           // not all
+    EXPECT_EQ(f.call("instance_find", f.I(0), {double(f.a), two32}), kNoone);  // not the first one
+    EXPECT_EQ(f.call("instance_nearest", f.I(0), {0, 0, -two32 + kAll}), kNoone);
+    f.t.Log(f.a, ev_other, ev_user0 - 1, "other9");
+    f.t.Log(f.a, ev_other, ev_user0, "user0");
+    f.call("event_user", f.I(0), {1e300});   // not user event -1
+    f.call("event_user", f.I(0), {-1e300});  // not user event 0
+    f.call("event_user", f.I(0), {2147483647});
+    f.call("event_perform", f.I(0), {ev_other, two32 + int32_t{ev_user0}});
+    EXPECT_EQ(f.t.Joined(), "");
+    f.call("event_user", f.I(0), {0});
+    EXPECT_EQ(f.t.Joined(), "user0@100001");
+}
+
 TEST(RoomFunctions, NavigationAndFatalEnds) {
     Fixture f;
     EXPECT_EQ(f.call("room_previous", nullptr, {0}), -1);

@@ -12,6 +12,7 @@
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "script/errors.h"
 #include "script/value.h"
 #include "stream/bitmap.h"
 #include "stream/png.h"
@@ -325,6 +326,11 @@ void Window_SetFullscreen(Graphics& g, bool on) {
     Window_Apply(g);
 }
 
+void Window_SetCursor(Graphics& g, int32_t cursor) {
+    g.window.cursor = cursor;
+    if (g.win) g.win->SetCursor(cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
+}
+
 platform::DisplayMode Display_Current(const Graphics& g) {
     if (!g.platform || g.platform->headless())
         return platform::DisplayMode{kHeadlessScreenW, kHeadlessScreenH, 32, 60};
@@ -500,6 +506,19 @@ bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_
     if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+void Screen_Save(Game& game, const std::string& fname) {
+    const Graphics& g = Graphics_Of(game);
+    Screen_SavePart(game, fname, 0, 0, g.window.regionW, g.window.regionH);
+}
+
+void Screen_SavePart(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (fname.empty()) {
+        Error_ShowAction(game, "Trying to save screen to empty image file name.", false);
+        return;
+    }
+    Graphics_SaveScreen(game, fname, x, y, w, h);
 }
 
 }  // namespace brindle

@@ -33,6 +33,8 @@ void Window_SetPosition(Graphics& g, int32_t x, int32_t y);
 void Window_Center(Graphics& g);
 void Window_Default(Graphics& g);
 void Window_SetFullscreen(Graphics& g, bool on);
+// The cursor shown over the window: -1 hides it, anything else shows the arrow.
+void Window_SetCursor(Graphics& g, int32_t cursor);
 int32_t Graphics_ScreenW(const Graphics& g);
 int32_t Graphics_ScreenH(const Graphics& g);
 // The user resized the window: the new geometry is remembered, and a client smaller than the
@@ -67,5 +69,8 @@ bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, in
                       std::vector<uint8_t>& rgba);
 // screen_save / screen_save_part: PNG for a ".png" name, else BMP. False when nothing was written.
 bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h);
+// screen_save (the whole region) and screen_save_part: an empty name is the game's error.
+void Screen_Save(Game& game, const std::string& fname);
+void Screen_SavePart(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h);
 
 }  // namespace brindle

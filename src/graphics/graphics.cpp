@@ -46,4 +46,8 @@ uint32_t Graphics_WithAlpha(const DrawState& s, int64_t col) {
     return Color_ToDevice(col, s.alpha);
 }
 
+void Graphics_SetColour(DrawState& s, int64_t col) {
+    s.colour = Color_ToDevice(col, s.alpha);
+}
+
 }  // namespace brindle

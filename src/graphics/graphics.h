@@ -105,5 +105,7 @@ void Graphics_SetPrecision(DrawState& s, double p);
 // Current colour with alpha, and a game colour with the current alpha.
 uint32_t Graphics_Colour(const DrawState& s);
 uint32_t Graphics_WithAlpha(const DrawState& s, int64_t col);
+// The drawing colour (a game colour), keeping the current alpha.
+void Graphics_SetColour(DrawState& s, int64_t col);
 
 }  // namespace brindle

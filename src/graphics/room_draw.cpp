@@ -215,6 +215,29 @@ void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, do
     GR_Texture_Draw(g, f.texture, f.xorig, f.yorig, x, y, xscale, yscale, angleDeg * kPi / 180, col, alpha);
 }
 
+int32_t Sprite_Subimage(const CInstance* self, double subimg) {
+    const auto s = static_cast<int32_t>(std::clamp<int64_t>(Real_Round(subimg), INT32_MIN, INT32_MAX));
+    if (s >= 0 || !self) return s;
+    return static_cast<int32_t>(std::floor(std::clamp(self->i_imageindex, -1e9, 1e9)));
+}
+
+void Background_DrawSimple(Game& game, int32_t back, double x, double y) {
+    Graphics& g = Graphics_Of(game);
+    Frame f;
+    if (!g.backgroundFrame || !g.backgroundFrame(game, back, f)) return;
+    GR_Texture_Draw_Simple(g, f.texture, x, y);
+}
+
+void Background_DrawTiled(Game& game, int32_t back, double x, double y, double xscale, double yscale,
+                          int64_t col, double alpha) {
+    Graphics& g = Graphics_Of(game);
+    Frame f;
+    if (!g.backgroundFrame || !g.backgroundFrame(game, back, f)) return;
+    const CRoom* room = game.world.room;
+    const double w = room ? room->r_width : 0, h = room ? room->r_height : 0;
+    GR_Texture_Draw_Tiled(g, f.texture, 0, 0, x, y, xscale, yscale, true, true, 0, 0, w, h, col, alpha);
+}
+
 void Instance_DrawDefault(Game& game, const CInstance& inst) {
     Graphics& g = Graphics_Of(game);
     if (inst.i_spriteindex < 0 || !g.spriteFrame) return;

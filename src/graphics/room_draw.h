@@ -19,6 +19,13 @@ bool Mouse_WindowToRoomNow(Game& game, double wx, double wy, double& x, double& 
 void Sprite_DrawSimple(Game& game, int32_t spr, int32_t subimg, double x, double y);
 void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, double xscale, double yscale,
                  double angleDeg, int64_t col, double alpha);
+// The subimage a drawing function's argument names: rounded, and below 0 the floor of the
+// calling instance's image_index (when there is one).
+int32_t Sprite_Subimage(const CInstance* self, double subimg);
+// Background drawing at (x, y), tiled over the room or once; nothing for a missing background.
+void Background_DrawSimple(Game& game, int32_t back, double x, double y);
+void Background_DrawTiled(Game& game, int32_t back, double x, double y, double xscale, double yscale,
+                          int64_t col, double alpha);
 // The default drawing of an instance without a draw event.
 void Instance_DrawDefault(Game& game, const CInstance& inst);
 

@@ -8,6 +8,7 @@
 #include "graphics/draw.h"
 #include "graphics/fonts.h"
 #include "graphics/text_layout.h"
+#include "script/number_text.h"
 
 namespace brindle {
 
@@ -67,6 +68,14 @@ void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_v
         y -= d * s * st.xscale;
         p += d;
     }
+}
+
+std::string Text_OfValue(const RValue& v) {
+    return v.isString() ? v.str() : Real_ToString(v.val);
+}
+
+int32_t Text_Alignment(int64_t align) {
+    return align == 1 || align == 2 ? static_cast<int32_t>(align) : 0;
 }
 
 void Text_Draw(Game& game, std::string_view text, double x, double y, const TextStyle& st) {

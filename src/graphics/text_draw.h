@@ -4,7 +4,10 @@
 // call.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "script/value.h"
 
 namespace brindle {
 
@@ -24,6 +27,10 @@ struct TextStyle {
 
 // Text_Draw and its transformed and coloured forms, in the current font and alignment.
 void Text_Draw(Game& game, std::string_view text, double x, double y, const TextStyle& style);
+// The text drawn for a value: a string as it is, a real as string() writes it.
+std::string Text_OfValue(const RValue& v);
+// An alignment setting: 1 or 2 as given, anything else 0 (left or top).
+int32_t Text_Alignment(int64_t align);
 
 // One line of already converted bytes with its pen at (x, y).
 void Text_DrawLine(Game& game, const CFont& f, double x, double y, std::string_view bytes,

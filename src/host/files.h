@@ -57,5 +57,20 @@ struct FileState {
 std::string Files_PlatformName(std::string_view name);
 // The name test of secure mode: only plain names in the current folder pass.
 bool Files_SecureNameOk(std::string_view name);
+// A file (not a folder) of that name.
+bool Files_Exists(std::string_view name);
+
+// Other programs, found on the PATH as the system does and never run through a shell. Blanks
+// separate parameters; double quotes group text and are removed.
+std::vector<std::string> Files_SplitParameters(std::string_view line);
+// Starts prog with the parameters: the child's process id, or -1.
+int Files_Spawn(const std::string& prog, const std::vector<std::string>& params);
+// execute_shell: "opens" a program or document. A program (a file that can run, or a bare name
+// for the PATH) starts with the parameters; anything else goes to the desktop's opener. The
+// child's process id, or -1.
+int Files_Shell(const std::string& name, const std::string& params);
+// A program not waited for is collected after it has ended (at the next start of a program), so
+// ended children do not pile up.
+void Files_KeepChild(FileState& files, int pid);
 
 }  // namespace brindle

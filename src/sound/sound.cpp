@@ -171,6 +171,30 @@ SoundSystem& Sound_System(Game& game) {
     return *game.sound;
 }
 
+bool Sound_Play(Game& game, int32_t index, bool loop) {
+    SoundSystem& sys = Sound_System(game);
+    CSound* snd = sys.Get(index);
+    if (!snd) return false;
+    if (const int32_t id = sys.GetSoundId(*snd); id >= 0) sys.engine.Play(id, loop);
+    return true;
+}
+
+bool Sound_Stop(Game& game, int32_t index) {
+    SoundSystem& sys = Sound_System(game);
+    CSound* snd = sys.Get(index);
+    if (!snd) return false;
+    if (const int32_t id = sys.GetSoundId(*snd); id >= 0) sys.engine.Stop(id);
+    return true;
+}
+
+bool Sound_IsPlaying(Game& game, int32_t index) {
+    SoundSystem& sys = Sound_System(game);
+    CSound* snd = sys.Get(index);
+    if (!snd) return false;
+    const int32_t id = sys.GetSoundId(*snd);
+    return id >= 0 && sys.engine.IsPlaying(id);
+}
+
 bool Sound_PrepareGame(Game& game) {
     SoundSystem& sys = Sound_System(game);
     const ResourceList& list = game.data.List(ResourceKind::kSound);

@@ -77,6 +77,12 @@ void Sound_Configure(Game& game, const SoundConfig& config);
 SoundSystem& Sound_System(Game& game);
 // "Preparing sounds": reads the sound records, starts the engine and prepares every sound.
 bool Sound_PrepareGame(Game& game);
+// Plays a sound once or looping, or stops it (a sound the engine cannot load stays silent);
+// false when there is no sound of that index.
+bool Sound_Play(Game& game, int32_t index, bool loop);
+bool Sound_Stop(Game& game, int32_t index);
+// Whether the sound is playing; false for a missing sound.
+bool Sound_IsPlaying(Game& game, int32_t index);
 // Once per step: fades, and the step's share of the loopback mix (44,100 / room speed frames,
 // the remainder carried to the next step).
 void Sound_Step(Game& game);

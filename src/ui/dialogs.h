@@ -35,6 +35,10 @@ void Dialog_CloseFloating(Game& game);
 
 // The message dialog with up to three buttons ("" hides one): 0 (Escape, closed) or 1 .. 3.
 int32_t Message_Show(Game& game, const std::string& text, const std::array<std::string, 3>& buttons);
+// show_message and show_question: a text argument ("#" starts a new line) with an OK button, or
+// with Yes and No (true for Yes).
+void Message_ShowText(Game& game, const RValue& text);
+bool Message_Question(Game& game, const RValue& text);
 // The input dialog: the text in the box however it was closed.
 std::string Message_Input(Game& game, const std::string& text, const std::string& def);
 // A pop-up menu at (x, y) of the client area: the chosen entry, or -1.
@@ -42,6 +46,16 @@ int32_t Menu_Popup(Game& game, int32_t x, int32_t y, const std::string& items);
 
 // The game information (F1 and show_info).
 void Info_Show(Game& game);
+
+// Splash screens with the splash settings (delay in milliseconds, none at 0 or below). A file that
+// cannot be shown is the game's error; there is no video player or web view here.
+void Splash_ShowImage(Game& game, const std::string& fname, int64_t delay);
+void Splash_ShowText(Game& game, const std::string& fname, int64_t delay);
+void Splash_ShowVideo(Game& game, const std::string& fname, bool loop);
+void Splash_ShowWeb(Game& game, const std::string& url);
+// show_image, show_video and show_text: later splash screens full screen, or inside the game
+// window.
+void Splash_FullOrMain(Game& game, bool fullscreen);
 
 // The highscore table in the registry store.
 struct HighscoreEntry {
@@ -56,5 +70,12 @@ HighscoreEntry Highscore_Entry(Game& game, int32_t place);
 void Highscore_Add(Game& game, const std::string& name, int32_t score);
 void Highscore_Clear(Game& game);
 void Highscore_Show(Game& game, int32_t score);
+// The highscore window's settings as the highscore_set_ functions take them: the background
+// (-1 none), the colours (0xBBGGRR) and the font (size 0 .. 1000; a style outside 0 .. 3 keeps
+// the current one).
+void Highscore_SetBackground(Game& game, int64_t back);
+void Highscore_SetBorder(Game& game, bool border);
+void Highscore_SetColors(Game& game, int64_t window, int64_t newEntry, int64_t others);
+void Highscore_SetFont(Game& game, const std::string& name, int64_t size, int64_t style);
 
 }  // namespace brindle

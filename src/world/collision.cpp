@@ -164,6 +164,21 @@ CInstance* Collision_Place(Game& game, CInstance& self, double x, double y, int3
     return hit;
 }
 
+int32_t Collision_Who(const CInstance* self, const CInstance* other, int32_t obj) {
+    if (obj == kSelf) return self ? self->i_id : kNoone;
+    if (obj == kOther) return other ? other->i_id : kNoone;
+    return obj;
+}
+
+std::vector<CInstance*> Collision_AllAt(Game& game, double x, double y) {
+    std::vector<CInstance*> hits;
+    Collision_Scan(game, kAll, nullptr, [&](CInstance& c) {
+        if (Collision_Point(c, x, y, true)) hits.push_back(&c);
+        return false;
+    });
+    return hits;
+}
+
 bool World_CollisionPoint(Game&, CInstance& inst, double x, double y, bool prec) {
     return Collision_Point(inst, x, y, prec);
 }

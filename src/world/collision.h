@@ -4,6 +4,7 @@
 // collision functions, and the collision step that raises collision events.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace brindle {
 
@@ -30,6 +31,14 @@ CInstance* Collision_Scan(Game& game, int32_t obj, const CInstance* skip, const 
 // The calling instance moved to (x, y) for the test, then moved back; the first candidate of
 // obj (see above) it meets, or null. solidOnly limits the candidates to solid instances.
 CInstance* Collision_Place(Game& game, CInstance& self, double x, double y, int32_t obj, bool solidOnly);
+
+// The object argument of a place or position query: self (-1) and other (-2) stand for those
+// instances' ids (noone without one).
+int32_t Collision_Who(const CInstance* self, const CInstance* other, int32_t obj);
+
+// Every instance of the room whose mask holds (x, y), in room order, gathered before any of them
+// is changed.
+std::vector<CInstance*> Collision_AllAt(Game& game, double x, double y);
 
 // The collision step: the collision events of every pair of objects with such an event.
 void Collision_Step(Game& game);

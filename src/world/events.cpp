@@ -30,6 +30,14 @@ void Event_PerformSelf(Game& game, CInstance* self, CInstance* other, int32_t et
     Event_Perform(game, self, other, self->i_objectindex, etype, enumb);
 }
 
+void Event_Inherited(Game& game, CInstance* self, CInstance* other) {
+    const ObjectList& objects = game.world.objects;
+    const EventContext ev = game.world.ev;
+    const CObject* obj = objects.Data(ev.event_object);
+    if (!obj || !objects.Exists(obj->o_parent)) return;
+    Event_Perform(game, self, other, obj->o_parent, ev.event_type, ev.event_number);
+}
+
 void Event_PerformAll(Game& game, int32_t etype, int32_t enumb) {
     if (game.Run_NewRoom.Pending() || !game.world.room) return;
     CRoom* room = game.world.room;

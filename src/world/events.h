@@ -15,6 +15,8 @@ CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enum
 void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind, int32_t etype,
                    int32_t enumb);
 void Event_PerformSelf(Game& game, CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
+// event_inherited: the running event of the running object's parent (nothing without one).
+void Event_Inherited(Game& game, CInstance* self, CInstance* other);
 // Every unmarked instance of the current room, with itself as other.
 void Event_PerformAll(Game& game, int32_t etype, int32_t enumb);
 // The step phases: for each object of the per-event list (ascending) and each unmarked instance

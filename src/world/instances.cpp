@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "script/errors.h"
+#include "world/collision.h"
 #include "world/events.h"
 
 namespace brindle {
@@ -40,6 +41,10 @@ void Instance_Destroy(Game& game, CInstance* inst) {
     if (!inst || inst->i_marked) return;
     Event_PerformSelf(game, inst, inst, ev_destroy, 0);
     inst->i_marked = true;
+}
+
+void Instance_DestroyAt(Game& game, double x, double y) {
+    for (CInstance* inst : Collision_AllAt(game, x, y)) Instance_Destroy(game, inst);
 }
 
 CInstance* Instance_Change(Game& game, CInstance* inst, int32_t objind, bool perf) {

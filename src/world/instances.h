@@ -14,6 +14,8 @@ struct CInstance;
 // Null (after a non-fatal error) when the object does not exist.
 CInstance* Instance_Create(Game& game, double x, double y, int32_t objind);
 void Instance_Destroy(Game& game, CInstance* inst);
+// position_destroy: every instance of the room whose mask holds (x, y).
+void Instance_DestroyAt(Game& game, double x, double y);
 // Returns the new instance that took inst's place, or null when the object does not exist.
 CInstance* Instance_Change(Game& game, CInstance* inst, int32_t objind, bool perf);
 CInstance* Instance_Copy(Game& game, CInstance* inst, bool performevent);

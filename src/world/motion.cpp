@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "game/game.h"
 #include "world/collision.h"
+#include "world/random.h"
 
 namespace brindle {
 
@@ -75,6 +76,41 @@ void Motion_Bounce(Game& game, CInstance& inst, bool advanced, bool all) {
         r += 10;
     }
     if (bounce) inst.SetDirection(o + r + 180 - m);
+}
+
+void Motion_Random(Game& game, CInstance& inst, int32_t hsnap, int32_t vsnap) {
+    if (!game.world.room) return;
+    const CRoom& room = *game.world.room;
+    double x0 = 0, W = room.r_width, y0 = 0, H = room.r_height;
+    if (Instance_MaskSprite(inst)) {
+        x0 = std::nearbyint(inst.i_x - inst.i_bbox.Left);
+        W = std::nearbyint(inst.i_x + room.r_width - inst.i_bbox.Right);
+        y0 = std::nearbyint(inst.i_y - inst.i_bbox.Top);
+        H = std::nearbyint(inst.i_y + room.r_height - inst.i_bbox.Bottom);
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        double nx = x0 + Random_Int(game, static_cast<int32_t>(W - x0));
+        double ny = y0 + Random_Int(game, static_cast<int32_t>(H - y0));
+        if (hsnap > 0) nx = std::floor(nx / hsnap) * hsnap;
+        if (vsnap > 0) ny = std::floor(ny / vsnap) * vsnap;
+        if (Motion_Free(game, inst, nx, ny)) {
+            inst.SetPosition(nx, ny);
+            return;
+        }
+    }
+}
+
+void Motion_Snap(CInstance& inst, double hsnap, double vsnap) {
+    double x = inst.i_x, y = inst.i_y;
+    if (hsnap > 0) x = hsnap * std::nearbyint(x / hsnap);
+    if (vsnap > 0) y = vsnap * std::nearbyint(y / vsnap);
+    inst.SetPosition(x, y);
+}
+
+void Motion_TowardsPoint(CInstance& inst, double x, double y, double speed) {
+    inst.SetHSpeed(x - inst.i_x);
+    inst.SetVSpeed(y - inst.i_y);
+    inst.SetSpeed(speed);
 }
 
 }  // namespace brindle

@@ -7,6 +7,7 @@
 #include "base/numbers.h"
 #include "world/collision.h"
 #include "world/instance.h"
+#include "world/motion.h"
 #include "world/paths.h"
 
 namespace brindle {
@@ -65,6 +66,12 @@ void StartRoute(CPath& path) {
 }
 
 }  // namespace
+
+PlaceOk Plan_PlaceTest(Game& game, CInstance& inst, bool all) {
+    return [&game, &inst, all](double x, double y) {
+        return all ? Motion_Empty(game, inst, x, y) : Motion_Free(game, inst, x, y);
+    };
+}
 
 bool Plan_LinearStep(CInstance& inst, double x, double y, double stepsize, const PlaceOk& ok) {
     if (inst.i_x == x && inst.i_y == y) return true;

@@ -22,6 +22,10 @@ struct PotentialSettings {
     bool onspot = true;
 };
 
+// The place test of the mp_ step and path functions: no solid instance there, or (all) no
+// instance at all.
+PlaceOk Plan_PlaceTest(Game& game, CInstance& inst, bool all);
+
 // One step; true when the goal was within the step.
 bool Plan_LinearStep(CInstance& inst, double x, double y, double stepsize, const PlaceOk& ok);
 bool Plan_PotentialStep(CInstance& inst, double x, double y, double stepsize, const PotentialSettings& s,

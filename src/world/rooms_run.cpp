@@ -168,6 +168,23 @@ void Run_RoomRequest(Game& game, int32_t index, int32_t kind) {
     if (!game.world.rooms.Exists(index)) Run_Fatal(game, fmt::format("Unexisting room number: {}", index));
 }
 
+void Run_RequestEnd(Game& game) {
+    game.Run_NewRoom = kRequestEnd;
+}
+
+void Run_RequestRestart(Game& game) {
+    game.Run_NewRoom = kRequestRestart;
+}
+
+void Run_RequestLoad(Game& game, const std::string& fname) {
+    game.world.load_file = fname;
+    game.Run_NewRoom = kRequestLoad;
+}
+
+void Run_SaveGame(Game& game, const std::string& fname) {
+    if (game.world.hooks.save_game) game.world.hooks.save_game(game, fname);
+}
+
 int32_t Room_First(const Game& game) {
     const auto& order = game.world.room_order;
     return order.empty() ? -1 : order.front();

@@ -2,6 +2,7 @@
 // The main loop, one step, request handling, and the room sequences: game start and end,
 // entering and leaving rooms, room requests, room-order navigation and views.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace brindle {
@@ -25,6 +26,12 @@ void Run_EnterRoom(Game& game, int32_t index, bool gamestart);
 void Run_LeaveRoom(Game& game, bool gameend);
 void Run_GotoRoom(Game& game, int32_t index);
 void Run_RoomRequest(Game& game, int32_t index, int32_t kind);
+// game_end, game_restart and game_load ask for it at the end of the step; game_save saves at once
+// (through the world's hook).
+void Run_RequestEnd(Game& game);
+void Run_RequestRestart(Game& game);
+void Run_RequestLoad(Game& game, const std::string& fname);
+void Run_SaveGame(Game& game, const std::string& fname);
 
 int32_t Room_First(const Game& game);
 int32_t Room_Last(const Game& game);

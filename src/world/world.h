@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/value.h"
 #include "world/backgrounds.h"
 #include "world/collision.h"
 #include "world/input_state.h"
@@ -25,6 +26,13 @@
 namespace brindle {
 
 struct Game;
+
+// What the window caption shows of the score, lives and health (show_score, caption_score and
+// the others), kept as the game set them.
+struct CaptionDisplay {
+    RValue show_score, show_lives, show_health;
+    RValue caption_score, caption_lives, caption_health;
+};
 
 // Event type while a time line moment runs.
 constexpr int32_t kTimelineEventType = 100000;
@@ -152,6 +160,7 @@ struct World {
     double lives = -1;
     double health = 100;
     int32_t cursor_sprite = -1;
+    CaptionDisplay caption_display;
     std::string load_file;  // file named by game_load, acted on at the end of the step
     // A bounded run (the headless harness) ends the game after this many steps; -1 runs on.
     int32_t max_steps = -1;

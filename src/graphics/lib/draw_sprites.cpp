@@ -21,9 +21,7 @@ constexpr const char* kNoBackground = "Trying to draw non-existing background.";
 
 // subimg < 0: the caller's floor(image_index).
 int32_t Subimage(CallContext& ctx, const RValue& v) {
-    const int32_t s = Arg_Int32(v);
-    if (s >= 0 || !ctx.self) return s;
-    return static_cast<int32_t>(std::floor(std::clamp(ctx.self->i_imageindex, -1e9, 1e9)));
+    return Sprite_Subimage(ctx.self, Arg_Real(v));
 }
 
 // The sprite's frame for (spr, subimg), or false after the error.
@@ -38,15 +36,20 @@ bool SpriteFrame(CallContext& ctx, const RValue& spr, const RValue& sub, Graphic
     return g->spriteFrame && g->spriteFrame(*ctx.game, ind, Subimage(ctx, sub), f);
 }
 
-bool BackFrame(CallContext& ctx, const RValue& back, Graphics*& g, Frame& f) {
+// Whether the background exists; false after the error.
+bool BackExists(CallContext& ctx, const RValue& back) {
     if (!ctx.game) return false;
-    g = &Graphics_Of(*ctx.game);
-    const int32_t ind = Arg_Int32(back);
-    if (!ctx.game->world.backgrounds.Exists(ind)) {
+    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(back))) {
         Error_ShowAction(ctx, kNoBackground, false);
         return false;
     }
-    return g->backgroundFrame && g->backgroundFrame(*ctx.game, ind, f);
+    return true;
+}
+
+bool BackFrame(CallContext& ctx, const RValue& back, Graphics*& g, Frame& f) {
+    if (!BackExists(ctx, back)) return false;
+    g = &Graphics_Of(*ctx.game);
+    return g->backgroundFrame && g->backgroundFrame(*ctx.game, Arg_Int32(back), f);
 }
 
 double Rad(const RValue& v) {
@@ -161,9 +164,8 @@ void F_draw_sprite_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
 // --- backgrounds ---
 
 void F_draw_background(CallContext& ctx, int, const RValue* a, RValue&) {
-    Graphics* g = nullptr;
-    Frame f;
-    if (BackFrame(ctx, a[0], g, f)) GR_Texture_Draw_Simple(*g, f.texture, Arg_Real(a[1]), Arg_Real(a[2]));
+    if (BackExists(ctx, a[0]))
+        Background_DrawSimple(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 void F_draw_background_ext(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -217,17 +219,14 @@ void F_draw_background_general(CallContext& ctx, int, const RValue* a, RValue&) 
 }
 
 void F_draw_background_tiled(CallContext& ctx, int, const RValue* a, RValue&) {
-    Graphics* g = nullptr;
-    Frame f;
-    if (BackFrame(ctx, a[0], g, f)) Tiled(ctx, *g, f, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), 1, 1, c_white, 1);
+    if (BackExists(ctx, a[0]))
+        Background_DrawTiled(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), 1, 1, c_white, 1);
 }
 
 void F_draw_background_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
-    Graphics* g = nullptr;
-    Frame f;
-    if (BackFrame(ctx, a[0], g, f))
-        Tiled(ctx, *g, f, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Int(a[5]),
-              Arg_Real(a[6]));
+    if (BackExists(ctx, a[0]))
+        Background_DrawTiled(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]),
+                             Arg_Real(a[4]), Arg_Int(a[5]), Arg_Real(a[6]));
 }
 
 // --- textures ---

@@ -18,7 +18,7 @@ Graphics* G(CallContext& ctx) {
 }
 
 void F_draw_set_color(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) g->state.colour = Color_ToDevice(Arg_Int(a[0]), g->state.alpha);
+    if (Graphics* g = G(ctx)) Graphics_SetColour(g->state, Arg_Int(a[0]));
 }
 
 void F_draw_get_color(CallContext& ctx, int, const RValue*, RValue& r) {

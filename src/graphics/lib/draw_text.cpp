@@ -9,20 +9,13 @@
 #include "graphics/text_layout.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
-#include "script/number_text.h"
 
 namespace brindle {
 
 namespace {
 
-// Drawn text: a string as it is, a real as string() writes it.
-std::string Shown(const RValue& v) {
-    return v.isString() ? v.str() : Real_ToString(v.val);
-}
-
 int32_t Align(const RValue& v) {
-    const int64_t a = Arg_Int(v);
-    return a == 1 || a == 2 ? static_cast<int32_t>(a) : 0;
+    return Text_Alignment(Arg_Int(v));
 }
 
 void F_draw_set_font(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -83,7 +76,7 @@ void Draw(CallContext& ctx, const RValue* a, bool ext, bool transformed, bool co
         for (size_t i = 0; i < 4; ++i) st.colours[i] = Arg_Int(p[i]);
         st.alpha = Arg_Real(p[4]);
     }
-    Text_Draw(*ctx.game, Shown(a[2]), Arg_Real(a[0]), Arg_Real(a[1]), st);
+    Text_Draw(*ctx.game, Text_OfValue(a[2]), Arg_Real(a[0]), Arg_Real(a[1]), st);
 }
 
 void F_draw_text(CallContext& ctx, int, const RValue* a, RValue&) {

@@ -6,7 +6,6 @@
 #include "graphics/display.h"
 #include "graphics/room_draw.h"
 #include "platform/platform.h"
-#include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
 #include "world/run.h"
@@ -53,10 +52,7 @@ void F_window_get_caption(CallContext& ctx, int, const RValue*, RValue& r) {
 }
 
 void F_window_set_cursor(CallContext& ctx, int, const RValue* a, RValue&) {
-    Graphics* g = G(ctx);
-    if (!g) return;
-    g->window.cursor = Arg_Clamp(a[0], -kPixelLimit, kPixelLimit);
-    if (g->win) g->win->SetCursor(g->window.cursor == -1 ? platform::Cursor::Hidden : platform::Cursor::Arrow);
+    if (Graphics* g = G(ctx)) Window_SetCursor(*g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit));
 }
 
 void F_window_get_cursor(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -321,24 +317,16 @@ void F_screen_wait_vsync(CallContext& ctx, int, const RValue*, RValue&) {
     g->platform->Wait(period - now % period);
 }
 
-void SaveScreen(CallContext& ctx, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (fname.empty()) {
-        Error_ShowAction(ctx, "Trying to save screen to empty image file name.", false);
-        return;
-    }
-    Graphics_SaveScreen(*ctx.game, fname, x, y, w, h);
-}
-
 void F_screen_save(CallContext& ctx, int, const RValue* a, RValue&) {
-    Graphics* g = G(ctx);
-    if (g) SaveScreen(ctx, Arg_Str(a[0]), 0, 0, g->window.regionW, g->window.regionH);
+    if (ctx.game) Screen_Save(*ctx.game, Arg_Str(a[0]));
 }
 
 void F_screen_save_part(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (G(ctx))
-        SaveScreen(ctx, Arg_Str(a[0]), Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
-                   Arg_Clamp(a[2], -kPixelLimit, kPixelLimit), Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
-                   Arg_Clamp(a[4], -kPixelLimit, kPixelLimit));
+    if (ctx.game)
+        Screen_SavePart(*ctx.game, Arg_Str(a[0]), Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
+                        Arg_Clamp(a[2], -kPixelLimit, kPixelLimit),
+                        Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
+                        Arg_Clamp(a[4], -kPixelLimit, kPixelLimit));
 }
 
 constexpr FunctionDef kWindowFunctions[] = {

@@ -1,7 +1,6 @@
 // Files and folders, the file search, file-name dissection, disks, other programs, the command
 // line and the environment.
 #include <fnmatch.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -19,8 +18,6 @@
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
-
-extern char** environ;
 
 namespace brindle {
 
@@ -41,9 +38,7 @@ void Fail(CallContext& ctx, std::string_view message) {
 // --- files and folders ---------------------------------------------------------------------
 
 void F_file_exists(CallContext&, int, const RValue* a, RValue& r) {
-    struct stat st {};
-    bool file = ::stat(Files_PlatformName(Arg_Str(a[0])).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-    r.setReal(file ? 1 : 0);
+    r.setReal(Files_Exists(Arg_Str(a[0])) ? 1 : 0);
 }
 
 void F_directory_exists(CallContext&, int, const RValue* a, RValue& r) {
@@ -242,54 +237,14 @@ void F_disk_size(CallContext&, int argc, const RValue* a, RValue& r) {
 
 // --- programs, command line, environment ---------------------------------------------------
 
-// Blanks separate parameters; double quotes group text and are removed.
-std::vector<std::string> SplitParameters(std::string_view line) {
-    std::vector<std::string> out;
-    std::string cur;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any) out.push_back(std::move(cur));
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-            any = true;
-        }
-    }
-    if (any) out.push_back(std::move(cur));
-    return out;
-}
-
-// Starts prog with the parameters of arg, found on the PATH as the system does, never through a
-// shell. The child's id, or -1.
-pid_t Spawn(const std::string& prog, const std::vector<std::string>& params) {
-    std::vector<std::string> argv_s{prog};
-    argv_s.insert(argv_s.end(), params.begin(), params.end());
-    std::vector<char*> argv;
-    for (std::string& s : argv_s) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
-
-// A program not waited for is collected after it has ended (at the next start of a program), so
-// ended children do not pile up.
 void Remember(CallContext& ctx, pid_t pid) {
-    if (!ctx.game) return;
-    std::vector<int>& kids = Host_Of(*ctx.game).files.children;
-    std::erase_if(kids, [](int k) { return ::waitpid(k, nullptr, WNOHANG) != 0; });
-    kids.push_back(pid);
+    if (ctx.game) Files_KeepChild(Host_Of(*ctx.game).files, pid);
 }
 
 void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     const std::string& prog = Arg_Str(a[0]);
     if (Secure(ctx)) return Fail(ctx, "In Secure mode you cannot execute program " + prog);
-    pid_t pid = Spawn(Files_PlatformName(prog), SplitParameters(Arg_Str(a[1])));
+    pid_t pid = Files_Spawn(Files_PlatformName(prog), Files_SplitParameters(Arg_Str(a[1])));
     if (pid < 0) return Fail(ctx, "Cannot execute " + prog);
     if (!Arg_Flag(a[2])) return Remember(ctx, pid);
     // The game window stays alive while the program runs; no step of the game runs meanwhile.
@@ -300,19 +255,10 @@ void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     }
 }
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// "Open" a program or document: a program (a file that can run, or a bare name on the PATH) is
-// started with the parameters; anything else is handed to the desktop's opener.
 void F_execute_shell(CallContext& ctx, int, const RValue* a, RValue&) {
     const std::string& prog = Arg_Str(a[0]);
     if (Secure(ctx)) return Fail(ctx, "In Secure mode you cannot execute program " + prog);
-    const std::string path = Files_PlatformName(prog);
-    const bool program = IsExecutableFile(path) || (path.find('/') == std::string::npos && !fs::exists(path));
-    pid_t pid = program ? Spawn(path, SplitParameters(Arg_Str(a[1]))) : Spawn("xdg-open", {path});
+    pid_t pid = Files_Shell(prog, Arg_Str(a[1]));
     if (pid < 0) return Fail(ctx, "Cannot execute " + prog);
     Remember(ctx, pid);
 }

@@ -104,15 +104,17 @@ void F_sound_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
 }
 
 void F_sound_play(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (const int32_t id = SoundId(ctx, args[0]); id >= 0) Engine(ctx).Play(id, false);
+    if (ctx.game && !Sound_Play(*ctx.game, Arg_Int32(args[0]), false))
+        Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_loop(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (const int32_t id = SoundId(ctx, args[0]); id >= 0) Engine(ctx).Play(id, true);
+    if (ctx.game && !Sound_Play(*ctx.game, Arg_Int32(args[0]), true))
+        Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_stop(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (const int32_t id = SoundId(ctx, args[0]); id >= 0) Engine(ctx).Stop(id);
+    if (ctx.game && !Sound_Stop(*ctx.game, Arg_Int32(args[0]))) Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_stop_all(CallContext& ctx, int, const RValue*, RValue&) {
@@ -120,12 +122,8 @@ void F_sound_stop_all(CallContext& ctx, int, const RValue*, RValue&) {
 }
 
 void F_sound_isplaying(CallContext& ctx, int, const RValue* args, RValue& result) {
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
-    CSound* snd = sys.Get(Arg_Int32(args[0]));
-    if (!snd) return;
-    const int32_t id = sys.GetSoundId(*snd);
-    result.setReal(id >= 0 && sys.engine.IsPlaying(id) ? 1 : 0);
+    if (ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(args[0])))
+        result.setReal(Sound_IsPlaying(*ctx.game, Arg_Int32(args[0])) ? 1 : 0);
 }
 
 void F_sound_volume(CallContext& ctx, int, const RValue* args, RValue&) {

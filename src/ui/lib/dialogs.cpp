@@ -142,13 +142,11 @@ namespace {
 // ---- messages
 
 void F_show_message(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Message_Show(*ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), {"", "OK", ""});
+    if (ctx.game) Message_ShowText(*ctx.game, args[0]);
 }
 
 void F_show_question(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
-    const int32_t b = Message_Show(*ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), {"Yes", "", "No"});
-    result.setReal(b == 1 ? 1 : 0);
+    if (ctx.game) result.setReal(Message_Question(*ctx.game, args[0]) ? 1 : 0);
 }
 
 void F_show_message_ext(CallContext& ctx, int, Args args, RValue& result) {

@@ -7,12 +7,14 @@
 #include <fmt/format.h>
 
 #include "game/game.h"
+#include "graphics/fonts.h"
 #include "graphics/graphics.h"
+#include "graphics/text_draw.h"
+#include "graphics/text_layout.h"
 #include "host/host.h"
 #include "host/registry.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
-#include "script/lib/call.h"
 #include "ui/dialog_paint.h"
 #include "ui/dialog_state.h"
 #include "ui/dialogs.h"
@@ -194,20 +196,15 @@ void F_highscore_show(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_highscore_set_background(CallContext& ctx, int, Args args, RValue&) {
-    if (HighscoreSettings* s = Settings(ctx)) s->background = Arg_Clamp(args[0], -1, INT32_MAX);
+    if (ctx.game) Highscore_SetBackground(*ctx.game, Arg_Int(args[0]));
 }
 
 void F_highscore_set_border(CallContext& ctx, int, Args args, RValue&) {
-    if (HighscoreSettings* s = Settings(ctx)) s->border = Arg_Flag(args[0]);
+    if (ctx.game) Highscore_SetBorder(*ctx.game, Arg_Flag(args[0]));
 }
 
 void F_highscore_set_font(CallContext& ctx, int, Args args, RValue&) {
-    HighscoreSettings* s = Settings(ctx);
-    if (!s) return;
-    s->fontName = Dialog_ShownText(args[0]);
-    s->fontSize = Arg_Clamp(args[1], 0, 1000);
-    const int64_t style = Arg_Int(args[2]);
-    if (style >= 0 && style <= 3) s->fontStyle = static_cast<int32_t>(style);
+    if (ctx.game) Highscore_SetFont(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
 }
 
 void F_highscore_set_strings(CallContext& ctx, int, Args args, RValue&) {
@@ -219,11 +216,7 @@ void F_highscore_set_strings(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_highscore_set_colors(CallContext& ctx, int, Args args, RValue&) {
-    if (HighscoreSettings* s = Settings(ctx)) {
-        s->windowColor = Arg_Colour(args[0]);
-        s->newColor = Arg_Colour(args[1]);
-        s->otherColor = Arg_Colour(args[2]);
-    }
+    if (ctx.game) Highscore_SetColors(*ctx.game, Arg_Int(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
 }
 
 void F_highscore_show_ext(CallContext& ctx, int, Args args, RValue&) {
@@ -270,31 +263,20 @@ void F_highscore_name(CallContext& ctx, int, Args args, RValue& result) {
                                                : Dialogs_Of(*ctx.game).highscore.nobody);
 }
 
-RValue Real(double v) {
-    RValue r;
-    r.setReal(v);
-    return r;
-}
-
-RValue Text(const std::string& s) {
-    RValue r;
-    r.setString(s);
-    return r;
-}
-
 // Drawn with the game's own text drawing, so the current font, colour and alignment apply.
 void F_draw_highscore(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
+    Game& game = *ctx.game;
     const double x1 = Arg_Real(args[0]), y1 = Arg_Real(args[1]), x2 = Arg_Real(args[2]), y2 = Arg_Real(args[3]);
     const int64_t w = Real_Round(x2 - x1), h = Real_Round((y2 - y1) / 10);
     const int64_t left = Real_Round(x1), top = Real_Round(y1);
     for (int32_t i = 1; i <= 10; ++i) {
-        const HighscoreEntry e = Highscore_Entry(*ctx.game, i);
+        const HighscoreEntry e = Highscore_Entry(game, i);
         const double y = static_cast<double>(top + (i - 1) * h);
-        Function_Call(ctx, "draw_text", {Real(static_cast<double>(left)), Real(y), Text(e.name)});
+        Text_Draw(game, e.name, static_cast<double>(left), y, TextStyle{});
         const std::string score = std::to_string(e.score);
-        const RValue width = Function_Call(ctx, "string_width", {Text(score)});
-        Function_Call(ctx, "draw_text", {Real(static_cast<double>(left + w) - width.val), Real(y), Text(score)});
+        const int32_t width = Text_Width(Text_CurrentFont(Graphics_Of(game)), score, -1);
+        Text_Draw(game, score, static_cast<double>(left + w) - width, y, TextStyle{});
     }
 }
 

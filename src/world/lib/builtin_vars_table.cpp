@@ -70,6 +70,8 @@ size_t Entry(int64_t arr, int32_t count) {
 #define WORLD_REAL(field) GET(o.setReal(g.world.field)), SET(g.world.field = Num(v))
 #define WORLD_INT(field) GET(o.setReal(g.world.field)), SET(g.world.field = Int(v))
 #define READ(expr) GET(o.setReal(expr)), nullptr
+// What the window caption shows of the score, lives and health, as the game set it
+#define CAPTION(field) GET(o = g.world.caption_display.field), SET(g.world.caption_display.field = v)
 // The language's own script arguments
 #define ARG(n) \
     { "argument" #n, RW, ONE, Variables_GetArgument<n>, Variables_SetArgument<n> }
@@ -333,12 +335,12 @@ constexpr Row kGlobalRows[] = {
      SET(g.world.input.keyboard_string = v.str())},
     {"cursor_sprite", RW, ONE, WORLD_INT(cursor_sprite)},
     // Score, lives and health display
-    {"show_score", RW, ONE, PLAIN},
-    {"show_lives", RW, ONE, PLAIN},
-    {"show_health", RW, ONE, PLAIN},
-    {"caption_score", RW, ONE, PLAIN},
-    {"caption_lives", RW, ONE, PLAIN},
-    {"caption_health", RW, ONE, PLAIN},
+    {"show_score", RW, ONE, CAPTION(show_score)},
+    {"show_lives", RW, ONE, CAPTION(show_lives)},
+    {"show_health", RW, ONE, CAPTION(show_health)},
+    {"caption_score", RW, ONE, CAPTION(caption_score)},
+    {"caption_lives", RW, ONE, CAPTION(caption_lives)},
+    {"caption_health", RW, ONE, CAPTION(caption_health)},
     // Time
     {"fps", R, ONE, READ(g.world.fps)},
     {"current_time", R, ONE, GET(o.setReal(static_cast<double>(World_TickMs(g)))), nullptr},

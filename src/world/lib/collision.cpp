@@ -15,9 +15,7 @@ void ReturnId(RValue& result, const CInstance* inst) {
 
 // self (-1) and other (-2) stand for the calling and the other instance.
 int32_t Who(const CallContext& ctx, int32_t obj) {
-    if (obj == kSelf) return ctx.self ? ctx.self->i_id : kNoone;
-    if (obj == kOther) return ctx.other ? ctx.other->i_id : kNoone;
-    return obj;
+    return Collision_Who(ctx.self, ctx.other, obj);
 }
 
 template <class Test>
@@ -76,26 +74,15 @@ void F_position_empty(CallContext& ctx, int, const RValue* a, RValue& result) {
     result.setReal(AtPosition(ctx, Arg_Real(a[0]), Arg_Real(a[1]), kAll) ? 0 : 1);
 }
 
-// Every instance of the room at (x, y), in room order, gathered before any is changed.
-std::vector<CInstance*> AllAt(Game& game, double x, double y) {
-    std::vector<CInstance*> hits;
-    Collision_Scan(game, kAll, nullptr, [&](CInstance& c) {
-        if (Collision_Point(c, x, y, true)) hits.push_back(&c);
-        return false;
-    });
-    return hits;
-}
-
 void F_position_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    for (CInstance* inst : AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1]))) Instance_Destroy(*ctx.game, inst);
+    if (ctx.game) Instance_DestroyAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1]));
 }
 
 void F_position_change(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!ctx.game) return;
     const int32_t obj = Arg_Int32(a[2]);
     const bool perf = Arg_Flag(a[3]);
-    for (CInstance* inst : AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
+    for (CInstance* inst : Collision_AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
         if (!inst->i_marked) Instance_Change(*ctx.game, inst, obj, perf);
 }
 

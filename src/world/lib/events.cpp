@@ -28,13 +28,7 @@ void F_event_perform_object(CallContext& ctx, int, const RValue* args, RValue&) 
 // Runs the nearest ancestor's version of the running event; the context then names that
 // ancestor, so an inherited event may go further up in turn.
 void F_event_inherited(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
-    const ObjectList& objects = game.world.objects;
-    const EventContext ev = game.world.ev;
-    const CObject* obj = objects.Data(ev.event_object);
-    if (!obj || !objects.Exists(obj->o_parent)) return;
-    Event_Perform(game, ctx.self, ctx.other, obj->o_parent, ev.event_type, ev.event_number);
+    if (ctx.game) Event_Inherited(*ctx.game, ctx.self, ctx.other);
 }
 
 constexpr FunctionDef kEventFunctions[] = {

@@ -8,35 +8,13 @@
 #include "script/lib/args.h"
 #include "world/collision.h"
 #include "world/motion.h"
-#include "world/random.h"
 
 namespace brindle {
 
 namespace {
 
 void F_move_random(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game || !ctx.self || !ctx.game->world.room) return;
-    Game& g = *ctx.game;
-    CInstance& self = *ctx.self;
-    const CRoom& room = *g.world.room;
-    double x0 = 0, W = room.r_width, y0 = 0, H = room.r_height;
-    if (Instance_MaskSprite(self)) {
-        x0 = std::nearbyint(self.i_x - self.i_bbox.Left);
-        W = std::nearbyint(self.i_x + room.r_width - self.i_bbox.Right);
-        y0 = std::nearbyint(self.i_y - self.i_bbox.Top);
-        H = std::nearbyint(self.i_y + room.r_height - self.i_bbox.Bottom);
-    }
-    const int32_t hs = Arg_Int32(a[0]), vs = Arg_Int32(a[1]);
-    for (int tries = 0; tries < 100; ++tries) {
-        double nx = x0 + Random_Int(g, static_cast<int32_t>(W - x0));
-        double ny = y0 + Random_Int(g, static_cast<int32_t>(H - y0));
-        if (hs > 0) nx = std::floor(nx / hs) * hs;
-        if (vs > 0) ny = std::floor(ny / vs) * vs;
-        if (Motion_Free(g, self, nx, ny)) {
-            self.SetPosition(nx, ny);
-            return;
-        }
-    }
+    if (ctx.game && ctx.self) Motion_Random(*ctx.game, *ctx.self, Arg_Int32(a[0]), Arg_Int32(a[1]));
 }
 
 void F_place_snapped(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -49,20 +27,11 @@ void F_place_snapped(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_move_snap(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.self) return;
-    const double hs = Arg_Real(a[0]), vs = Arg_Real(a[1]);
-    double x = ctx.self->i_x, y = ctx.self->i_y;
-    if (hs > 0) x = hs * std::nearbyint(x / hs);
-    if (vs > 0) y = vs * std::nearbyint(y / vs);
-    ctx.self->SetPosition(x, y);
+    if (ctx.self) Motion_Snap(*ctx.self, Arg_Real(a[0]), Arg_Real(a[1]));
 }
 
 void F_move_towards_point(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.self) return;
-    CInstance& s = *ctx.self;
-    s.SetHSpeed(Arg_Real(a[0]) - s.i_x);
-    s.SetVSpeed(Arg_Real(a[1]) - s.i_y);
-    s.SetSpeed(Arg_Real(a[2]));
+    if (ctx.self) Motion_TowardsPoint(*ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 void ContactOrOutside(CallContext& ctx, const RValue* a, bool all, bool contact) {

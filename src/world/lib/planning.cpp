@@ -13,9 +13,7 @@ namespace brindle {
 namespace {
 
 PlaceOk CheckAll(Game& g, CInstance& self, bool all) {
-    return [&g, &self, all](double x, double y) {
-        return all ? Motion_Empty(g, self, x, y) : Motion_Free(g, self, x, y);
-    };
+    return Plan_PlaceTest(g, self, all);
 }
 
 PlaceOk AvoidObject(Game& g, CInstance& self, int32_t obj) {

@@ -55,22 +55,19 @@ void F_room_next(CallContext& ctx, int, const RValue* args, RValue& result) {
 }
 
 void F_game_end(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) ctx.game->Run_NewRoom = kRequestEnd;
+    if (ctx.game) Run_RequestEnd(*ctx.game);
 }
 
 void F_game_restart(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) ctx.game->Run_NewRoom = kRequestRestart;
+    if (ctx.game) Run_RequestRestart(*ctx.game);
 }
 
 void F_game_load(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
-    ctx.game->world.load_file = Arg_Str(args[0]);
-    ctx.game->Run_NewRoom = kRequestLoad;
+    if (ctx.game) Run_RequestLoad(*ctx.game, Arg_Str(args[0]));
 }
 
 void F_game_save(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game && ctx.game->world.hooks.save_game)
-        ctx.game->world.hooks.save_game(*ctx.game, Arg_Str(args[0]));
+    if (ctx.game) Run_SaveGame(*ctx.game, Arg_Str(args[0]));
 }
 
 void F_sleep(CallContext& ctx, int, const RValue* args, RValue&) {

@@ -1,0 +1,75 @@
+// Files and programs as the file-system functions reach them: whether a file exists, and other
+// programs started from the game.
+#include "host/files.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+extern char** environ;
+
+namespace brindle {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool Files_Exists(std::string_view name) {
+    struct stat st {};
+    return ::stat(Files_PlatformName(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> Files_SplitParameters(std::string_view line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) out.push_back(std::move(cur));
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(std::move(cur));
+    return out;
+}
+
+int Files_Spawn(const std::string& prog, const std::vector<std::string>& params) {
+    std::vector<std::string> argv_s{prog};
+    argv_s.insert(argv_s.end(), params.begin(), params.end());
+    std::vector<char*> argv;
+    for (std::string& s : argv_s) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int Files_Shell(const std::string& name, const std::string& params) {
+    const std::string path = Files_PlatformName(name);
+    const bool program =
+        IsExecutableFile(path) || (path.find('/') == std::string::npos && !std::filesystem::exists(path));
+    return program ? Files_Spawn(path, Files_SplitParameters(params)) : Files_Spawn("xdg-open", {path});
+}
+
+void Files_KeepChild(FileState& files, int pid) {
+    std::vector<int>& kids = files.children;
+    std::erase_if(kids, [](int k) { return ::waitpid(k, nullptr, WNOHANG) != 0; });
+    kids.push_back(pid);
+}
+
+}  // namespace brindle

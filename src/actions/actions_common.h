@@ -6,7 +6,6 @@
 #include "game/game.h"
 #include "script/errors.h"
 #include "script/lib/args.h"
-#include "script/lib/call.h"
 #include "world/instance.h"
 
 namespace brindle::actions {

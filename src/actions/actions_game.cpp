@@ -10,6 +10,18 @@
 #include <fmt/format.h>
 
 #include "actions/actions_common.h"
+#include "graphics/color.h"
+#include "graphics/display.h"
+#include "graphics/draw.h"
+#include "graphics/fonts.h"
+#include "graphics/graphics.h"
+#include "graphics/room_draw.h"
+#include "graphics/text_draw.h"
+#include "host/files.h"
+#include "host/host.h"
+#include "sound/sound.h"
+#include "ui/dialog_state.h"
+#include "ui/dialogs.h"
 #include "world/events.h"
 #include "world/run.h"
 
@@ -19,14 +31,10 @@ namespace {
 
 using namespace actions;
 
-bool Yes(const RValue& v) {
-    return v.isReal() && v.val >= 0.5;
-}
-
 // ---- sounds and CD
 
 bool SoundExists(CallContext& ctx, const RValue& sound) {
-    return Yes(Function_Call(ctx, "sound_exists", {sound}));
+    return ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(sound));
 }
 
 void F_action_sound(CallContext& ctx, int, Args args, RValue&) {
@@ -34,7 +42,7 @@ void F_action_sound(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "Trying to play non-existing sound.");
         return;
     }
-    Function_Call(ctx, D(args[1]) >= 0.5 ? "sound_loop" : "sound_play", {args[0]});
+    Sound_Play(*ctx.game, Arg_Int32(args[0]), D(args[1]) >= 0.5);
 }
 
 void F_action_end_sound(CallContext& ctx, int, Args args, RValue&) {
@@ -42,51 +50,19 @@ void F_action_end_sound(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "Trying to stop non-existing sound.");
         return;
     }
-    Function_Call(ctx, "sound_stop", {args[0]});
+    Sound_Stop(*ctx.game, Arg_Int32(args[0]));
 }
 
 void F_action_if_sound(CallContext& ctx, int, Args args, RValue& result) {
-    Answer(result, SoundExists(ctx, args[0]) && Yes(Function_Call(ctx, "sound_isplaying", {args[0]})));
+    Answer(result, SoundExists(ctx, args[0]) && Sound_IsPlaying(*ctx.game, Arg_Int32(args[0])));
 }
 
-// Actions that hand their arguments on unchanged to the function of the same purpose.
-template <const char* kName, int kArgs, bool kQuestion = false>
-void F_forward(CallContext& ctx, int, Args args, RValue& result) {
-    RValue r;
-    switch (kArgs) {
-        case 0:
-            r = Function_Call(ctx, kName);
-            break;
-        case 1:
-            r = Function_Call(ctx, kName, {args[0]});
-            break;
-        case 2:
-            r = Function_Call(ctx, kName, {args[0], args[1]});
-            break;
-        default:
-            r = Function_Call(ctx, kName, {args[0], args[1], args[2]});
-            break;
-    }
-    if (kQuestion) Answer(result, Yes(r));
-}
+// There is no CD drive here: the CD functions do nothing and read 0, and so do these actions.
+void F_action_cd_command(CallContext&, int, Args, RValue&) {}
 
-constexpr char kCdPlay[] = "cd_play";
-constexpr char kCdStop[] = "cd_stop";
-constexpr char kCdPause[] = "cd_pause";
-constexpr char kCdResume[] = "cd_resume";
-constexpr char kCdPresent[] = "cd_present";
-constexpr char kCdPlaying[] = "cd_playing";
-constexpr char kShowMessage[] = "show_message";
-constexpr char kShowInfo[] = "show_info";
-constexpr char kShowVideo[] = "show_video";
-constexpr char kSplashVideo[] = "splash_show_video";
-constexpr char kShowQuestion[] = "show_question";
-constexpr char kGameEnd[] = "game_end";
-constexpr char kGameRestart[] = "game_restart";
-constexpr char kGameSave[] = "game_save";
-constexpr char kGameLoad[] = "game_load";
-constexpr char kHighscoreClear[] = "highscore_clear";
-constexpr char kScreenSave[] = "screen_save";
+void F_action_cd_question(CallContext&, int, Args, RValue& result) {
+    Answer(result, false);
+}
 
 // ---- rooms
 
@@ -202,24 +178,47 @@ void F_action_set_timeline_speed(CallContext& ctx, int, Args args, RValue&) {
 
 // ---- messages, splash screens and the web
 
+void F_action_message(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Message_ShowText(*ctx.game, args[0]);
+}
+
+void F_action_show_info(CallContext& ctx, int, Args, RValue&) {
+    if (ctx.game) Info_Show(*ctx.game);
+}
+
+// As show_video: full screen or in the game window, looping when loop is not 0.
+void F_action_show_video(CallContext& ctx, int, Args args, RValue&) {
+    if (!ctx.game) return;
+    Splash_FullOrMain(*ctx.game, Arg_Int(args[1]) != 0);
+    Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[2]) != 0);
+}
+
+void F_action_splash_video(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), RValue_IsTrue(args[1]));
+}
+
 void F_action_splash_text(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "splash_show_text", {args[0], R(0)});
+    if (ctx.game) Splash_ShowText(*ctx.game, Dialog_ShownText(args[0]), 0);
 }
 
 void F_action_splash_image(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "splash_show_image", {args[0], R(0)});
+    if (ctx.game) Splash_ShowImage(*ctx.game, Dialog_ShownText(args[0]), 0);
 }
 
+// The page goes to the platform shell as execute_shell sends a name without parameters.
 void OpenWebPage(CallContext& ctx, const RValue& address) {
-    if (ctx.game && ctx.game->secureMode) {
+    if (!ctx.game) return;
+    if (ctx.game->secureMode) {
         Report(ctx, "In secure mode you cannot open webpages.");
         return;
     }
-    if (!Function_Registered(ctx, "execute_shell")) {
-        Report(ctx, "Failed to open the webpage.");
+    const std::string& name = Arg_Str(address);
+    const int pid = Files_Shell(name, "");
+    if (pid < 0) {
+        Report(ctx, "Cannot execute " + name);
         return;
     }
-    Function_Call(ctx, "execute_shell", {address, S("")});
+    Files_KeepChild(Host_Of(*ctx.game).files, pid);
 }
 
 void F_action_splash_web(CallContext& ctx, int, Args args, RValue&) {
@@ -227,7 +226,7 @@ void F_action_splash_web(CallContext& ctx, int, Args args, RValue&) {
         OpenWebPage(ctx, args[0]);
         return;
     }
-    Function_Call(ctx, "splash_show_web", {args[0], R(0)});
+    if (ctx.game) Splash_ShowWeb(*ctx.game, Dialog_ShownText(args[0]));
 }
 
 void F_action_webpage(CallContext& ctx, int, Args args, RValue&) {
@@ -235,23 +234,47 @@ void F_action_webpage(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_splash_settings(CallContext& ctx, int, Args args, RValue&) {
+    if (!ctx.game) return;
+    SplashSettings& s = Dialogs_Of(*ctx.game).splash;
     const int64_t mode = Arg_Int(args[1]);
-    Function_Call(ctx, "splash_set_caption", {args[0]});
-    Function_Call(ctx, "splash_set_fullscreen", {R(mode == 2)});
-    Function_Call(ctx, "splash_set_main", {R(mode == 0)});
-    Function_Call(ctx, "splash_set_close_button", {R(Arg_Int(args[2]) == 0)});
-    Function_Call(ctx, "splash_set_stop_key", {R(Arg_Int(args[3]) == 0)});
-    Function_Call(ctx, "splash_set_stop_mouse", {R(Arg_Int(args[4]) == 0)});
+    s.caption = Dialog_ShownText(args[0]);
+    s.fullscreen = mode == 2;
+    s.main = mode == 0;
+    s.closeButton = Arg_Int(args[2]) == 0;
+    s.stopKey = Arg_Int(args[3]) == 0;
+    s.stopMouse = Arg_Int(args[4]) == 0;
+}
+
+void F_action_if_question(CallContext& ctx, int, Args args, RValue& result) {
+    Answer(result, ctx.game && Message_Question(*ctx.game, args[0]));
+}
+
+// ---- the game
+
+void F_action_end_game(CallContext& ctx, int, Args, RValue&) {
+    if (ctx.game) Run_RequestEnd(*ctx.game);
+}
+
+void F_action_restart_game(CallContext& ctx, int, Args, RValue&) {
+    if (ctx.game) Run_RequestRestart(*ctx.game);
+}
+
+void F_action_save_game(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Run_SaveGame(*ctx.game, Arg_Str(args[0]));
+}
+
+void F_action_load_game(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Run_RequestLoad(*ctx.game, Arg_Str(args[0]));
 }
 
 // ---- replacing resources
 
-bool CanReplace(CallContext& ctx, const char* exists, const RValue& index, const RValue& fname) {
-    if (!Yes(Function_Call(ctx, exists, {index}))) {
+bool CanReplace(CallContext& ctx, bool exists, const RValue& fname) {
+    if (!exists) {
         Report(ctx, "Trying to replace non-existing resource.");
         return false;
     }
-    if (!Yes(Function_Call(ctx, "file_exists", {fname}))) {
+    if (!Files_Exists(Arg_Str(fname))) {
         Report(ctx, "File does not exist.");
         return false;
     }
@@ -267,31 +290,39 @@ bool HasExtension(const std::string& name, std::string_view ext) {
     return true;
 }
 
+// An image strip keeps the sprite's origin, with background removal on and smoothing off.
 void F_action_replace_sprite(CallContext& ctx, int, Args args, RValue&) {
-    if (!CanReplace(ctx, "sprite_exists", args[0], args[1])) return;
-    if (HasExtension(Arg_Str(args[1]), ".bdspr")) {
-        Function_Call(ctx, "sprite_replace_sprite", {args[0], args[1]});
+    const int32_t ind = Arg_Int32(args[0]);
+    if (!CanReplace(ctx, ctx.game && ctx.game->world.sprites.Exists(ind), args[1])) return;
+    SpriteList& sprites = ctx.game->world.sprites;
+    const std::string& fname = Arg_Str(args[1]);
+    if (HasExtension(fname, ".bdspr")) {
+        sprites.ReplaceSprite(ind, fname);
         return;
     }
-    const RValue xo = Function_Call(ctx, "sprite_get_xoffset", {args[0]});
-    const RValue yo = Function_Call(ctx, "sprite_get_yoffset", {args[0]});
-    Function_Call(ctx, "sprite_replace", {args[0], args[1], args[2], R(1), R(0), xo, yo});
+    const CSprite& sprite = *sprites.Data(ind);
+    sprites.Replace(ind, fname, Arg_Int32(args[2]), true, false, sprite.i_xorig, sprite.i_yorig);
 }
 
+// The sound keeps its kind and preload setting.
 void F_action_replace_sound(CallContext& ctx, int, Args args, RValue&) {
-    if (!CanReplace(ctx, "sound_exists", args[0], args[1])) return;
-    const RValue kind = Function_Call(ctx, "sound_get_kind", {args[0]});
-    const RValue preload = Function_Call(ctx, "sound_get_preload", {args[0]});
-    Function_Call(ctx, "sound_replace", {args[0], args[1], kind, preload});
+    const int32_t ind = Arg_Int32(args[0]);
+    if (!CanReplace(ctx, ctx.game && Sound_System(*ctx.game).Exists(ind), args[1])) return;
+    SoundSystem& sounds = Sound_System(*ctx.game);
+    CSound& sound = *sounds.Get(ind);
+    sounds.LoadFromFile(sound, Arg_Str(args[1]), sound.s_kind, sound.s_preload);
 }
 
 void F_action_replace_background(CallContext& ctx, int, Args args, RValue&) {
-    if (!CanReplace(ctx, "background_exists", args[0], args[1])) return;
-    if (HasExtension(Arg_Str(args[1]), ".bdbck")) {
-        Function_Call(ctx, "background_replace_background", {args[0], args[1]});
+    const int32_t ind = Arg_Int32(args[0]);
+    if (!CanReplace(ctx, ctx.game && ctx.game->world.backgrounds.Exists(ind), args[1])) return;
+    BackgroundList& backgrounds = ctx.game->world.backgrounds;
+    const std::string& fname = Arg_Str(args[1]);
+    if (HasExtension(fname, ".bdbck")) {
+        backgrounds.ReplaceBackground(ind, fname);
         return;
     }
-    Function_Call(ctx, "background_replace", {args[0], args[1], R(0), R(0)});
+    backgrounds.Replace(ind, fname, false, false);
 }
 
 // ---- score, lives and health
@@ -306,7 +337,7 @@ std::string ValueText(const RValue& v) {
 }
 
 void DrawText(CallContext& ctx, double x, double y, const std::string& text) {
-    Function_Call(ctx, "draw_text", {R(x), R(y), S(text)});
+    if (ctx.game) Text_Draw(*ctx.game, text, x, y, TextStyle{});
 }
 
 void F_action_draw_variable(CallContext& ctx, int, Args args, RValue&) {
@@ -351,12 +382,15 @@ void F_action_draw_life(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_draw_life_images(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game || !Yes(Function_Call(ctx, "sprite_exists", {args[2]}))) return;
-    const double width = Function_Call(ctx, "sprite_get_width", {args[2]}).val;
+    if (!ctx.game) return;
+    const int32_t ind = Arg_Int32(args[2]);
+    const CSprite* sprite = ctx.game->world.sprites.Data(ind);
+    if (!sprite) return;
+    const double width = sprite->GetWidth();
     const double x = X(ctx, args[0]), y = Y(ctx, args[1]);
     const int64_t n = static_cast<int64_t>(ctx.game->world.lives);
     for (int64_t i = 0; i < n && i < 10000; ++i)
-        Function_Call(ctx, "draw_sprite", {args[2], R(0), R(x + static_cast<double>(i) * width), R(y)});
+        Sprite_DrawSimple(*ctx.game, ind, 0, x + static_cast<double>(i) * width, y);
 }
 
 void F_action_set_health(CallContext& ctx, int, Args args, RValue&) {
@@ -413,19 +447,20 @@ void F_action_draw_health(CallContext& ctx, int, Args args, RValue&) {
     const int64_t back = Arg_Int(args[4]);
     uint32_t empty, full;
     HealthBarColours(Arg_Int(args[5]), empty, full);
-    Function_Call(
-        ctx, "draw_healthbar",
-        {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
-         R(ctx.game->world.health), R(HealthBackColour(back)), R(empty), R(full), R(0), R(back != 0), R(1)});
+    // Left to right, with the border, and the background unless its choice is 0.
+    Draw_Healthbar(Graphics_Of(*ctx.game), X(ctx, args[0]), Y(ctx, args[1]), X(ctx, args[2]), Y(ctx, args[3]),
+                   ctx.game->world.health, HealthBackColour(back), empty, full, 0, back != 0, true);
 }
 
 void F_action_set_caption(CallContext& ctx, int, Args args, RValue&) {
-    static constexpr const char* kShow[] = {"show_score", "show_lives", "show_health"};
-    static constexpr const char* kCaption[] = {"caption_score", "caption_lives", "caption_health"};
-    for (int k = 0; k < 3; ++k) {
-        Variable_SetByName(ctx, kShow[k], R(Arg_Int(args[2 * k]) == 1));
-        Variable_SetByName(ctx, kCaption[k], args[2 * k + 1]);
-    }
+    if (!ctx.game) return;
+    CaptionDisplay& c = ctx.game->world.caption_display;
+    c.show_score = R(Arg_Int(args[0]) == 1);
+    c.caption_score = args[1];
+    c.show_lives = R(Arg_Int(args[2]) == 1);
+    c.caption_lives = args[3];
+    c.show_health = R(Arg_Int(args[4]) == 1);
+    c.caption_health = args[5];
 }
 
 // The font description of the highscore action: name, size, colour, then bold, italic,
@@ -442,19 +477,31 @@ void F_action_highscore_show(CallContext& ctx, int, Args args, RValue&) {
     const double size = std::atof(parts[1].c_str());
     const int style = (parts[3] == "1" ? 1 : 0) | (parts[4] == "1" ? 2 : 0) | (parts[5] == "1" ? 4 : 0) |
                       (parts[6] == "1" ? 8 : 0);
-    Function_Call(ctx, "highscore_set_background", {args[0]});
-    Function_Call(ctx, "highscore_set_border", {R(Arg_Int(args[1]) == 1)});
-    Function_Call(ctx, "highscore_set_colors", {R(0xFFFFFF), args[2], args[3]});
-    Function_Call(ctx, "highscore_set_font", {S(parts[0]), R(size), R(style)});
-    Function_Call(ctx, "highscore_show", {R(ctx.game->world.score)});
-    Input_ClearAll(ctx.game->world.input);
+    Game& game = *ctx.game;
+    Highscore_SetBackground(game, Arg_Int(args[0]));
+    Highscore_SetBorder(game, Arg_Int(args[1]) == 1);
+    Highscore_SetColors(game, 0xFFFFFF, Arg_Int(args[2]), Arg_Int(args[3]));
+    // Underline and strike-out make a style the window does not take: the font keeps its style.
+    Highscore_SetFont(game, parts[0], Real_Round(size), style);
+    Highscore_Show(game, Arg_Int32(R(game.world.score)));
+    Input_ClearAll(game.world.input);
+}
+
+void F_action_highscore_clear(CallContext& ctx, int, Args, RValue&) {
+    if (ctx.game) Highscore_Clear(*ctx.game);
 }
 
 // ---- particles: one system of the actions, with 16 type and 16 emitter slots
+//
+// The particle engine is not here yet (another change adds it). Until it is, the actions keep
+// their system and slots, a system, type or emitter made for them gets id 0, and the calls of the
+// particle engine named in the comments ("Particle engine: ...") are left out.
+
+constexpr int32_t kNewParticleId = 0;
 
 ActionParticles& Parts(CallContext& ctx) {
     ActionParticles& p = ctx.game->actionParticles;
-    if (p.system < 0) p.system = I(Function_Call(ctx, "part_system_create"));
+    if (p.system < 0) p.system = kNewParticleId;
     return p;
 }
 
@@ -467,97 +514,82 @@ int32_t TypeIn(CallContext& ctx, int32_t slot) {
     ActionParticles& p = Parts(ctx);
     if (slot < 0) return -1;
     int32_t& t = p.types[static_cast<size_t>(slot)];
-    if (t < 0) t = I(Function_Call(ctx, "part_type_create"));
+    if (t < 0) t = kNewParticleId;
     return t;
 }
 
-void F_action_partsyst_create(CallContext& ctx, int, Args args, RValue&) {
+// Particle engine: part_system_clear, part_system_depth.
+void F_action_partsyst_create(CallContext& ctx, int, Args, RValue&) {
     if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
-    Function_Call(ctx, "part_system_clear", {R(p.system)});
-    Function_Call(ctx, "part_system_depth", {R(p.system), args[0]});
     p.types.fill(-1);
     p.emitters.fill(-1);
 }
 
 void F_action_partsyst_destroy(CallContext& ctx, int, Args, RValue&) {
-    if (!ctx.game) return;
-    ActionParticles& p = ctx.game->actionParticles;
-    if (p.system >= 0) Function_Call(ctx, "part_system_destroy", {R(p.system)});
-    p.system = -1;
+    if (ctx.game) ctx.game->actionParticles.system = -1;
 }
 
+// Particle engine: part_particles_clear.
 void F_action_partsyst_clear(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Function_Call(ctx, "part_particles_clear", {R(Parts(ctx).system)});
+    if (ctx.game) Parts(ctx);
 }
 
+// Particle engine: part_type_shape, part_type_size, part_type_color2.
 void F_action_parttype_create_old(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, "part_type_shape", {t, args[1]});
-    Function_Call(ctx, "part_type_size", {t, args[2], args[3], R(0), R(0)});
-    Function_Call(ctx, "part_type_color2", {t, args[4], args[5]});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_shape, part_type_sprite, part_type_size.
 void F_action_parttype_create(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, "part_type_shape", {t, args[1]});
-    Function_Call(ctx, "part_type_sprite", {t, args[2], R(1), R(0), R(0)});
-    Function_Call(ctx, "part_type_size", {t, args[3], args[4], args[5], R(0)});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_color2 (part_type_color_mix for kind 0), part_type_alpha2.
 void F_action_parttype_color(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, Arg_Int(args[1]) != 0 ? "part_type_color2" : "part_type_color_mix",
-                  {t, args[2], args[3]});
-    Function_Call(ctx, "part_type_alpha2", {t, args[4], args[5]});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_life.
 void F_action_parttype_life(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Function_Call(ctx, "part_type_life", {R(TypeIn(ctx, Slot(args[0]))), args[1], args[2]});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_speed (friction as a negative increase), part_type_direction.
 void F_action_parttype_speed(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, "part_type_speed", {t, args[1], args[2], R(-D(args[5])), R(0)});
-    Function_Call(ctx, "part_type_direction", {t, args[3], args[4], R(0), R(0)});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_gravity.
 void F_action_parttype_gravity(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Function_Call(ctx, "part_type_gravity", {R(TypeIn(ctx, Slot(args[0]))), args[1], args[2]});
+    if (ctx.game) TypeIn(ctx, Slot(args[0]));
 }
 
+// Particle engine: part_type_step and part_type_death, with the types of their slots.
 void F_action_parttype_secondary(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
-    const RValue t = R(TypeIn(ctx, Slot(args[0])));
-    Function_Call(ctx, "part_type_step", {t, args[2], R(TypeIn(ctx, Slot(args[1])))});
-    Function_Call(ctx, "part_type_death", {t, args[4], R(TypeIn(ctx, Slot(args[3])))});
+    TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[1]));
+    TypeIn(ctx, Slot(args[3]));
 }
 
+// Particle engine: part_emitter_create for an empty slot, then part_emitter_region.
 void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
     const int32_t slot = Slot(args[0]);
     if (slot < 0) return;
     int32_t& e = p.emitters[static_cast<size_t>(slot)];
-    if (e < 0) e = I(Function_Call(ctx, "part_emitter_create", {R(p.system)}));
-    Function_Call(ctx, "part_emitter_region",
-                  {R(p.system), R(e), args[2], args[3], args[4], args[5], args[1], R(0)});
+    if (e < 0) e = kNewParticleId;
 }
 
-void F_action_partemit_destroy(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    ActionParticles& p = Parts(ctx);
-    const int32_t slot = Slot(args[0]);
-    if (slot >= 0 && p.emitters[static_cast<size_t>(slot)] >= 0)
-        Function_Call(ctx, "part_emitter_destroy", {R(p.system), R(p.emitters[static_cast<size_t>(slot)])});
+// Particle engine: part_emitter_destroy of a filled slot (which keeps its id).
+void F_action_partemit_destroy(CallContext& ctx, int, Args, RValue&) {
+    if (ctx.game) Parts(ctx);
 }
 
-template <const char* kName>
-void F_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
+// Particle engine: part_emitter_burst or part_emitter_stream, with the type of a slot.
+void F_action_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
     const int32_t slot = Slot(args[0]);
@@ -565,21 +597,21 @@ void F_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "The particle emitter must first be created.");
         return;
     }
-    const int32_t type = TypeIn(ctx, Slot(args[1]));
-    Function_Call(ctx, kName, {R(p.system), R(p.emitters[static_cast<size_t>(slot)]), R(type), args[2]});
+    TypeIn(ctx, Slot(args[1]));
 }
-constexpr char kEmitterBurst[] = "part_emitter_burst";
-constexpr char kEmitterStream[] = "part_emitter_stream";
 
 // ---- the window and the drawing state
 
 void F_action_set_cursor(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.game) return;
     ctx.game->world.cursor_sprite = I(args[0]);
-    Function_Call(ctx, "window_set_cursor", {R(D(args[1]) >= 0.5 ? 0 : -1)});
+    Window_SetCursor(Graphics_Of(*ctx.game), D(args[1]) >= 0.5 ? 0 : -1);
 }
 
+// 1 windowed, 2 full screen, anything else switches.
 void F_action_fullscreen(CallContext& ctx, int, Args args, RValue&) {
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
     const int64_t action = Arg_Int(args[0]);
     bool full;
     if (action == 1)
@@ -587,90 +619,134 @@ void F_action_fullscreen(CallContext& ctx, int, Args args, RValue&) {
     else if (action == 2)
         full = true;
     else
-        full = !Yes(Function_Call(ctx, "window_get_fullscreen"));
-    Function_Call(ctx, "window_set_fullscreen", {R(full)});
+        full = !g.window.fullscreen;
+    Window_SetFullscreen(g, full);
 }
 
-void F_action_effect(CallContext& ctx, int, Args args, RValue&) {
-    const char* name = D(args[5]) < 0.5 ? "effect_create_below" : "effect_create_above";
-    Function_Call(ctx, name, {args[0], R(X(ctx, args[1])), R(Y(ctx, args[2])), args[3], args[4]});
-}
+// An effect below or above the instances. Effects are made by the particle engine, which is not
+// here yet (another change adds it): until then the action does nothing.
+// Particle engine: effect_create_below (below < 0.5) or effect_create_above, at a relative place.
+void F_action_effect(CallContext&, int, Args, RValue&) {}
 
 void F_action_color(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_set_color", {args[0]});
+    if (ctx.game) Graphics_SetColour(Graphics_Of(*ctx.game).state, Arg_Int(args[0]));
 }
 
 void F_action_font(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_set_font", {args[0]});
-    Function_Call(ctx, "draw_set_halign", {args[1]});
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    Text_SetFont(g, Arg_Int(args[0]));
+    g.state.halign = Text_Alignment(Arg_Int(args[1]));
+}
+
+void F_action_snapshot(CallContext& ctx, int, Args args, RValue&) {
+    if (ctx.game) Screen_Save(*ctx.game, Arg_Str(args[0]));
 }
 
 // ---- drawing (in draw events; positions relative to self when the option is on)
 
 void F_action_draw_sprite(CallContext& ctx, int, Args args, RValue&) {
-    if (!Yes(Function_Call(ctx, "sprite_exists", {args[0]}))) {
+    const int32_t ind = Arg_Int32(args[0]);
+    if (!ctx.game || !ctx.game->world.sprites.Exists(ind)) {
         Report(ctx, "Trying to draw a non-existing sprite.");
         return;
     }
     double sub = D(args[3]);
     if (sub < 0 && ctx.self) sub = ctx.self->i_imageindex;
-    Function_Call(ctx, "draw_sprite", {args[0], R(std::floor(sub)), R(X(ctx, args[1])), R(Y(ctx, args[2]))});
+    Sprite_DrawSimple(*ctx.game, ind, Sprite_Subimage(ctx.self, std::floor(sub)), X(ctx, args[1]),
+                      Y(ctx, args[2]));
 }
 
 void F_action_draw_background(CallContext& ctx, int, Args args, RValue&) {
-    if (!Yes(Function_Call(ctx, "background_exists", {args[0]}))) {
+    const int32_t ind = Arg_Int32(args[0]);
+    if (!ctx.game || !ctx.game->world.backgrounds.Exists(ind)) {
         Report(ctx, "Trying to draw a non-existing background.");
         return;
     }
-    const char* name = D(args[3]) >= 0.5 ? "draw_background_tiled" : "draw_background";
-    Function_Call(ctx, name, {args[0], R(X(ctx, args[1])), R(Y(ctx, args[2]))});
+    const double x = X(ctx, args[1]), y = Y(ctx, args[2]);
+    if (D(args[3]) >= 0.5)
+        Background_DrawTiled(*ctx.game, ind, x, y, 1, 1, c_white, 1);
+    else
+        Background_DrawSimple(*ctx.game, ind, x, y);
 }
 
 void F_action_draw_text(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_text", {R(X(ctx, args[1])), R(Y(ctx, args[2])), args[0]});
+    if (ctx.game) Text_Draw(*ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), TextStyle{});
 }
 
 void F_action_draw_text_transformed(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_text_transformed",
-                  {R(X(ctx, args[1])), R(Y(ctx, args[2])), args[0], args[3], args[4], args[5]});
+    if (!ctx.game) return;
+    TextStyle style;
+    style.transformed = true;
+    style.xscale = D(args[3]);
+    style.yscale = D(args[4]);
+    style.angle = D(args[5]);
+    Text_Draw(*ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), style);
 }
 
-// Shapes over a rectangle given by two corners, both relative.
-template <const char* kName>
-void F_draw_shape(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, kName,
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])),
-                   R(D(args[4]) >= 0.5)});
+// Shapes over a rectangle given by two corners, both relative, in the drawing colour or in the
+// colours of the arguments with the current alpha.
+struct Corners {
+    double x1, y1, x2, y2;
+};
+
+Corners ShapeCorners(const CallContext& ctx, Args args) {
+    return {X(ctx, args[0]), Y(ctx, args[1]), X(ctx, args[2]), Y(ctx, args[3])};
 }
-constexpr char kDrawRectangle[] = "draw_rectangle";
-constexpr char kDrawEllipse[] = "draw_ellipse";
+
+uint32_t Colour(const Graphics& g, const RValue& v) {
+    return Graphics_WithAlpha(g.state, Arg_Int(v));
+}
+
+void F_action_draw_rectangle(CallContext& ctx, int, Args args, RValue&) {
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    const uint32_t c = g.state.colour;
+    Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, c, c, c, c, D(args[4]) >= 0.5);
+}
+
+void F_action_draw_ellipse(CallContext& ctx, int, Args args, RValue&) {
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour, D(args[4]) >= 0.5);
+}
 
 void F_action_draw_gradient_hor(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_rectangle_color",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
-                   args[5], args[5], args[4], R(0)});
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    const uint32_t left = Colour(g, args[4]), right = Colour(g, args[5]);
+    Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, left, right, right, left, false);
 }
 
 void F_action_draw_gradient_vert(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_rectangle_color",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
-                   args[4], args[5], args[5], R(0)});
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    const uint32_t top = Colour(g, args[4]), bottom = Colour(g, args[5]);
+    Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, top, top, bottom, bottom, false);
 }
 
 void F_action_draw_ellipse_gradient(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_ellipse_color",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4],
-                   args[5], R(0)});
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, Colour(g, args[4]), Colour(g, args[5]), false);
 }
 
 void F_action_draw_line(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_line",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3]))});
+    if (!ctx.game) return;
+    Graphics& g = Graphics_Of(*ctx.game);
+    const Corners r = ShapeCorners(ctx, args);
+    Draw_Line(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour);
 }
 
 void F_action_draw_arrow(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "draw_arrow",
-                  {R(X(ctx, args[0])), R(Y(ctx, args[1])), R(X(ctx, args[2])), R(Y(ctx, args[3])), args[4]});
+    if (!ctx.game) return;
+    const Corners r = ShapeCorners(ctx, args);
+    Draw_Arrow(Graphics_Of(*ctx.game), r.x1, r.y1, r.x2, r.y2, D(args[4]));
 }
 
 constexpr FunctionDef kGameActions[] = {
@@ -692,31 +768,31 @@ constexpr FunctionDef kGameActions[] = {
     {"action_timeline_stop", F_action_timeline_stop, 0},
     {"action_set_timeline_position", F_action_set_timeline_position, 1},
     {"action_set_timeline_speed", F_action_set_timeline_speed, 1},
-    {"action_message", F_forward<kShowMessage, 1>, 1},
-    {"action_show_info", F_forward<kShowInfo, 0>, 0},
-    {"action_show_video", F_forward<kShowVideo, 3>, 3},
-    {"action_splash_video", F_forward<kSplashVideo, 2>, 2},
+    {"action_message", F_action_message, 1},
+    {"action_show_info", F_action_show_info, 0},
+    {"action_show_video", F_action_show_video, 3},
+    {"action_splash_video", F_action_splash_video, 2},
     {"action_splash_text", F_action_splash_text, 1},
     {"action_splash_image", F_action_splash_image, 1},
     {"action_splash_web", F_action_splash_web, 2},
     {"action_splash_settings", F_action_splash_settings, 5},
-    {"action_end_game", F_forward<kGameEnd, 0>, 0},
-    {"action_restart_game", F_forward<kGameRestart, 0>, 0},
-    {"action_save_game", F_forward<kGameSave, 1>, 1},
-    {"action_load_game", F_forward<kGameLoad, 1>, 1},
+    {"action_end_game", F_action_end_game, 0},
+    {"action_restart_game", F_action_restart_game, 0},
+    {"action_save_game", F_action_save_game, 1},
+    {"action_load_game", F_action_load_game, 1},
     {"action_replace_sprite", F_action_replace_sprite, 3},
     {"action_replace_sound", F_action_replace_sound, 2},
     {"action_replace_background", F_action_replace_background, 2},
 };
 
 constexpr FunctionDef kScoreAndMoreActions[] = {
-    {"action_if_question", F_forward<kShowQuestion, 1, true>, 1},
+    {"action_if_question", F_action_if_question, 1},
     {"action_draw_variable", F_action_draw_variable, 3},
     {"action_set_score", F_action_set_score, 1},
     {"action_if_score", F_action_if_score, 2},
     {"action_draw_score", F_action_draw_score, 3},
     {"action_highscore_show", F_action_highscore_show, 5},
-    {"action_highscore_clear", F_forward<kHighscoreClear, 0>, 0},
+    {"action_highscore_clear", F_action_highscore_clear, 0},
     {"action_set_life", F_action_set_life, 1},
     {"action_if_life", F_action_if_life, 2},
     {"action_draw_life", F_action_draw_life, 3},
@@ -737,31 +813,31 @@ constexpr FunctionDef kScoreAndMoreActions[] = {
     {"action_parttype_secondary", F_action_parttype_secondary, 5},
     {"action_partemit_create", F_action_partemit_create, 6},
     {"action_partemit_destroy", F_action_partemit_destroy, 1},
-    {"action_partemit_burst", F_partemit_emit<kEmitterBurst>, 3},
-    {"action_partemit_stream", F_partemit_emit<kEmitterStream>, 3},
-    {"action_cd_play", F_forward<kCdPlay, 2>, 2},
-    {"action_cd_stop", F_forward<kCdStop, 0>, 0},
-    {"action_cd_pause", F_forward<kCdPause, 0>, 0},
-    {"action_cd_resume", F_forward<kCdResume, 0>, 0},
-    {"action_cd_present", F_forward<kCdPresent, 0, true>, 0},
-    {"action_cd_playing", F_forward<kCdPlaying, 0, true>, 0},
+    {"action_partemit_burst", F_action_partemit_emit, 3},
+    {"action_partemit_stream", F_action_partemit_emit, 3},
+    {"action_cd_play", F_action_cd_command, 2},
+    {"action_cd_stop", F_action_cd_command, 0},
+    {"action_cd_pause", F_action_cd_command, 0},
+    {"action_cd_resume", F_action_cd_command, 0},
+    {"action_cd_present", F_action_cd_question, 0},
+    {"action_cd_playing", F_action_cd_question, 0},
     {"action_set_cursor", F_action_set_cursor, 2},
     {"action_webpage", F_action_webpage, 1},
     {"action_draw_sprite", F_action_draw_sprite, 4},
     {"action_draw_background", F_action_draw_background, 4},
     {"action_draw_text", F_action_draw_text, 3},
     {"action_draw_text_transformed", F_action_draw_text_transformed, 6},
-    {"action_draw_rectangle", F_draw_shape<kDrawRectangle>, 5},
+    {"action_draw_rectangle", F_action_draw_rectangle, 5},
     {"action_draw_gradient_hor", F_action_draw_gradient_hor, 6},
     {"action_draw_gradient_vert", F_action_draw_gradient_vert, 6},
-    {"action_draw_ellipse", F_draw_shape<kDrawEllipse>, 5},
+    {"action_draw_ellipse", F_action_draw_ellipse, 5},
     {"action_draw_ellipse_gradient", F_action_draw_ellipse_gradient, 6},
     {"action_draw_line", F_action_draw_line, 4},
     {"action_draw_arrow", F_action_draw_arrow, 5},
     {"action_color", F_action_color, 1},
     {"action_font", F_action_font, 2},
     {"action_fullscreen", F_action_fullscreen, 1},
-    {"action_snapshot", F_forward<kScreenSave, 1>, 1},
+    {"action_snapshot", F_action_snapshot, 1},
     {"action_effect", F_action_effect, 6},
 };
 

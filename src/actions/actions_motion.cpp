@@ -1,6 +1,6 @@
 // Action functions of the drag-and-drop library, part one: motion, paths and planning, instances,
-// the instance's sprite, questions and code. Each is a thin layer over the state or the built-in
-// function that does the work; the relative option of the action decides whether a position is
+// the instance's sprite, questions and code. Each is a thin layer over the state or the engine
+// operation that does the work; the relative option of the action decides whether a position is
 // taken from self and a value added to the current one.
 #include <cmath>
 
@@ -8,8 +8,12 @@
 
 #include "actions/actions_common.h"
 #include "script/interpreter.h"
+#include "world/collision.h"
 #include "world/events.h"
 #include "world/instances.h"
+#include "world/motion.h"
+#include "world/paths.h"
+#include "world/planning.h"
 #include "world/random.h"
 
 namespace brindle {
@@ -78,7 +82,7 @@ void F_action_set_friction(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_move_point(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "move_towards_point", {R(X(ctx, args[0])), R(Y(ctx, args[1])), args[2]});
+    if (ctx.game && ctx.self) Motion_TowardsPoint(*ctx.self, X(ctx, args[0]), Y(ctx, args[1]), D(args[2]));
 }
 
 void F_action_move_to(CallContext& ctx, int, Args args, RValue&) {
@@ -90,21 +94,22 @@ void F_action_move_start(CallContext& ctx, int, Args, RValue&) {
 }
 
 void F_action_move_random(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "move_random", {args[0], args[1]});
+    if (ctx.game && ctx.self) Motion_Random(*ctx.game, *ctx.self, Arg_Int32(args[0]), Arg_Int32(args[1]));
 }
 
 void F_action_snap(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "move_snap", {args[0], args[1]});
+    if (ctx.game && ctx.self) Motion_Snap(*ctx.self, D(args[0]), D(args[1]));
 }
 
 // Width and height of self's sprite as drawn (0 without a sprite).
 void SpriteSize(CallContext& ctx, double& w, double& h) {
     w = h = 0;
     const CInstance* self = ctx.self;
-    if (!self || self->i_spriteindex < 0) return;
-    if (Function_Call(ctx, "sprite_exists", {R(self->i_spriteindex)}).val < 0.5) return;
-    w = Function_Call(ctx, "sprite_get_width", {R(self->i_spriteindex)}).val * self->i_imagescalex;
-    h = Function_Call(ctx, "sprite_get_height", {R(self->i_spriteindex)}).val * self->i_imagescaley;
+    if (!ctx.game || !self || self->i_spriteindex < 0) return;
+    const CSprite* sprite = ctx.game->world.sprites.Data(self->i_spriteindex);
+    if (!sprite) return;
+    w = sprite->GetWidth() * self->i_imagescalex;
+    h = sprite->GetHeight() * self->i_imagescaley;
 }
 
 void F_action_wrap(CallContext& ctx, int, Args args, RValue&) {
@@ -135,27 +140,32 @@ void F_action_reverse_ydir(CallContext& ctx, int, Args, RValue&) {
     if (ctx.self) ctx.self->SetVSpeed(-ctx.self->i_vspeed);
 }
 
+// Against below 0.5 moves to contact with solid instances, anything else with all.
 void F_action_move_contact(CallContext& ctx, int, Args args, RValue&) {
-    const char* name = D(args[2]) < 0.5 ? "move_contact_solid" : "move_contact_all";
-    Function_Call(ctx, name, {args[0], args[1]});
+    if (!ctx.game || !ctx.self) return;
+    const bool all = !(D(args[2]) < 0.5);
+    Motion_Contact(*ctx.game, *ctx.self, D(args[0]), D(args[1]), all, true);
 }
 
+// Only against exactly 1 bounces against all instances.
 void F_action_bounce(CallContext& ctx, int, Args args, RValue&) {
-    const char* name = D(args[1]) == 1 ? "move_bounce_all" : "move_bounce_solid";
-    Function_Call(ctx, name, {args[0]});
+    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(args[0]), D(args[1]) == 1);
 }
 
 // ---- paths and planning
 
+// Absolute only when relative is below 0.5.
 void F_action_path(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "path_start", {args[0], args[1], args[2], R(D(args[3]) < 0.5 ? 1 : 0)});
     if (!ctx.self) return;
+    const bool relative = !(D(args[3]) < 0.5);
+    if (ctx.game)
+        Path_Assign(*ctx.game, *ctx.self, Arg_Int32(args[0]), relative, Arg_Int32(args[2]), 0, 1, D(args[1]));
     ctx.self->i_pathorientation = 0;
     ctx.self->i_pathscale = 1;
 }
 
 void F_action_path_end(CallContext& ctx, int, Args, RValue&) {
-    Function_Call(ctx, "path_end");
+    if (ctx.game && ctx.self) Path_Assign(*ctx.game, *ctx.self, -1, false, 0, 0, 1, 0);
 }
 
 void F_action_path_position(CallContext& ctx, int, Args args, RValue&) {
@@ -166,14 +176,21 @@ void F_action_path_speed(CallContext& ctx, int, Args args, RValue&) {
     if (ctx.self) ctx.self->i_pathspeed = Value(ctx, ctx.self->i_pathspeed, D(args[0]));
 }
 
-template <const char* kName>
+// A step of the planner towards (x, y), avoiding solid instances or (all) every instance.
+template <bool kPotential>
 void F_planning_step(CallContext& ctx, int, Args args, RValue& result) {
-    RValue r =
-        Function_Call(ctx, kName, {R(X(ctx, args[0])), R(Y(ctx, args[1])), args[2], R(D(args[3]) >= 0.5)});
-    Answer(result, r.isReal() && r.val >= 0.5);
+    if (!ctx.game || !ctx.self) {
+        Answer(result, false);
+        return;
+    }
+    Game& game = *ctx.game;
+    CInstance& self = *ctx.self;
+    const double x = X(ctx, args[0]), y = Y(ctx, args[1]);
+    const PlaceOk ok = Plan_PlaceTest(game, self, D(args[3]) >= 0.5);
+    const bool reached = kPotential ? Plan_PotentialStep(self, x, y, D(args[2]), game.world.mp_settings, ok)
+                                    : Plan_LinearStep(self, x, y, D(args[2]), ok);
+    Answer(result, reached);
 }
-constexpr char kLinearStep[] = "mp_linear_step";
-constexpr char kPotentialStep[] = "mp_potential_step";
 
 // ---- instances
 
@@ -234,7 +251,7 @@ void F_action_change_object(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_kill_position(CallContext& ctx, int, Args args, RValue&) {
-    Function_Call(ctx, "position_destroy", {R(X(ctx, args[0])), R(Y(ctx, args[1]))});
+    if (ctx.game) Instance_DestroyAt(*ctx.game, X(ctx, args[0]), Y(ctx, args[1]));
 }
 
 // ---- the instance's sprite
@@ -283,10 +300,15 @@ void F_action_sprite_color(CallContext& ctx, int, Args args, RValue&) {
 
 // ---- questions
 
+// Objects not 0: no instance at all at the place, else no solid one. Without an instance to
+// place, every place counts as empty.
 void Empty(CallContext& ctx, Args args, RValue& result, bool wantEmpty) {
-    const char* name = Arg_Int(args[2]) != 0 ? "place_empty" : "place_free";
-    RValue r = Function_Call(ctx, name, {R(X(ctx, args[0])), R(Y(ctx, args[1]))});
-    const bool empty = r.isReal() && r.val >= 0.5;
+    bool empty = false;
+    if (ctx.game) {
+        const bool solidOnly = Arg_Int(args[2]) == 0;
+        empty = !ctx.self ||
+                !Collision_Place(*ctx.game, *ctx.self, X(ctx, args[0]), Y(ctx, args[1]), kAll, solidOnly);
+    }
     Answer(result, empty == wantEmpty);
 }
 
@@ -308,8 +330,13 @@ void F_action_if_number(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_action_if_object(CallContext& ctx, int, Args args, RValue& result) {
-    RValue r = Function_Call(ctx, "place_meeting", {R(X(ctx, args[1])), R(Y(ctx, args[2])), args[0]});
-    Answer(result, r.isReal() && r.val >= 0.5);
+    if (!ctx.game || !ctx.self) {
+        Answer(result, false);
+        return;
+    }
+    const int32_t obj = Collision_Who(ctx.self, ctx.other, Arg_Int32(args[0]));
+    Answer(result,
+           Collision_Place(*ctx.game, *ctx.self, X(ctx, args[1]), Y(ctx, args[2]), obj, false) != nullptr);
 }
 
 void F_action_if_dice(CallContext& ctx, int, Args args, RValue& result) {
@@ -380,7 +407,7 @@ void F_action_execute_script(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_action_inherited(CallContext& ctx, int, Args, RValue&) {
-    Function_Call(ctx, "event_inherited");
+    if (ctx.game) Event_Inherited(*ctx.game, ctx.self, ctx.other);
 }
 
 constexpr FunctionDef kMotionActions[] = {
@@ -411,8 +438,8 @@ constexpr FunctionDef kMotionActions[] = {
     {"action_path_end", F_action_path_end, 0},
     {"action_path_position", F_action_path_position, 1},
     {"action_path_speed", F_action_path_speed, 1},
-    {"action_linear_step", F_planning_step<kLinearStep>, 4},
-    {"action_potential_step", F_planning_step<kPotentialStep>, 4},
+    {"action_linear_step", F_planning_step<false>, 4},
+    {"action_potential_step", F_planning_step<true>, 4},
     {"action_kill_object", F_action_kill_object, 0},
     {"action_create_object", F_action_create_object, 3},
     {"action_create_object_motion", F_action_create_object_motion, 5},

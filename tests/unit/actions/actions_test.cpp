@@ -9,6 +9,8 @@
 #include "../world/world_fixture.h"
 #include "runner/families.h"
 #include "script/functions.h"
+#include "ui/dialog_state.h"
+#include "world/lib/builtin_vars.h"
 
 namespace brindle::test {
 namespace {
@@ -180,6 +182,65 @@ TEST_F(ActionFunctions, InstancesAndMessages) {
     EXPECT_NE(errors.find("Setting instance to non-existing sprite: 4"), std::string::npos);
     Call("action_kill_object", {});
     EXPECT_TRUE(self->i_marked);
+}
+
+TEST_F(ActionFunctions, MotionGoesThroughTheMotionEngine) {
+    ASSERT_NE(self, nullptr);
+    // (10, 20) towards (13, 24) at speed 5.
+    Call("action_move_point", {R(3), R(4), R(5)}, true);
+    EXPECT_DOUBLE_EQ(self->i_hspeed, 3);
+    EXPECT_DOUBLE_EQ(self->i_vspeed, 4);
+    // Halves round to even.
+    Call("action_snap", {R(4), R(8)});
+    EXPECT_EQ(self->i_x, 8);
+    EXPECT_EQ(self->i_y, 16);
+    // Nothing in the room to meet.
+    EXPECT_EQ(Call("action_if_empty", {R(0), R(0), R(1)}, true).val, 1);
+    EXPECT_EQ(Call("action_if_collision", {R(0), R(0), R(0)}, true).val, 0);
+    EXPECT_EQ(Call("action_if_object", {R(obj), R(0), R(0)}, true).val, 0);
+}
+
+TEST_F(ActionFunctions, MissingResourcesAreReported) {
+    Call("action_sound", {R(3), R(0)});
+    EXPECT_NE(errors.find("Trying to play non-existing sound."), std::string::npos);
+    Call("action_end_sound", {R(3)});
+    EXPECT_NE(errors.find("Trying to stop non-existing sound."), std::string::npos);
+    EXPECT_EQ(Call("action_if_sound", {R(3)}).val, 0);
+    Call("action_replace_sprite", {R(0), S("nothing.png"), R(1)});
+    EXPECT_NE(errors.find("Trying to replace non-existing resource."), std::string::npos);
+    Call("action_draw_sprite", {R(0), R(0), R(0), R(-1)});
+    EXPECT_NE(errors.find("Trying to draw a non-existing sprite."), std::string::npos);
+    Call("action_draw_background", {R(0), R(0), R(0), R(0)});
+    EXPECT_NE(errors.find("Trying to draw a non-existing background."), std::string::npos);
+    // There is no CD drive.
+    EXPECT_EQ(Call("action_cd_present", {}).val, 0);
+}
+
+TEST_F(ActionFunctions, CaptionAndSplashSettings) {
+    Call("action_set_caption", {R(1), S("Score: "), R(0), S("Lives: "), R(1), S("Health: ")});
+    RValue v;
+    ASSERT_TRUE(BuiltinVars_Find("show_score")->get(world.game, nullptr, 0, v));
+    EXPECT_EQ(v.val, 1);
+    ASSERT_TRUE(BuiltinVars_Find("show_lives")->get(world.game, nullptr, 0, v));
+    EXPECT_EQ(v.val, 0);
+    ASSERT_TRUE(BuiltinVars_Find("caption_health")->get(world.game, nullptr, 0, v));
+    EXPECT_EQ(v.str(), "Health: ");
+    Call("action_splash_settings", {S("About"), R(2), R(0), R(1), R(0)});
+    const SplashSettings& splash = Dialogs_Of(world.game).splash;
+    EXPECT_EQ(splash.caption, "About");
+    EXPECT_TRUE(splash.fullscreen);
+    EXPECT_FALSE(splash.main);
+    EXPECT_TRUE(splash.closeButton);
+    EXPECT_FALSE(splash.stopKey);
+    EXPECT_TRUE(splash.stopMouse);
+}
+
+TEST_F(ActionFunctions, GameRequests) {
+    Call("action_load_game", {S("slot1.sav")});
+    EXPECT_EQ(world.game.Run_NewRoom, kRequestLoad);
+    EXPECT_EQ(world.game.world.load_file, "slot1.sav");
+    Call("action_end_game", {});
+    EXPECT_EQ(world.game.Run_NewRoom, kRequestEnd);
 }
 
 TEST_F(ActionFunctions, RoomsAtTheEndsOfTheOrderAreFatal) {

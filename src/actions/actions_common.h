@@ -25,7 +25,7 @@ inline double D(const RValue& v) {
 
 // Whether the action runs with its relative option on.
 inline bool Relative(const CallContext& ctx) {
-    return ctx.game && ctx.game->script.relative != 0;
+    return ctx.game.script.relative != 0;
 }
 // A value argument: added to the current value when relative.
 inline double Value(const CallContext& ctx, double current, double value) {

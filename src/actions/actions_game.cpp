@@ -34,7 +34,7 @@ using namespace actions;
 // ---- sounds and CD
 
 bool SoundExists(CallContext& ctx, const RValue& sound) {
-    return ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(sound));
+    return Sound_System(ctx.game).Exists(Arg_Int32(sound));
 }
 
 void F_action_sound(CallContext& ctx, int, Args args, RValue&) {
@@ -42,7 +42,7 @@ void F_action_sound(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "Trying to play non-existing sound.");
         return;
     }
-    Sound_Play(*ctx.game, Arg_Int32(args[0]), D(args[1]) >= 0.5);
+    Sound_Play(ctx.game, Arg_Int32(args[0]), D(args[1]) >= 0.5);
 }
 
 void F_action_end_sound(CallContext& ctx, int, Args args, RValue&) {
@@ -50,11 +50,11 @@ void F_action_end_sound(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "Trying to stop non-existing sound.");
         return;
     }
-    Sound_Stop(*ctx.game, Arg_Int32(args[0]));
+    Sound_Stop(ctx.game, Arg_Int32(args[0]));
 }
 
 void F_action_if_sound(CallContext& ctx, int, Args args, RValue& result) {
-    Answer(result, SoundExists(ctx, args[0]) && Sound_IsPlaying(*ctx.game, Arg_Int32(args[0])));
+    Answer(result, SoundExists(ctx, args[0]) && Sound_IsPlaying(ctx.game, Arg_Int32(args[0])));
 }
 
 // There is no CD drive here: the CD functions do nothing and read 0, and so do these actions.
@@ -71,22 +71,20 @@ void RoomChange(Game& game, int32_t room, const RValue& transition) {
 }
 
 void F_action_another_room(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     const int32_t room = I(args[0]);
-    if (!ctx.game->world.rooms.Exists(room)) {
-        Run_Fatal(*ctx.game, fmt::format("Unexisting room number: {}", room));
+    if (!ctx.game.world.rooms.Exists(room)) {
+        Run_Fatal(ctx.game, fmt::format("Unexisting room number: {}", room));
         return;
     }
-    RoomChange(*ctx.game, room, args[1]);
+    RoomChange(ctx.game, room, args[1]);
 }
 
 void F_action_current_room(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) RoomChange(*ctx.game, ctx.game->world.room_index, args[0]);
+    RoomChange(ctx.game, ctx.game.world.room_index, args[0]);
 }
 
 void F_action_previous_room(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (game.world.room_index == Room_First(game)) {
         Run_Fatal(game, "Moving to previous room before the first room.");
         return;
@@ -95,8 +93,7 @@ void F_action_previous_room(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_next_room(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (game.world.room_index == Room_Last(game)) {
         Run_Fatal(game, "Moving to next room after the last room.");
         return;
@@ -105,11 +102,11 @@ void F_action_next_room(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_if_previous_room(CallContext& ctx, int, Args, RValue& result) {
-    if (ctx.game) Answer(result, ctx.game->world.room_index != Room_First(*ctx.game));
+    Answer(result, ctx.game.world.room_index != Room_First(ctx.game));
 }
 
 void F_action_if_next_room(CallContext& ctx, int, Args, RValue& result) {
-    if (ctx.game) Answer(result, ctx.game->world.room_index != Room_Last(*ctx.game));
+    Answer(result, ctx.game.world.room_index != Room_Last(ctx.game));
 }
 
 // ---- timing and time lines
@@ -125,8 +122,7 @@ void F_action_set_alarm(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_sleep(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (Arg_Flag(args[1])) {
         Run_DrawRoom(game);
         if (game.world.hooks.present_frame) game.world.hooks.present_frame(game);
@@ -179,36 +175,34 @@ void F_action_set_timeline_speed(CallContext& ctx, int, Args args, RValue&) {
 // ---- messages, splash screens and the web
 
 void F_action_message(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Message_ShowText(*ctx.game, args[0]);
+    Message_ShowText(ctx.game, args[0]);
 }
 
 void F_action_show_info(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Info_Show(*ctx.game);
+    Info_Show(ctx.game);
 }
 
 // As show_video: full screen or in the game window, looping when loop is not 0.
 void F_action_show_video(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Splash_FullOrMain(*ctx.game, Arg_Int(args[1]) != 0);
-    Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[2]) != 0);
+    Splash_FullOrMain(ctx.game, Arg_Int(args[1]) != 0);
+    Splash_ShowVideo(ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[2]) != 0);
 }
 
 void F_action_splash_video(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), RValue_IsTrue(args[1]));
+    Splash_ShowVideo(ctx.game, Dialog_ShownText(args[0]), RValue_IsTrue(args[1]));
 }
 
 void F_action_splash_text(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowText(*ctx.game, Dialog_ShownText(args[0]), 0);
+    Splash_ShowText(ctx.game, Dialog_ShownText(args[0]), 0);
 }
 
 void F_action_splash_image(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowImage(*ctx.game, Dialog_ShownText(args[0]), 0);
+    Splash_ShowImage(ctx.game, Dialog_ShownText(args[0]), 0);
 }
 
 // The page goes to the platform shell as execute_shell sends a name without parameters.
 void OpenWebPage(CallContext& ctx, const RValue& address) {
-    if (!ctx.game) return;
-    if (ctx.game->secureMode) {
+    if (ctx.game.secureMode) {
         Report(ctx, "In secure mode you cannot open webpages.");
         return;
     }
@@ -218,7 +212,7 @@ void OpenWebPage(CallContext& ctx, const RValue& address) {
         Report(ctx, "Cannot execute " + name);
         return;
     }
-    Files_KeepChild(Host_Of(*ctx.game).files, pid);
+    Files_KeepChild(Host_Of(ctx.game).files, pid);
 }
 
 void F_action_splash_web(CallContext& ctx, int, Args args, RValue&) {
@@ -226,7 +220,7 @@ void F_action_splash_web(CallContext& ctx, int, Args args, RValue&) {
         OpenWebPage(ctx, args[0]);
         return;
     }
-    if (ctx.game) Splash_ShowWeb(*ctx.game, Dialog_ShownText(args[0]));
+    Splash_ShowWeb(ctx.game, Dialog_ShownText(args[0]));
 }
 
 void F_action_webpage(CallContext& ctx, int, Args args, RValue&) {
@@ -234,8 +228,7 @@ void F_action_webpage(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_splash_settings(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    SplashSettings& s = Dialogs_Of(*ctx.game).splash;
+    SplashSettings& s = Dialogs_Of(ctx.game).splash;
     const int64_t mode = Arg_Int(args[1]);
     s.caption = Dialog_ShownText(args[0]);
     s.fullscreen = mode == 2;
@@ -246,25 +239,25 @@ void F_action_splash_settings(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_if_question(CallContext& ctx, int, Args args, RValue& result) {
-    Answer(result, ctx.game && Message_Question(*ctx.game, args[0]));
+    Answer(result, Message_Question(ctx.game, args[0]));
 }
 
 // ---- the game
 
 void F_action_end_game(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Run_RequestEnd(*ctx.game);
+    Run_RequestEnd(ctx.game);
 }
 
 void F_action_restart_game(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Run_RequestRestart(*ctx.game);
+    Run_RequestRestart(ctx.game);
 }
 
 void F_action_save_game(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Run_SaveGame(*ctx.game, Arg_Str(args[0]));
+    Run_SaveGame(ctx.game, Arg_Str(args[0]));
 }
 
 void F_action_load_game(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Run_RequestLoad(*ctx.game, Arg_Str(args[0]));
+    Run_RequestLoad(ctx.game, Arg_Str(args[0]));
 }
 
 // ---- replacing resources
@@ -293,8 +286,8 @@ bool HasExtension(const std::string& name, std::string_view ext) {
 // An image strip keeps the sprite's origin, with background removal on and smoothing off.
 void F_action_replace_sprite(CallContext& ctx, int, Args args, RValue&) {
     const int32_t ind = Arg_Int32(args[0]);
-    if (!CanReplace(ctx, ctx.game && ctx.game->world.sprites.Exists(ind), args[1])) return;
-    SpriteList& sprites = ctx.game->world.sprites;
+    if (!CanReplace(ctx, ctx.game.world.sprites.Exists(ind), args[1])) return;
+    SpriteList& sprites = ctx.game.world.sprites;
     const std::string& fname = Arg_Str(args[1]);
     if (HasExtension(fname, ".bdspr")) {
         sprites.ReplaceSprite(ind, fname);
@@ -307,16 +300,16 @@ void F_action_replace_sprite(CallContext& ctx, int, Args args, RValue&) {
 // The sound keeps its kind and preload setting.
 void F_action_replace_sound(CallContext& ctx, int, Args args, RValue&) {
     const int32_t ind = Arg_Int32(args[0]);
-    if (!CanReplace(ctx, ctx.game && Sound_System(*ctx.game).Exists(ind), args[1])) return;
-    SoundSystem& sounds = Sound_System(*ctx.game);
+    if (!CanReplace(ctx, Sound_System(ctx.game).Exists(ind), args[1])) return;
+    SoundSystem& sounds = Sound_System(ctx.game);
     CSound& sound = *sounds.Get(ind);
     sounds.LoadFromFile(sound, Arg_Str(args[1]), sound.s_kind, sound.s_preload);
 }
 
 void F_action_replace_background(CallContext& ctx, int, Args args, RValue&) {
     const int32_t ind = Arg_Int32(args[0]);
-    if (!CanReplace(ctx, ctx.game && ctx.game->world.backgrounds.Exists(ind), args[1])) return;
-    BackgroundList& backgrounds = ctx.game->world.backgrounds;
+    if (!CanReplace(ctx, ctx.game.world.backgrounds.Exists(ind), args[1])) return;
+    BackgroundList& backgrounds = ctx.game.world.backgrounds;
     const std::string& fname = Arg_Str(args[1]);
     if (HasExtension(fname, ".bdbck")) {
         backgrounds.ReplaceBackground(ind, fname);
@@ -337,7 +330,7 @@ std::string ValueText(const RValue& v) {
 }
 
 void DrawText(CallContext& ctx, double x, double y, const std::string& text) {
-    if (ctx.game) Text_Draw(*ctx.game, text, x, y, TextStyle{});
+    Text_Draw(ctx.game, text, x, y, TextStyle{});
 }
 
 void F_action_draw_variable(CallContext& ctx, int, Args args, RValue&) {
@@ -345,62 +338,56 @@ void F_action_draw_variable(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_set_score(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    double& score = ctx.game->world.score;
+    double& score = ctx.game.world.score;
     score = Value(ctx, score, Arg_Rounded(args[0]));
 }
 
 void F_action_if_score(CallContext& ctx, int, Args args, RValue& result) {
-    if (ctx.game) Answer(result, Compare(ctx.game->world.score, D(args[0]), Arg_Int(args[1])));
+    Answer(result, Compare(ctx.game.world.score, D(args[0]), Arg_Int(args[1])));
 }
 
 void F_action_draw_score(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    DrawText(ctx, X(ctx, args[0]), Y(ctx, args[1]), Arg_Str(args[2]) + ValueText(R(ctx.game->world.score)));
+    DrawText(ctx, X(ctx, args[0]), Y(ctx, args[1]), Arg_Str(args[2]) + ValueText(R(ctx.game.world.score)));
 }
 
 // Falling to 0 or less from above 0 raises the event once, while no room change is pending.
 void SetWithEvent(CallContext& ctx, double& field, double value, int32_t event) {
     const double old = field;
     field = value;
-    if (old > 0 && value <= 0 && !ctx.game->Run_NewRoom.Pending()) Event_PerformAll(*ctx.game, ev_other, event);
+    if (old > 0 && value <= 0 && !ctx.game.Run_NewRoom.Pending()) Event_PerformAll(ctx.game, ev_other, event);
 }
 
 void F_action_set_life(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    double& lives = ctx.game->world.lives;
+    double& lives = ctx.game.world.lives;
     SetWithEvent(ctx, lives, Value(ctx, lives, Arg_Rounded(args[0])), ev_no_more_lives);
 }
 
 void F_action_if_life(CallContext& ctx, int, Args args, RValue& result) {
-    if (ctx.game) Answer(result, Compare(ctx.game->world.lives, D(args[0]), Arg_Int(args[1])));
+    Answer(result, Compare(ctx.game.world.lives, D(args[0]), Arg_Int(args[1])));
 }
 
 void F_action_draw_life(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    DrawText(ctx, X(ctx, args[0]), Y(ctx, args[1]), Arg_Str(args[2]) + ValueText(R(ctx.game->world.lives)));
+    DrawText(ctx, X(ctx, args[0]), Y(ctx, args[1]), Arg_Str(args[2]) + ValueText(R(ctx.game.world.lives)));
 }
 
 void F_action_draw_life_images(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     const int32_t ind = Arg_Int32(args[2]);
-    const CSprite* sprite = ctx.game->world.sprites.Data(ind);
+    const CSprite* sprite = ctx.game.world.sprites.Data(ind);
     if (!sprite) return;
     const double width = sprite->GetWidth();
     const double x = X(ctx, args[0]), y = Y(ctx, args[1]);
-    const int64_t n = static_cast<int64_t>(ctx.game->world.lives);
+    const int64_t n = static_cast<int64_t>(ctx.game.world.lives);
     for (int64_t i = 0; i < n && i < 10000; ++i)
-        Sprite_DrawSimple(*ctx.game, ind, 0, x + static_cast<double>(i) * width, y);
+        Sprite_DrawSimple(ctx.game, ind, 0, x + static_cast<double>(i) * width, y);
 }
 
 void F_action_set_health(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    double& health = ctx.game->world.health;
+    double& health = ctx.game.world.health;
     SetWithEvent(ctx, health, Value(ctx, health, D(args[0])), ev_no_more_health);
 }
 
 void F_action_if_health(CallContext& ctx, int, Args args, RValue& result) {
-    if (ctx.game) Answer(result, Compare(ctx.game->world.health, D(args[0]), Arg_Int(args[1])));
+    Answer(result, Compare(ctx.game.world.health, D(args[0]), Arg_Int(args[1])));
 }
 
 // Colours by name (0xBBGGRR).
@@ -443,18 +430,16 @@ void HealthBarColours(int64_t choice, uint32_t& empty, uint32_t& full) {
 }
 
 void F_action_draw_health(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     const int64_t back = Arg_Int(args[4]);
     uint32_t empty, full;
     HealthBarColours(Arg_Int(args[5]), empty, full);
     // Left to right, with the border, and the background unless its choice is 0.
-    Draw_Healthbar(Graphics_Of(*ctx.game), X(ctx, args[0]), Y(ctx, args[1]), X(ctx, args[2]), Y(ctx, args[3]),
-                   ctx.game->world.health, HealthBackColour(back), empty, full, 0, back != 0, true);
+    Draw_Healthbar(Graphics_Of(ctx.game), X(ctx, args[0]), Y(ctx, args[1]), X(ctx, args[2]), Y(ctx, args[3]),
+                   ctx.game.world.health, HealthBackColour(back), empty, full, 0, back != 0, true);
 }
 
 void F_action_set_caption(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    CaptionDisplay& c = ctx.game->world.caption_display;
+    CaptionDisplay& c = ctx.game.world.caption_display;
     c.show_score = R(Arg_Int(args[0]) == 1);
     c.caption_score = args[1];
     c.show_lives = R(Arg_Int(args[2]) == 1);
@@ -466,7 +451,6 @@ void F_action_set_caption(CallContext& ctx, int, Args args, RValue&) {
 // The font description of the highscore action: name, size, colour, then bold, italic,
 // underline and strike-out flags ("1" for on), separated by commas.
 void F_action_highscore_show(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     std::vector<std::string> parts;
     const std::string& text = Arg_Str(args[4]);
     size_t start = 0;
@@ -477,7 +461,7 @@ void F_action_highscore_show(CallContext& ctx, int, Args args, RValue&) {
     const double size = std::atof(parts[1].c_str());
     const int style = (parts[3] == "1" ? 1 : 0) | (parts[4] == "1" ? 2 : 0) | (parts[5] == "1" ? 4 : 0) |
                       (parts[6] == "1" ? 8 : 0);
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     Highscore_SetBackground(game, Arg_Int(args[0]));
     Highscore_SetBorder(game, Arg_Int(args[1]) == 1);
     Highscore_SetColors(game, 0xFFFFFF, Arg_Int(args[2]), Arg_Int(args[3]));
@@ -488,7 +472,7 @@ void F_action_highscore_show(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_highscore_clear(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Highscore_Clear(*ctx.game);
+    Highscore_Clear(ctx.game);
 }
 
 // ---- particles: one system of the actions, with 16 type and 16 emitter slots
@@ -500,7 +484,7 @@ void F_action_highscore_clear(CallContext& ctx, int, Args, RValue&) {
 constexpr int32_t kNewParticleId = 0;
 
 ActionParticles& Parts(CallContext& ctx) {
-    ActionParticles& p = ctx.game->actionParticles;
+    ActionParticles& p = ctx.game.actionParticles;
     if (p.system < 0) p.system = kNewParticleId;
     return p;
 }
@@ -520,54 +504,52 @@ int32_t TypeIn(CallContext& ctx, int32_t slot) {
 
 // Particle engine: part_system_clear, part_system_depth.
 void F_action_partsyst_create(CallContext& ctx, int, Args, RValue&) {
-    if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
     p.types.fill(-1);
     p.emitters.fill(-1);
 }
 
 void F_action_partsyst_destroy(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) ctx.game->actionParticles.system = -1;
+    ctx.game.actionParticles.system = -1;
 }
 
 // Particle engine: part_particles_clear.
 void F_action_partsyst_clear(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Parts(ctx);
+    Parts(ctx);
 }
 
 // Particle engine: part_type_shape, part_type_size, part_type_color2.
 void F_action_parttype_create_old(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_shape, part_type_sprite, part_type_size.
 void F_action_parttype_create(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_color2 (part_type_color_mix for kind 0), part_type_alpha2.
 void F_action_parttype_color(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_life.
 void F_action_parttype_life(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_speed (friction as a negative increase), part_type_direction.
 void F_action_parttype_speed(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_gravity.
 void F_action_parttype_gravity(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) TypeIn(ctx, Slot(args[0]));
+    TypeIn(ctx, Slot(args[0]));
 }
 
 // Particle engine: part_type_step and part_type_death, with the types of their slots.
 void F_action_parttype_secondary(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     TypeIn(ctx, Slot(args[0]));
     TypeIn(ctx, Slot(args[1]));
     TypeIn(ctx, Slot(args[3]));
@@ -575,7 +557,6 @@ void F_action_parttype_secondary(CallContext& ctx, int, Args args, RValue&) {
 
 // Particle engine: part_emitter_create for an empty slot, then part_emitter_region.
 void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
     const int32_t slot = Slot(args[0]);
     if (slot < 0) return;
@@ -585,12 +566,11 @@ void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {
 
 // Particle engine: part_emitter_destroy of a filled slot (which keeps its id).
 void F_action_partemit_destroy(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Parts(ctx);
+    Parts(ctx);
 }
 
 // Particle engine: part_emitter_burst or part_emitter_stream, with the type of a slot.
 void F_action_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     ActionParticles& p = Parts(ctx);
     const int32_t slot = Slot(args[0]);
     if (slot < 0 || p.emitters[static_cast<size_t>(slot)] < 0) {
@@ -603,15 +583,13 @@ void F_action_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
 // ---- the window and the drawing state
 
 void F_action_set_cursor(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    ctx.game->world.cursor_sprite = I(args[0]);
-    Window_SetCursor(Graphics_Of(*ctx.game), D(args[1]) >= 0.5 ? 0 : -1);
+    ctx.game.world.cursor_sprite = I(args[0]);
+    Window_SetCursor(Graphics_Of(ctx.game), D(args[1]) >= 0.5 ? 0 : -1);
 }
 
 // 1 windowed, 2 full screen, anything else switches.
 void F_action_fullscreen(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const int64_t action = Arg_Int(args[0]);
     bool full;
     if (action == 1)
@@ -629,59 +607,57 @@ void F_action_fullscreen(CallContext& ctx, int, Args args, RValue&) {
 void F_action_effect(CallContext&, int, Args, RValue&) {}
 
 void F_action_color(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Graphics_SetColour(Graphics_Of(*ctx.game).state, Arg_Int(args[0]));
+    Graphics_SetColour(Graphics_Of(ctx.game).state, Arg_Int(args[0]));
 }
 
 void F_action_font(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     Text_SetFont(g, Arg_Int(args[0]));
     g.state.halign = Text_Alignment(Arg_Int(args[1]));
 }
 
 void F_action_snapshot(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Screen_Save(*ctx.game, Arg_Str(args[0]));
+    Screen_Save(ctx.game, Arg_Str(args[0]));
 }
 
 // ---- drawing (in draw events; positions relative to self when the option is on)
 
 void F_action_draw_sprite(CallContext& ctx, int, Args args, RValue&) {
     const int32_t ind = Arg_Int32(args[0]);
-    if (!ctx.game || !ctx.game->world.sprites.Exists(ind)) {
+    if (!ctx.game.world.sprites.Exists(ind)) {
         Report(ctx, "Trying to draw a non-existing sprite.");
         return;
     }
     double sub = D(args[3]);
     if (sub < 0 && ctx.self) sub = ctx.self->i_imageindex;
-    Sprite_DrawSimple(*ctx.game, ind, Sprite_Subimage(ctx.self, std::floor(sub)), X(ctx, args[1]),
+    Sprite_DrawSimple(ctx.game, ind, Sprite_Subimage(ctx.self, std::floor(sub)), X(ctx, args[1]),
                       Y(ctx, args[2]));
 }
 
 void F_action_draw_background(CallContext& ctx, int, Args args, RValue&) {
     const int32_t ind = Arg_Int32(args[0]);
-    if (!ctx.game || !ctx.game->world.backgrounds.Exists(ind)) {
+    if (!ctx.game.world.backgrounds.Exists(ind)) {
         Report(ctx, "Trying to draw a non-existing background.");
         return;
     }
     const double x = X(ctx, args[1]), y = Y(ctx, args[2]);
     if (D(args[3]) >= 0.5)
-        Background_DrawTiled(*ctx.game, ind, x, y, 1, 1, c_white, 1);
+        Background_DrawTiled(ctx.game, ind, x, y, 1, 1, c_white, 1);
     else
-        Background_DrawSimple(*ctx.game, ind, x, y);
+        Background_DrawSimple(ctx.game, ind, x, y);
 }
 
 void F_action_draw_text(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Text_Draw(*ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), TextStyle{});
+    Text_Draw(ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), TextStyle{});
 }
 
 void F_action_draw_text_transformed(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     TextStyle style;
     style.transformed = true;
     style.xscale = D(args[3]);
     style.yscale = D(args[4]);
     style.angle = D(args[5]);
-    Text_Draw(*ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), style);
+    Text_Draw(ctx.game, Text_OfValue(args[0]), X(ctx, args[1]), Y(ctx, args[2]), style);
 }
 
 // Shapes over a rectangle given by two corners, both relative, in the drawing colour or in the
@@ -699,54 +675,47 @@ uint32_t Colour(const Graphics& g, const RValue& v) {
 }
 
 void F_action_draw_rectangle(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     const uint32_t c = g.state.colour;
     Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, c, c, c, c, D(args[4]) >= 0.5);
 }
 
 void F_action_draw_ellipse(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour, D(args[4]) >= 0.5);
 }
 
 void F_action_draw_gradient_hor(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     const uint32_t left = Colour(g, args[4]), right = Colour(g, args[5]);
     Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, left, right, right, left, false);
 }
 
 void F_action_draw_gradient_vert(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     const uint32_t top = Colour(g, args[4]), bottom = Colour(g, args[5]);
     Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, top, top, bottom, bottom, false);
 }
 
 void F_action_draw_ellipse_gradient(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, Colour(g, args[4]), Colour(g, args[5]), false);
 }
 
 void F_action_draw_line(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     Draw_Line(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour);
 }
 
 void F_action_draw_arrow(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     const Corners r = ShapeCorners(ctx, args);
-    Draw_Arrow(Graphics_Of(*ctx.game), r.x1, r.y1, r.x2, r.y2, D(args[4]));
+    Draw_Arrow(Graphics_Of(ctx.game), r.x1, r.y1, r.x2, r.y2, D(args[4]));
 }
 
 constexpr FunctionDef kGameActions[] = {

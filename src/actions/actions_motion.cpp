@@ -30,7 +30,7 @@ void F_nothing(CallContext&, int, Args, RValue&) {}
 
 void F_action_move(CallContext& ctx, int, Args args, RValue&) {
     CInstance* self = ctx.self;
-    if (!ctx.game || !self) return;
+    if (!self) return;
     const std::string& dirs = Arg_Str(args[0]);
     if (!args[0].isString() || dirs.size() != 9) {
         Report(ctx, "Wrong argument to action_move().");
@@ -42,7 +42,7 @@ void F_action_move(CallContext& ctx, int, Args args, RValue&) {
     static constexpr double kDirection[9] = {225, 270, 315, 180, -1, 0, 135, 90, 45};
     int32_t c;
     do {
-        c = Random_Int(*ctx.game, 9);
+        c = Random_Int(ctx.game, 9);
     } while (dirs[static_cast<size_t>(c)] != '1');
     if (c == 4) {
         self->SetDirection(0);
@@ -82,7 +82,7 @@ void F_action_set_friction(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_move_point(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game && ctx.self) Motion_TowardsPoint(*ctx.self, X(ctx, args[0]), Y(ctx, args[1]), D(args[2]));
+    if (ctx.self) Motion_TowardsPoint(*ctx.self, X(ctx, args[0]), Y(ctx, args[1]), D(args[2]));
 }
 
 void F_action_move_to(CallContext& ctx, int, Args args, RValue&) {
@@ -94,19 +94,19 @@ void F_action_move_start(CallContext& ctx, int, Args, RValue&) {
 }
 
 void F_action_move_random(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game && ctx.self) Motion_Random(*ctx.game, *ctx.self, Arg_Int32(args[0]), Arg_Int32(args[1]));
+    if (ctx.self) Motion_Random(ctx.game, *ctx.self, Arg_Int32(args[0]), Arg_Int32(args[1]));
 }
 
 void F_action_snap(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game && ctx.self) Motion_Snap(*ctx.self, D(args[0]), D(args[1]));
+    if (ctx.self) Motion_Snap(*ctx.self, D(args[0]), D(args[1]));
 }
 
 // Width and height of self's sprite as drawn (0 without a sprite).
 void SpriteSize(CallContext& ctx, double& w, double& h) {
     w = h = 0;
     const CInstance* self = ctx.self;
-    if (!ctx.game || !self || self->i_spriteindex < 0) return;
-    const CSprite* sprite = ctx.game->world.sprites.Data(self->i_spriteindex);
+    if (!self || self->i_spriteindex < 0) return;
+    const CSprite* sprite = ctx.game.world.sprites.Data(self->i_spriteindex);
     if (!sprite) return;
     w = sprite->GetWidth() * self->i_imagescalex;
     h = sprite->GetHeight() * self->i_imagescaley;
@@ -114,10 +114,10 @@ void SpriteSize(CallContext& ctx, double& w, double& h) {
 
 void F_action_wrap(CallContext& ctx, int, Args args, RValue&) {
     CInstance* self = ctx.self;
-    if (!ctx.game || !self || !ctx.game->world.room) return;
+    if (!self || !ctx.game.world.room) return;
     const int64_t direction = Arg_Int(args[0]);
-    const double rw = ctx.game->world.room->r_width;
-    const double rh = ctx.game->world.room->r_height;
+    const double rw = ctx.game.world.room->r_width;
+    const double rh = ctx.game.world.room->r_height;
     double w, h;
     SpriteSize(ctx, w, h);
     double x = self->i_x, y = self->i_y;
@@ -142,14 +142,14 @@ void F_action_reverse_ydir(CallContext& ctx, int, Args, RValue&) {
 
 // Against below 0.5 moves to contact with solid instances, anything else with all.
 void F_action_move_contact(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     const bool all = !(D(args[2]) < 0.5);
-    Motion_Contact(*ctx.game, *ctx.self, D(args[0]), D(args[1]), all, true);
+    Motion_Contact(ctx.game, *ctx.self, D(args[0]), D(args[1]), all, true);
 }
 
 // Only against exactly 1 bounces against all instances.
 void F_action_bounce(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(args[0]), D(args[1]) == 1);
+    if (ctx.self) Motion_Bounce(ctx.game, *ctx.self, Arg_Flag(args[0]), D(args[1]) == 1);
 }
 
 // ---- paths and planning
@@ -158,14 +158,13 @@ void F_action_bounce(CallContext& ctx, int, Args args, RValue&) {
 void F_action_path(CallContext& ctx, int, Args args, RValue&) {
     if (!ctx.self) return;
     const bool relative = !(D(args[3]) < 0.5);
-    if (ctx.game)
-        Path_Assign(*ctx.game, *ctx.self, Arg_Int32(args[0]), relative, Arg_Int32(args[2]), 0, 1, D(args[1]));
+    Path_Assign(ctx.game, *ctx.self, Arg_Int32(args[0]), relative, Arg_Int32(args[2]), 0, 1, D(args[1]));
     ctx.self->i_pathorientation = 0;
     ctx.self->i_pathscale = 1;
 }
 
 void F_action_path_end(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game && ctx.self) Path_Assign(*ctx.game, *ctx.self, -1, false, 0, 0, 1, 0);
+    if (ctx.self) Path_Assign(ctx.game, *ctx.self, -1, false, 0, 0, 1, 0);
 }
 
 void F_action_path_position(CallContext& ctx, int, Args args, RValue&) {
@@ -179,11 +178,11 @@ void F_action_path_speed(CallContext& ctx, int, Args args, RValue&) {
 // A step of the planner towards (x, y), avoiding solid instances or (all) every instance.
 template <bool kPotential>
 void F_planning_step(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game || !ctx.self) {
+    if (!ctx.self) {
         Answer(result, false);
         return;
     }
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     CInstance& self = *ctx.self;
     const double x = X(ctx, args[0]), y = Y(ctx, args[1]);
     const PlaceOk ok = Plan_PlaceTest(game, self, D(args[3]) >= 0.5);
@@ -195,18 +194,18 @@ void F_planning_step(CallContext& ctx, int, Args args, RValue& result) {
 // ---- instances
 
 void F_action_kill_object(CallContext& ctx, int, Args, RValue&) {
-    if (!ctx.game || !ctx.self || ctx.self->i_marked) return;
-    if (ctx.game->Run_NewRoom.Pending())
+    if (!ctx.self || ctx.self->i_marked) return;
+    if (ctx.game.Run_NewRoom.Pending())
         ctx.self->i_marked = true;
     else
-        Instance_Destroy(*ctx.game, ctx.self);
+        Instance_Destroy(ctx.game, ctx.self);
 }
 
 // A new instance of obj at (x, y); prepare runs before its create event, which only runs while
 // no room change is pending. Null after the message when obj does not exist.
 template <typename Prepare>
 CInstance* Create(CallContext& ctx, int32_t obj, double x, double y, bool report, Prepare&& prepare) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (!game.world.objects.Exists(obj)) {
         if (report) Report(ctx, fmt::format("Creating instance for non-existing object: {}", obj));
         return nullptr;
@@ -214,17 +213,15 @@ CInstance* Create(CallContext& ctx, int32_t obj, double x, double y, bool report
     if (!game.world.room) return nullptr;
     CInstance* inst = game.world.room->AddInstance(game, x, y, obj);
     prepare(*inst);
-    if (!ctx.game->Run_NewRoom.Pending()) Event_PerformSelf(game, inst, inst, ev_create, 0);
+    if (!ctx.game.Run_NewRoom.Pending()) Event_PerformSelf(game, inst, inst, ev_create, 0);
     return inst;
 }
 
 void F_action_create_object(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     Create(ctx, I(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [](CInstance&) {});
 }
 
 void F_action_create_object_motion(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
     const double speed = D(args[3]), direction = D(args[4]);
     Create(ctx, I(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [&](CInstance& inst) {
         inst.SetSpeed(speed);
@@ -233,32 +230,31 @@ void F_action_create_object_motion(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_create_object_random(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    const ObjectList& objects = ctx.game->world.objects;
+    const ObjectList& objects = ctx.game.world.objects;
     const int32_t obj[4] = {I(args[0]), I(args[1]), I(args[2]), I(args[3])};
     bool any = false;
     for (int32_t o : obj) any = any || objects.Exists(o);
     if (!any) return;
     int32_t k;
     do {
-        k = Random_Int(*ctx.game, 4);
+        k = Random_Int(ctx.game, 4);
     } while (!objects.Exists(obj[k]));
     Create(ctx, obj[k], X(ctx, args[4]), Y(ctx, args[5]), false, [](CInstance&) {});
 }
 
 void F_action_change_object(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Instance_Change(*ctx.game, ctx.self, I(args[0]), Arg_RoundedFlag(args[1]));
+    Instance_Change(ctx.game, ctx.self, I(args[0]), Arg_RoundedFlag(args[1]));
 }
 
 void F_action_kill_position(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Instance_DestroyAt(*ctx.game, X(ctx, args[0]), Y(ctx, args[1]));
+    Instance_DestroyAt(ctx.game, X(ctx, args[0]), Y(ctx, args[1]));
 }
 
 // ---- the instance's sprite
 
 bool SetSprite(CallContext& ctx, int32_t sprite) {
-    const auto& shape = ctx.game->world.hooks.sprite_shape;
-    if (sprite < 0 || !shape || !shape(*ctx.game, sprite)) {
+    const auto& shape = ctx.game.world.hooks.sprite_shape;
+    if (sprite < 0 || !shape || !shape(ctx.game, sprite)) {
         Report(ctx, fmt::format("Setting instance to non-existing sprite: {}", sprite));
         return false;
     }
@@ -267,7 +263,7 @@ bool SetSprite(CallContext& ctx, int32_t sprite) {
 }
 
 void F_action_set_sprite(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game || !ctx.self || !SetSprite(ctx, I(args[0]))) return;
+    if (!ctx.self || !SetSprite(ctx, I(args[0]))) return;
     const double scale = D(args[1]);
     if (scale <= 0) return;
     ctx.self->SetImageScaleX(scale);
@@ -275,7 +271,7 @@ void F_action_set_sprite(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_sprite_set(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game || !ctx.self || !SetSprite(ctx, I(args[0]))) return;
+    if (!ctx.self || !SetSprite(ctx, I(args[0]))) return;
     if (D(args[1]) >= 0) ctx.self->i_imageindex = D(args[1]);
     ctx.self->i_imagespeed = D(args[2]);
 }
@@ -304,10 +300,10 @@ void F_action_sprite_color(CallContext& ctx, int, Args args, RValue&) {
 // place, every place counts as empty.
 void Empty(CallContext& ctx, Args args, RValue& result, bool wantEmpty) {
     bool empty = false;
-    if (ctx.game) {
+    {
         const bool solidOnly = Arg_Int(args[2]) == 0;
         empty = !ctx.self ||
-                !Collision_Place(*ctx.game, *ctx.self, X(ctx, args[0]), Y(ctx, args[1]), kAll, solidOnly);
+                !Collision_Place(ctx.game, *ctx.self, X(ctx, args[0]), Y(ctx, args[1]), kAll, solidOnly);
     }
     Answer(result, empty == wantEmpty);
 }
@@ -325,34 +321,32 @@ void F_action_if(CallContext&, int, Args args, RValue& result) {
 }
 
 void F_action_if_number(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
-    Answer(result, Compare(Instance_Number(*ctx.game, I(args[0])), D(args[1]), Arg_Int(args[2])));
+    Answer(result, Compare(Instance_Number(ctx.game, I(args[0])), D(args[1]), Arg_Int(args[2])));
 }
 
 void F_action_if_object(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game || !ctx.self) {
+    if (!ctx.self) {
         Answer(result, false);
         return;
     }
     const int32_t obj = Collision_Who(ctx.self, ctx.other, Arg_Int32(args[0]));
     Answer(result,
-           Collision_Place(*ctx.game, *ctx.self, X(ctx, args[1]), Y(ctx, args[2]), obj, false) != nullptr);
+           Collision_Place(ctx.game, *ctx.self, X(ctx, args[1]), Y(ctx, args[2]), obj, false) != nullptr);
 }
 
 void F_action_if_dice(CallContext& ctx, int, Args args, RValue& result) {
     const double sides = D(args[0]);
-    if (!ctx.game || sides <= 1) {
+    if (sides <= 1) {
         Answer(result, true);
         return;
     }
     const int64_t range = Real_Round(sides * 1000);
     const int32_t k = static_cast<int32_t>(std::min<int64_t>(range, INT32_MAX));
-    Answer(result, Random_Int(*ctx.game, k) < 1001);
+    Answer(result, Random_Int(ctx.game, k) < 1001);
 }
 
 void F_action_if_mouse(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
-    const InputState& in = ctx.game->world.input;
+    const InputState& in = ctx.game.world.input;
     const int64_t button = Arg_Int(args[0]);
     if (button >= 1 && button <= 3) {
         const auto b = static_cast<size_t>(button);
@@ -389,8 +383,7 @@ void F_action_if_variable(CallContext& ctx, int, Args args, RValue& result) {
 // ---- code
 
 void F_action_execute_script(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     const int32_t scr = I(args[0]);
     if (!game.script.Script_Exists(scr)) {
         Report(ctx, "Trying to execute non-existing script.");
@@ -407,7 +400,7 @@ void F_action_execute_script(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_action_inherited(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Event_Inherited(*ctx.game, ctx.self, ctx.other);
+    Event_Inherited(ctx.game, ctx.self, ctx.other);
 }
 
 constexpr FunctionDef kMotionActions[] = {

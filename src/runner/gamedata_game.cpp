@@ -73,8 +73,7 @@ DataFileEnv DataFile_EnvFor(Game& game) {
     env.secure = game.secureMode;
     env.tempdir = game.tempDir.Path();
     env.error = [&game](std::string_view message) {
-        CallContext ctx;
-        ctx.game = &game;
+        CallContext ctx{game};
         Error_Show(ctx, message, false);
     };
     return env;

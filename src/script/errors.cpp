@@ -216,11 +216,11 @@ void Error_Show(Game& game, std::string_view message, bool fatal) {
 }
 
 void Error_ShowAction(CallContext& ctx, std::string_view message, bool fatal) {
-    Error_ShowAction(*ctx.game, message, fatal);
+    Error_ShowAction(ctx.game, message, fatal);
 }
 
 void Error_Show(CallContext& ctx, std::string_view message, bool fatal) {
-    Error_Show(*ctx.game, message, fatal);
+    Error_Show(ctx.game, message, fatal);
 }
 
 }  // namespace brindle

@@ -14,10 +14,10 @@ namespace brindle {
 struct Game;
 struct CInstance;
 
-// What a handler gets besides its arguments: the game it runs in and the two instances of the
-// running event (either may be null, e.g. for code run without a room).
+// What a handler gets besides its arguments: the game it runs in (always there) and the two
+// instances of the running event (either may be null, e.g. for code run without a room).
 struct CallContext {
-    Game* game = nullptr;
+    Game& game;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
 };

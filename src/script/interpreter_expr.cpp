@@ -366,7 +366,7 @@ int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, 
         return ok ? kOk : kError;
     }
     out.setReal(0.0);
-    CallContext ctx{&f.game, f.self, f.other};
+    CallContext ctx{f.game, f.self, f.other};
     f.rt.functions.At(ind).f_routine(ctx, argc, args.slots, out);
     return kOk;
 }

@@ -964,7 +964,7 @@ L_Call:
             RValue* const first = sp - pc->x;
             RValue& out = pc->y == 1 ? result : scratch;
             out.setReal(0.0);
-            CallContext ctx{&game, f.self, f.other};
+            CallContext ctx{game, f.self, f.other};
             fn.f_routine(ctx, pc->x, first, out);
             for (RValue* p = first; p < sp; ++p) Drop(*p);
             sp = first;

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kFunctionActionArgs = 7;
 
 void Fatal(Game& game, const std::string& message) {
-    CallContext ctx{&game, nullptr, nullptr};
+    CallContext ctx{game, nullptr, nullptr};
     Error_ShowAction(ctx, message, true);
 }
 
@@ -148,7 +148,7 @@ bool Action_Execute(Game& game, CInstance* self, CInstance* other, const CAction
         } else if (f >= kScriptIndexBase) {
             Script_Call(game, f - kScriptIndexBase, self, other, n, args.data(), true, result);
         } else if (f >= 0 && f < rt.functions.Count()) {
-            CallContext ctx{&game, self, other};
+            CallContext ctx{game, self, other};
             rt.functions.At(f).f_routine(ctx, n, args.data(), result);
         }
     } else {

@@ -12,7 +12,7 @@ namespace brindle {
 namespace {
 
 void Report(Game& game, CInstance* self, const std::string& message) {
-    CallContext ctx{&game, self, self};
+    CallContext ctx{game, self, self};
     Error_ShowAction(ctx, message, false);
 }
 

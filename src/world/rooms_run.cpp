@@ -16,7 +16,7 @@ namespace brindle {
 namespace {
 
 void ReportCodeError(Game& game, const std::string& message) {
-    CallContext ctx{&game, nullptr, nullptr};
+    CallContext ctx{game, nullptr, nullptr};
     Error_Show(ctx, message, false);
 }
 
@@ -57,7 +57,7 @@ void PlaceCarried(Game& game, CRoom& room) {
 }  // namespace
 
 void Run_Fatal(Game& game, std::string_view message) {
-    CallContext ctx{&game, nullptr, nullptr};
+    CallContext ctx{game, nullptr, nullptr};
     Error_ShowAction(ctx, message, true);
     game.Run_NewRoom = kRequestAbort;
 }

@@ -54,7 +54,7 @@ class GameSaveWorld : public SaveGameWorld {
     int32_t GameId() override { return game_.data.gameId; }
     bool SecureMode() override { return game_.secureMode; }
     void ReportError(const std::string& message) override {
-        CallContext ctx{&game_, nullptr, nullptr};
+        CallContext ctx{game_, nullptr, nullptr};
         Error_ShowAction(ctx, message, false);
     }
     SavedCounters Counters() override {

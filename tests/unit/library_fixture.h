@@ -49,7 +49,7 @@ class LibraryTest : public ::testing::Test {
         }
         std::vector<RValue> argv(args);
         argv.resize(kMaxArguments);
-        CallContext ctx{&game, nullptr, nullptr};
+        CallContext ctx{game, nullptr, nullptr};
         ::testing::internal::CaptureStderr();
         f.f_routine(ctx, static_cast<int>(args.size()), argv.data(), result);
         errors = ::testing::internal::GetCapturedStderr();

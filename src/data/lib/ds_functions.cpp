@@ -44,20 +44,19 @@ DsTable<CDS_Grid>& TableOf(DataStructures& ds) {
 }
 
 double Prec(CallContext& ctx) {
-    return DataStructures_Of(*ctx.game).precision;
+    return DataStructures_Of(ctx.game).precision;
 }
 
 // The container of that id, or null after reporting the error.
 template <class T>
 T* Find(CallContext& ctx, const RValue& id) {
-    if (!ctx.game) return nullptr;
-    T* c = TableOf<T>(DataStructures_Of(*ctx.game)).Get(Arg_Int(id));
+    T* c = TableOf<T>(DataStructures_Of(ctx.game)).Get(Arg_Int(id));
     if (!c) Error_ShowAction(ctx, kNoSuchStructure, false);
     return c;
 }
 
 DsRandom Rng(CallContext& ctx) {
-    Game* g = ctx.game;
+    Game* g = &ctx.game;
     return [g](int32_t k) { return Random_Int(*g, k); };
 }
 
@@ -65,12 +64,12 @@ DsRandom Rng(CallContext& ctx) {
 
 template <class T>
 void F_create(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (ctx.game) r.setReal(TableOf<T>(DataStructures_Of(*ctx.game)).Create());
+    r.setReal(TableOf<T>(DataStructures_Of(ctx.game)).Create());
 }
 
 template <class T>
 void F_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Find<T>(ctx, a[0])) TableOf<T>(DataStructures_Of(*ctx.game)).Destroy(Arg_Int(a[0]));
+    if (Find<T>(ctx, a[0])) TableOf<T>(DataStructures_Of(ctx.game)).Destroy(Arg_Int(a[0]));
 }
 
 template <class T>
@@ -110,7 +109,7 @@ void F_read(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_ds_set_precision(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) DataStructures_Of(*ctx.game).precision = std::fabs(Arg_Real(a[0]));
+    DataStructures_Of(ctx.game).precision = std::fabs(Arg_Real(a[0]));
 }
 
 // --- stack, queue, list --------------------------------------------------------------------
@@ -232,14 +231,13 @@ bool GridSizeOk(CallContext& ctx, int64_t w, int64_t h) {
 }
 
 void F_ds_grid_create(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
     int64_t w = Arg_Int(a[0]), h = Arg_Int(a[1]);
     if (!GridSizeOk(ctx, w, h)) {
         r.setReal(-1);
         return;
     }
-    int32_t id = DataStructures_Of(*ctx.game).grids.Create();
-    DataStructures_Of(*ctx.game).grids.Get(id)->Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    int32_t id = DataStructures_Of(ctx.game).grids.Create();
+    DataStructures_Of(ctx.game).grids.Get(id)->Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
     r.setReal(id);
 }
 void F_ds_grid_resize(CallContext& ctx, int, const RValue* a, RValue&) {

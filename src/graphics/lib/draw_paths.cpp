@@ -40,21 +40,19 @@ void DrawPath(Graphics& g, const CPath& path, double xoff, double yoff, bool abs
 }
 
 void F_draw_path(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    const CPath* path = ctx.game->world.paths.Data(Arg_Int32(a[0]));
+    const CPath* path = ctx.game.world.paths.Data(Arg_Int32(a[0]));
     if (path == nullptr) {
         Error_ShowAction(ctx, "Trying to drawn non-existing path.", false);
         return;
     }
-    DrawPath(Graphics_Of(*ctx.game), *path, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Flag(a[3]));
+    DrawPath(Graphics_Of(ctx.game), *path, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Flag(a[3]));
 }
 
 // Blocked cells red, free cells green, as filled rectangles in the current alpha.
 void F_mp_grid_draw(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    const CGrid* grid = ctx.game->world.mp_grids.Get(Arg_Int32(a[0]));
+    const CGrid* grid = ctx.game.world.mp_grids.Get(Arg_Int32(a[0]));
     if (grid == nullptr) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     const uint32_t red = Graphics_WithAlpha(g.state, 255), green = Graphics_WithAlpha(g.state, 32768);
     const double w = grid->CellWidth(), h = grid->CellHeight();
     for (int32_t i = 0; i < grid->HCells(); ++i) {

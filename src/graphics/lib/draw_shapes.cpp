@@ -14,7 +14,7 @@ namespace brindle {
 namespace {
 
 Graphics* G(CallContext& ctx) {
-    return ctx.game ? &Graphics_Of(*ctx.game) : nullptr;
+    return &Graphics_Of(ctx.game);
 }
 
 // A colour argument with the current alpha.
@@ -187,7 +187,7 @@ void F_draw_getpixel(CallContext& ctx, int, const RValue* a, RValue& r) {
     if (p.x < 0 || p.y < 0 || p.x > INT32_MAX || p.y > INT32_MAX) return;
     int32_t w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (!Graphics_Capture(*ctx.game, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 1, 1, w, h, px)) return;
+    if (!Graphics_Capture(ctx.game, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 1, 1, w, h, px)) return;
     r.setReal(px[0] | (px[1] << 8) | (px[2] << 16));
 }
 

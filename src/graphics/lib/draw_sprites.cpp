@@ -26,20 +26,18 @@ int32_t Subimage(CallContext& ctx, const RValue& v) {
 
 // The sprite's frame for (spr, subimg), or false after the error.
 bool SpriteFrame(CallContext& ctx, const RValue& spr, const RValue& sub, Graphics*& g, Frame& f) {
-    if (!ctx.game) return false;
-    g = &Graphics_Of(*ctx.game);
+    g = &Graphics_Of(ctx.game);
     const int32_t ind = Arg_Int32(spr);
-    if (!ctx.game->world.sprites.Exists(ind)) {
+    if (!ctx.game.world.sprites.Exists(ind)) {
         Error_ShowAction(ctx, kNoSprite, false);
         return false;
     }
-    return g->spriteFrame && g->spriteFrame(*ctx.game, ind, Subimage(ctx, sub), f);
+    return g->spriteFrame && g->spriteFrame(ctx.game, ind, Subimage(ctx, sub), f);
 }
 
 // Whether the background exists; false after the error.
 bool BackExists(CallContext& ctx, const RValue& back) {
-    if (!ctx.game) return false;
-    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(back))) {
+    if (!ctx.game.world.backgrounds.Exists(Arg_Int32(back))) {
         Error_ShowAction(ctx, kNoBackground, false);
         return false;
     }
@@ -48,8 +46,8 @@ bool BackExists(CallContext& ctx, const RValue& back) {
 
 bool BackFrame(CallContext& ctx, const RValue& back, Graphics*& g, Frame& f) {
     if (!BackExists(ctx, back)) return false;
-    g = &Graphics_Of(*ctx.game);
-    return g->backgroundFrame && g->backgroundFrame(*ctx.game, Arg_Int32(back), f);
+    g = &Graphics_Of(ctx.game);
+    return g->backgroundFrame && g->backgroundFrame(ctx.game, Arg_Int32(back), f);
 }
 
 double Rad(const RValue& v) {
@@ -63,7 +61,7 @@ void Stretched(Graphics& g, const Frame& f, double x, double y, double w, double
 
 void Tiled(CallContext& ctx, Graphics& g, const Frame& f, double xorig, double yorig, double x, double y,
            double xs, double ys, int64_t col, double alpha) {
-    const CRoom* room = ctx.game->world.room;
+    const CRoom* room = ctx.game.world.room;
     const double w = room ? room->r_width : 0, h = room ? room->r_height : 0;
     GR_Texture_Draw_Tiled(g, f.texture, xorig, yorig, x, y, xs, ys, true, true, 0, 0, w, h, col, alpha);
 }
@@ -71,13 +69,13 @@ void Tiled(CallContext& ctx, Graphics& g, const Frame& f, double xorig, double y
 // --- sprites ---
 
 void F_draw_self(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     const CInstance& i = *ctx.self;
-    if (!ctx.game->world.sprites.Exists(i.i_spriteindex)) {
+    if (!ctx.game.world.sprites.Exists(i.i_spriteindex)) {
         Error_ShowAction(ctx, kNoSprite, false);
         return;
     }
-    Sprite_Draw(*ctx.game, i.i_spriteindex, static_cast<int32_t>(std::floor(std::clamp(i.i_imageindex, -1e9, 1e9))),
+    Sprite_Draw(ctx.game, i.i_spriteindex, static_cast<int32_t>(std::floor(std::clamp(i.i_imageindex, -1e9, 1e9))),
                 i.i_x, i.i_y, i.i_imagescalex, i.i_imagescaley, i.i_imageangle, i.i_imageblend, i.i_imagealpha);
 }
 
@@ -165,7 +163,7 @@ void F_draw_sprite_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
 
 void F_draw_background(CallContext& ctx, int, const RValue* a, RValue&) {
     if (BackExists(ctx, a[0]))
-        Background_DrawSimple(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
+        Background_DrawSimple(ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 void F_draw_background_ext(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -220,12 +218,12 @@ void F_draw_background_general(CallContext& ctx, int, const RValue* a, RValue&) 
 
 void F_draw_background_tiled(CallContext& ctx, int, const RValue* a, RValue&) {
     if (BackExists(ctx, a[0]))
-        Background_DrawTiled(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), 1, 1, c_white, 1);
+        Background_DrawTiled(ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), 1, 1, c_white, 1);
 }
 
 void F_draw_background_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&) {
     if (BackExists(ctx, a[0]))
-        Background_DrawTiled(*ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]),
+        Background_DrawTiled(ctx.game, Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]),
                              Arg_Real(a[4]), Arg_Int(a[5]), Arg_Real(a[6]));
 }
 
@@ -233,27 +231,25 @@ void F_draw_background_tiled_ext(CallContext& ctx, int, const RValue* a, RValue&
 
 void F_sprite_get_texture(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
-    if (!ctx.game->world.sprites.Exists(Arg_Int32(a[0]))) {
+    if (!ctx.game.world.sprites.Exists(Arg_Int32(a[0]))) {
         Error_ShowAction(ctx, "Trying to get texture from non-existing sprite.", false);
         return;
     }
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     Frame f;
-    if (g.spriteFrame && g.spriteFrame(*ctx.game, Arg_Int32(a[0]), Subimage(ctx, a[1]), f))
+    if (g.spriteFrame && g.spriteFrame(ctx.game, Arg_Int32(a[0]), Subimage(ctx, a[1]), f))
         r.setReal(f.texture);
 }
 
 void F_background_get_texture(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
-    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(a[0]))) {
+    if (!ctx.game.world.backgrounds.Exists(Arg_Int32(a[0]))) {
         Error_ShowAction(ctx, "Trying to get texture from non-existing background.", false);
         return;
     }
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     Frame f;
-    if (g.backgroundFrame && g.backgroundFrame(*ctx.game, Arg_Int32(a[0]), f)) r.setReal(f.texture);
+    if (g.backgroundFrame && g.backgroundFrame(ctx.game, Arg_Int32(a[0]), f)) r.setReal(f.texture);
 }
 
 constexpr FunctionDef kDrawSpriteFunctions[] = {

@@ -14,7 +14,7 @@ namespace brindle {
 namespace {
 
 Graphics* G(CallContext& ctx) {
-    return ctx.game ? &Graphics_Of(*ctx.game) : nullptr;
+    return &Graphics_Of(ctx.game);
 }
 
 void F_draw_set_color(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -103,33 +103,30 @@ void F_draw_set_circle_precision(CallContext& ctx, int, const RValue* a, RValue&
 }
 
 void F_texture_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
+    Renderer* rd = Graphics_Renderer(ctx.game);
     r.setReal(rd && rd->TextureExists(Arg_Int32(a[0])) ? 1 : 0);
 }
 
 void F_texture_get_width(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
+    Renderer* rd = Graphics_Renderer(ctx.game);
     r.setReal(rd ? rd->TextureWidthRatio(Arg_Int32(a[0])) : 1);
 }
 
 void F_texture_get_height(CallContext& ctx, int, const RValue* a, RValue& r) {
-    Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr;
+    Renderer* rd = Graphics_Renderer(ctx.game);
     r.setReal(rd ? rd->TextureHeightRatio(Arg_Int32(a[0])) : 1);
 }
 
 void F_texture_set_interpolation(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
-        rd->SetInterpolation(Arg_Flag(a[0]));
+    if (Renderer* rd = Graphics_Renderer(ctx.game)) rd->SetInterpolation(Arg_Flag(a[0]));
 }
 
 void F_texture_set_blending(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
-        rd->SetTextureBlending(Arg_Flag(a[0]));
+    if (Renderer* rd = Graphics_Renderer(ctx.game)) rd->SetTextureBlending(Arg_Flag(a[0]));
 }
 
 void F_texture_set_repeat(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Renderer* rd = ctx.game ? Graphics_Renderer(*ctx.game) : nullptr)
-        rd->SetTextureRepeat(Arg_Flag(a[0]));
+    if (Renderer* rd = Graphics_Renderer(ctx.game)) rd->SetTextureRepeat(Arg_Flag(a[0]));
 }
 
 // Preloading and priorities have no meaning for this renderer: every texture is resident.

@@ -19,23 +19,23 @@ int32_t Align(const RValue& v) {
 }
 
 void F_draw_set_font(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) Text_SetFont(Graphics_Of(*ctx.game), Arg_Int(a[0]));
+    Text_SetFont(Graphics_Of(ctx.game), Arg_Int(a[0]));
 }
 
 void F_draw_set_halign(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) Graphics_Of(*ctx.game).state.halign = Align(a[0]);
+    Graphics_Of(ctx.game).state.halign = Align(a[0]);
 }
 
 void F_draw_set_valign(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) Graphics_Of(*ctx.game).state.valign = Align(a[0]);
+    Graphics_Of(ctx.game).state.valign = Align(a[0]);
 }
 
 void Width(CallContext& ctx, const RValue& s, int64_t w, RValue& r) {
-    if (ctx.game) r.setReal(Text_Width(Text_CurrentFont(Graphics_Of(*ctx.game)), Arg_Str(s), w));
+    r.setReal(Text_Width(Text_CurrentFont(Graphics_Of(ctx.game)), Arg_Str(s), w));
 }
 
 void Height(CallContext& ctx, const RValue& s, int64_t sep, int64_t w, RValue& r) {
-    if (ctx.game) r.setReal(Text_Height(Text_CurrentFont(Graphics_Of(*ctx.game)), Arg_Str(s), sep, w));
+    r.setReal(Text_Height(Text_CurrentFont(Graphics_Of(ctx.game)), Arg_Str(s), sep, w));
 }
 
 void F_string_width(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -56,7 +56,6 @@ void F_string_height_ext(CallContext& ctx, int, const RValue* a, RValue& r) {
 
 // The arguments after (x, y, string): [sep, w], [xscale, yscale, angle], [c1..c4, alpha].
 void Draw(CallContext& ctx, const RValue* a, bool ext, bool transformed, bool coloured) {
-    if (!ctx.game) return;
     TextStyle st;
     const RValue* p = a + 3;
     if (ext) {
@@ -76,7 +75,7 @@ void Draw(CallContext& ctx, const RValue* a, bool ext, bool transformed, bool co
         for (size_t i = 0; i < 4; ++i) st.colours[i] = Arg_Int(p[i]);
         st.alpha = Arg_Real(p[4]);
     }
-    Text_Draw(*ctx.game, Text_OfValue(a[2]), Arg_Real(a[0]), Arg_Real(a[1]), st);
+    Text_Draw(ctx.game, Text_OfValue(a[2]), Arg_Real(a[0]), Arg_Real(a[1]), st);
 }
 
 void F_draw_text(CallContext& ctx, int, const RValue* a, RValue&) {

@@ -18,7 +18,7 @@ constexpr const char* kCreateNoSprite = "Trying to create font from non-existing
 constexpr const char* kReplaceNoSprite = "Trying to replace font from non-existing sprite.";
 
 CFont* Font(CallContext& ctx, const RValue& v) {
-    return ctx.game ? Font_Data(Graphics_Of(*ctx.game), Arg_Int(v)) : nullptr;
+    return Font_Data(Graphics_Of(ctx.game), Arg_Int(v));
 }
 
 void F_font_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -26,7 +26,7 @@ void F_font_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_font_get_name(CallContext& ctx, int, const RValue* a, RValue& r) {
-    r.setString(ctx.game ? Font_Name(Graphics_Of(*ctx.game), Arg_Int(a[0])) : "<undefined>");
+    r.setString(Font_Name(Graphics_Of(ctx.game), Arg_Int(a[0])));
 }
 
 void F_font_get_fontname(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -58,14 +58,12 @@ int32_t Last(const CFont& f) {
 }
 
 void F_font_add(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
-    r.setReal(Font_Add(Graphics_Of(*ctx.game), Arg_Str(a[0]), Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3]),
+    r.setReal(Font_Add(Graphics_Of(ctx.game), Arg_Str(a[0]), Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3]),
                        Arg_Int32(a[4]), Arg_Int32(a[5])));
 }
 
 void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     if (!Font_Exists(g, Arg_Int(a[0]))) {
         Error_ShowAction(ctx, kReplaceMissing, false);
         return;
@@ -77,35 +75,32 @@ void F_font_replace(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_font_add_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
     const int32_t spr = Arg_Int32(a[0]);
-    if (!ctx.game->world.sprites.Exists(spr)) {
+    if (!ctx.game.world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, kCreateNoSprite, false);
         return;
     }
-    r.setReal(Font_AddSprite(*ctx.game, spr, Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Int32(a[3])));
+    r.setReal(Font_AddSprite(ctx.game, spr, Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Int32(a[3])));
 }
 
 void F_font_replace_sprite(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
-    if (!Font_Exists(Graphics_Of(*ctx.game), Arg_Int(a[0]))) {
+    if (!Font_Exists(Graphics_Of(ctx.game), Arg_Int(a[0]))) {
         Error_ShowAction(ctx, kReplaceMissing, false);
         return;
     }
     const int32_t spr = Arg_Int32(a[1]);
-    if (!ctx.game->world.sprites.Exists(spr)) {
+    if (!ctx.game.world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, kReplaceNoSprite, false);
         return;
     }
     r.setReal(
-        Font_ReplaceSprite(*ctx.game, Arg_Int(a[0]), spr, Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Int32(a[4]))
+        Font_ReplaceSprite(ctx.game, Arg_Int(a[0]), spr, Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Int32(a[4]))
             ? 1
             : 0);
 }
 
 void F_font_delete(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game) return;
-    Graphics& g = Graphics_Of(*ctx.game);
+    Graphics& g = Graphics_Of(ctx.game);
     if (!Font_Exists(g, Arg_Int(a[0]))) {
         Error_ShowAction(ctx, kDeleteMissing, false);
         return;

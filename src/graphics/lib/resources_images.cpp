@@ -25,16 +25,16 @@ void Fail(CallContext& ctx, const char* message) {
 }
 
 SpriteList* Sprites(CallContext& ctx) {
-    return ctx.game ? &ctx.game->world.sprites : nullptr;
+    return &ctx.game.world.sprites;
 }
 BackgroundList* Backgrounds(CallContext& ctx) {
-    return ctx.game ? &ctx.game->world.backgrounds : nullptr;
+    return &ctx.game.world.backgrounds;
 }
 CSprite* Spr(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.sprites.Data(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.sprites.Data(Arg_Int32(v));
 }
 CBackground* Back(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.backgrounds.Data(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.backgrounds.Data(Arg_Int32(v));
 }
 
 // --- pictures in and out --------------------------------------------------------------------------
@@ -43,7 +43,7 @@ CBackground* Back(CallContext& ctx, const RValue& v) {
 std::optional<TBitmap32> Capture(CallContext& ctx, Args a) {
     int32_t w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!Graphics_Capture(*ctx.game, Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), w, h, rgba)) return std::nullopt;
+    if (!Graphics_Capture(ctx.game, Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), w, h, rgba)) return std::nullopt;
     TBitmap32 bm(w, h);
     std::vector<TColor32>& px = bm.Pixels();
     for (size_t i = 0; i < px.size(); ++i) px[i] = {rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4], 255};
@@ -81,7 +81,7 @@ void WriteBmp(const std::string& fname, const TBitmap32& bm) {
 
 // Secure mode writes image files only in the current folder.
 bool MayWrite(CallContext& ctx, const std::string& fname) {
-    return !ctx.game->secureMode || Files_SecureNameOk(fname);
+    return !ctx.game.secureMode || Files_SecureNameOk(fname);
 }
 
 void SavePicture(const std::string& fname, const TBitmap32& bm, bool asPng) {
@@ -99,7 +99,7 @@ void F_sprite_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_sprite_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.sprites.Name(Arg_Int32(a[0]))) : "<undefined>");
+    r.setString(std::string(ctx.game.world.sprites.Name(Arg_Int32(a[0]))));
 }
 
 template <class Get>
@@ -163,12 +163,10 @@ int32_t NewSpriteFrom(CallContext& ctx, const std::optional<TBitmap32>& pic, con
 }
 
 void F_sprite_create_from_screen(CallContext& ctx, int, Args a, RValue& r) {
-    if (!ctx.game) return;
     r.setReal(NewSpriteFrom(ctx, Capture(ctx, a), a[4], a[5], a[6], a[7]));
 }
 
 void F_sprite_create_from_surface(CallContext& ctx, int, Args a, RValue& r) {
-    if (!ctx.game) return;
     r.setReal(NewSpriteFrom(ctx, SurfacePicture(ctx, a), a[5], a[6], a[7], a[8]));
 }
 
@@ -179,65 +177,56 @@ void AddPicture(CallContext& ctx, const RValue& ind, const std::optional<TBitmap
 }
 
 void F_sprite_add_from_screen(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to add to non-existing sprite.");
     AddPicture(ctx, a[0], Capture(ctx, a + 1), a[5], a[6]);
 }
 
 void F_sprite_add_from_surface(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to add to non-existing sprite.");
     AddPicture(ctx, a[0], SurfacePicture(ctx, a + 1), a[6], a[7]);
 }
 
 void F_sprite_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
     r.setReal(Sprites(ctx)->Add(Arg_Str(a[0]), Arg_Int32(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3]), Arg_Int32(a[4]), Arg_Int32(a[5])));
 }
 
 void F_sprite_replace(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing sprite.");
     r.setReal(Sprites(ctx)->Replace(Arg_Int32(a[0]), Arg_Str(a[1]), Arg_Int32(a[2]), Arg_Flag(a[3]), Arg_Flag(a[4]), Arg_Int32(a[5]), Arg_Int32(a[6])));
 }
 
 void F_sprite_add_sprite(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (ctx.game) r.setReal(Sprites(ctx)->AddSprite(Arg_Str(a[0])));
+    r.setReal(Sprites(ctx)->AddSprite(Arg_Str(a[0])));
 }
 
 void F_sprite_replace_sprite(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing sprite.");
     r.setReal(Sprites(ctx)->ReplaceSprite(Arg_Int32(a[0]), Arg_Str(a[1])));
 }
 
 void F_sprite_delete(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to delete non-existing sprite.");
     r.setReal(Sprites(ctx)->Delete(Arg_Int32(a[0])));
 }
 
 void F_sprite_duplicate(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
     if (!Spr(ctx, a[0])) return Fail(ctx, "Trying to duplicate non-existing sprite.");
     r.setReal(Sprites(ctx)->Duplicate(Arg_Int32(a[0])));
 }
 
 void F_sprite_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Sprites(ctx)->Assign(Arg_Int32(a[0]), Arg_Int32(a[1]))) return Fail(ctx, "Error assigning a sprite.");
     r.setReal(1);
 }
 
 void F_sprite_merge(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     CSprite* to = Spr(ctx, a[0]);
     if (!to) return Fail(ctx, "Trying to merge to non-existing sprite.");
     const CSprite* from = Spr(ctx, a[1]);
@@ -260,7 +249,6 @@ const CSprite* SpriteToSave(CallContext& ctx, Args a, const std::string& fname) 
 }
 
 void F_sprite_save(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     const std::string& fname = Arg_Str(a[2]);
     const CSprite* s = SpriteToSave(ctx, a, fname);
     if (!s) return;
@@ -268,7 +256,6 @@ void F_sprite_save(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_sprite_save_strip(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     const std::string& fname = Arg_Str(a[1]);
     const CSprite* s = SpriteToSave(ctx, a, fname);
     if (!s || s->Count() == 0) return;
@@ -280,7 +267,6 @@ void F_sprite_save_strip(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_sprite_collision_mask(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     CSprite* s = Spr(ctx, a[0]);
     if (!s) return Fail(ctx, "Trying to set collision mode for non-existing sprite.");
     MaskSettings m;
@@ -303,7 +289,7 @@ void F_background_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_background_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.backgrounds.Name(Arg_Int32(a[0]))) : "<undefined>");
+    r.setString(std::string(ctx.game.world.backgrounds.Name(Arg_Int32(a[0]))));
 }
 
 void F_background_get_width(CallContext& ctx, int, Args a, RValue& r) {
@@ -331,15 +317,14 @@ int32_t NewBackgroundFrom(CallContext& ctx, const std::optional<TBitmap32>& pic,
 }
 
 void F_background_create_from_screen(CallContext& ctx, int, Args a, RValue& r) {
-    if (ctx.game) r.setReal(NewBackgroundFrom(ctx, Capture(ctx, a), a[4], a[5]));
+    r.setReal(NewBackgroundFrom(ctx, Capture(ctx, a), a[4], a[5]));
 }
 
 void F_background_create_from_surface(CallContext& ctx, int, Args a, RValue& r) {
-    if (ctx.game) r.setReal(NewBackgroundFrom(ctx, SurfacePicture(ctx, a), a[5], a[6]));
+    r.setReal(NewBackgroundFrom(ctx, SurfacePicture(ctx, a), a[5], a[6]));
 }
 
 void F_background_create_color(CallContext& ctx, int, Args a, RValue& r) {
-    if (!ctx.game) return;
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
     list.Data(ind)->CreateColor(Arg_Int32(a[0]), Arg_Int32(a[1]), static_cast<uint32_t>(Arg_Colour(a[2])));
@@ -381,7 +366,6 @@ double GradientAt(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void F_background_create_gradient(CallContext& ctx, int, Args a, RValue& r) {
-    if (!ctx.game) return;
     BackgroundList& list = *Backgrounds(ctx);
     const int32_t ind = list.AddEmpty();
     const int32_t w = std::max(Arg_Int32(a[0]), 1), h = std::max(Arg_Int32(a[1]), 1);
@@ -398,51 +382,45 @@ void F_background_create_gradient(CallContext& ctx, int, Args a, RValue& r) {
 
 void F_background_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (ctx.game) r.setReal(Backgrounds(ctx)->Add(Arg_Str(a[0]), Arg_Flag(a[1]), Arg_Flag(a[2])));
+    r.setReal(Backgrounds(ctx)->Add(Arg_Str(a[0]), Arg_Flag(a[1]), Arg_Flag(a[2])));
 }
 
 void F_background_replace(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing background.");
     r.setReal(Backgrounds(ctx)->Replace(Arg_Int32(a[0]), Arg_Str(a[1]), Arg_Flag(a[2]), Arg_Flag(a[3])));
 }
 
 void F_background_add_background(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (ctx.game) r.setReal(Backgrounds(ctx)->AddBackground(Arg_Str(a[0])));
+    r.setReal(Backgrounds(ctx)->AddBackground(Arg_Str(a[0])));
 }
 
 void F_background_replace_background(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to replace non-existing background.");
     r.setReal(Backgrounds(ctx)->ReplaceBackground(Arg_Int32(a[0]), Arg_Str(a[1])));
 }
 
 void F_background_delete(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to delete non-existing background.");
     r.setReal(Backgrounds(ctx)->Delete(Arg_Int32(a[0])));
 }
 
 void F_background_duplicate(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
     if (!Back(ctx, a[0])) return Fail(ctx, "Trying to duplicate non-existing background.");
     r.setReal(Backgrounds(ctx)->Duplicate(Arg_Int32(a[0])));
 }
 
 void F_background_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     if (!Backgrounds(ctx)->Assign(Arg_Int32(a[0]), Arg_Int32(a[1]))) return Fail(ctx, "Error assigning a background.");
     r.setReal(1);
 }
 
 void F_background_save(CallContext& ctx, int, Args a, RValue&) {
-    if (!ctx.game) return;
     const CBackground* b = Back(ctx, a[0]);
     if (!b) return Fail(ctx, "Trying to save non-existing background bitmap.");
     const std::string& fname = Arg_Str(a[1]);

@@ -15,7 +15,7 @@ namespace brindle {
 namespace {
 
 Graphics* G(CallContext& ctx) {
-    return ctx.game ? &Graphics_Of(*ctx.game) : nullptr;
+    return &Graphics_Of(ctx.game);
 }
 
 // Window and display positions and sizes stay far enough inside 32 bits to be added and subtracted.
@@ -140,10 +140,10 @@ IPoint RegionMouse(Game& game, Graphics& g) {
 }
 
 void F_window_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (ctx.game) r.setReal(ctx.game->world.input.window_mouse_x);
+    r.setReal(ctx.game.world.input.window_mouse_x);
 }
 void F_window_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (ctx.game) r.setReal(ctx.game->world.input.window_mouse_y);
+    r.setReal(ctx.game.world.input.window_mouse_y);
 }
 
 void SetMouse(Game& game, Graphics& g, double wx, double wy) {
@@ -154,7 +154,7 @@ void SetMouse(Game& game, Graphics& g, double wx, double wy) {
 
 void F_window_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        SetMouse(*ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
+        SetMouse(ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit),
                  Arg_Clamp(a[1], -kPixelLimit, kPixelLimit));
 }
 
@@ -167,13 +167,13 @@ const ViewSlot& Slot(Graphics& g, const RValue& v) {
 void F_window_view_mouse_get_x(CallContext& ctx, int, const RValue* a, RValue& r) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const IPoint p = RegionMouse(*ctx.game, *g);
+    const IPoint p = RegionMouse(ctx.game, *g);
     r.setReal(static_cast<double>(Mouse_RegionToRoom(Slot(*g, a[0]), p.x, p.y).x));
 }
 void F_window_view_mouse_get_y(CallContext& ctx, int, const RValue* a, RValue& r) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const IPoint p = RegionMouse(*ctx.game, *g);
+    const IPoint p = RegionMouse(ctx.game, *g);
     r.setReal(static_cast<double>(Mouse_RegionToRoom(Slot(*g, a[0]), p.x, p.y).y));
 }
 
@@ -186,19 +186,19 @@ void PutMouseAtRoom(Game& game, Graphics& g, const ViewSlot& v, double x, double
 }
 
 void F_window_view_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (Graphics* g = G(ctx)) PutMouseAtRoom(*ctx.game, *g, Slot(*g, a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
+    if (Graphics* g = G(ctx)) PutMouseAtRoom(ctx.game, *g, Slot(*g, a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 void F_window_views_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const IPoint p = RegionMouse(*ctx.game, *g);
+    const IPoint p = RegionMouse(ctx.game, *g);
     r.setReal(static_cast<double>(Mouse_ViewsRegionToRoom(g->views, p.x, p.y).x));
 }
 void F_window_views_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
     Graphics* g = G(ctx);
     if (!g) return;
-    const IPoint p = RegionMouse(*ctx.game, *g);
+    const IPoint p = RegionMouse(ctx.game, *g);
     r.setReal(static_cast<double>(Mouse_ViewsRegionToRoom(g->views, p.x, p.y).y));
 }
 
@@ -209,7 +209,7 @@ void F_window_views_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
     for (const ViewSlot& v : g->views)
         if (v.used && !first) first = &v;
     static const ViewSlot kNone;
-    PutMouseAtRoom(*ctx.game, *g, first ? *first : kNone, Arg_Real(a[0]), Arg_Real(a[1]));
+    PutMouseAtRoom(ctx.game, *g, first ? *first : kNone, Arg_Real(a[0]), Arg_Real(a[1]));
 }
 
 void F_display_get_width(CallContext& ctx, int, const RValue*, RValue& r) {
@@ -273,14 +273,14 @@ int32_t ClientY(const Graphics& g) {
 }
 
 void F_display_mouse_get_x(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(ClientX(*g) + ctx.game->world.input.window_mouse_x);
+    if (Graphics* g = G(ctx)) r.setReal(ClientX(*g) + ctx.game.world.input.window_mouse_x);
 }
 void F_display_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (Graphics* g = G(ctx)) r.setReal(ClientY(*g) + ctx.game->world.input.window_mouse_y);
+    if (Graphics* g = G(ctx)) r.setReal(ClientY(*g) + ctx.game.world.input.window_mouse_y);
 }
 void F_display_mouse_set(CallContext& ctx, int, const RValue* a, RValue&) {
     if (Graphics* g = G(ctx))
-        SetMouse(*ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit) - ClientX(*g),
+        SetMouse(ctx.game, *g, Arg_Clamp(a[0], -kPixelLimit, kPixelLimit) - ClientX(*g),
                  Arg_Clamp(a[1], -kPixelLimit, kPixelLimit) - ClientY(*g));
 }
 
@@ -292,19 +292,17 @@ void F_set_synchronization(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_set_automatic_draw(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    Graphics_Of(*ctx.game).automaticDraw = Arg_Flag(a[0]);
-    ctx.game->world.Run_AutoDraw = Arg_Flag(a[0]);
+    Graphics_Of(ctx.game).automaticDraw = Arg_Flag(a[0]);
+    ctx.game.world.Run_AutoDraw = Arg_Flag(a[0]);
 }
 
 void F_screen_redraw(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game) return;
-    Run_DrawRoom(*ctx.game);
-    Graphics_Present(*ctx.game);
+    Run_DrawRoom(ctx.game);
+    Graphics_Present(ctx.game);
 }
 
 void F_screen_refresh(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Graphics_Present(*ctx.game);
+    Graphics_Present(ctx.game);
 }
 
 // Waits for the next refresh of the display, on the game's clock (a headless run's virtual clock
@@ -318,15 +316,14 @@ void F_screen_wait_vsync(CallContext& ctx, int, const RValue*, RValue&) {
 }
 
 void F_screen_save(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) Screen_Save(*ctx.game, Arg_Str(a[0]));
+    Screen_Save(ctx.game, Arg_Str(a[0]));
 }
 
 void F_screen_save_part(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game)
-        Screen_SavePart(*ctx.game, Arg_Str(a[0]), Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
-                        Arg_Clamp(a[2], -kPixelLimit, kPixelLimit),
-                        Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
-                        Arg_Clamp(a[4], -kPixelLimit, kPixelLimit));
+    Screen_SavePart(ctx.game, Arg_Str(a[0]), Arg_Clamp(a[1], -kPixelLimit, kPixelLimit),
+                    Arg_Clamp(a[2], -kPixelLimit, kPixelLimit),
+                    Arg_Clamp(a[3], -kPixelLimit, kPixelLimit),
+                    Arg_Clamp(a[4], -kPixelLimit, kPixelLimit));
 }
 
 constexpr FunctionDef kWindowFunctions[] = {

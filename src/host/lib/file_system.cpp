@@ -28,7 +28,7 @@ namespace {
 constexpr int kReadOnly = 1, kHidden = 2, kSysFile = 4, kDirectory = 16, kArchive = 32;
 
 bool Secure(CallContext& ctx) {
-    return ctx.game && ctx.game->secureMode;
+    return ctx.game.secureMode;
 }
 
 void Fail(CallContext& ctx, std::string_view message) {
@@ -119,8 +119,7 @@ std::string NextFound(FileSearch& s) {
 
 void F_file_find_first(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setString("");
-    if (!ctx.game) return;
-    FileSearch& s = Host_Of(*ctx.game).files.search;
+    FileSearch& s = Host_Of(ctx.game).files.search;
     s = {};
     const std::string mask = Files_PlatformName(Arg_Str(a[0]));
     const int attr = Arg_Byte(a[1]);
@@ -144,11 +143,11 @@ void F_file_find_first(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_file_find_next(CallContext& ctx, int, const RValue*, RValue& r) {
-    r.setString(ctx.game ? NextFound(Host_Of(*ctx.game).files.search) : "");
+    r.setString(NextFound(Host_Of(ctx.game).files.search));
 }
 
 void F_file_find_close(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Host_Of(*ctx.game).files.search = {};
+    Host_Of(ctx.game).files.search = {};
 }
 
 // --- file names ----------------------------------------------------------------------------
@@ -238,7 +237,7 @@ void F_disk_size(CallContext&, int argc, const RValue* a, RValue& r) {
 // --- programs, command line, environment ---------------------------------------------------
 
 void Remember(CallContext& ctx, pid_t pid) {
-    if (ctx.game) Files_KeepChild(Host_Of(*ctx.game).files, pid);
+    Files_KeepChild(Host_Of(ctx.game).files, pid);
 }
 
 void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
@@ -250,7 +249,7 @@ void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     // The game window stays alive while the program runs; no step of the game runs meanwhile.
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (ctx.game && ctx.game->world.hooks.pump_messages) ctx.game->world.hooks.pump_messages(*ctx.game);
+        if (ctx.game.world.hooks.pump_messages) ctx.game.world.hooks.pump_messages(ctx.game);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
@@ -264,7 +263,7 @@ void F_execute_shell(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 std::vector<std::string> CommandLine(CallContext& ctx) {
-    if (ctx.game && !Host_Of(*ctx.game).files.commandLine.empty()) return Host_Of(*ctx.game).files.commandLine;
+    if (!Host_Of(ctx.game).files.commandLine.empty()) return Host_Of(ctx.game).files.commandLine;
     std::vector<std::string> out;
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string arg;

@@ -48,11 +48,11 @@ constexpr const char* kSecureWrite = "In secure mode you cannot write file ";
 constexpr const char* kSecureAppend = "In secure mode you cannot append to file ";
 
 FileState* State(CallContext& ctx) {
-    return ctx.game ? &Host_Of(*ctx.game).files : nullptr;
+    return &Host_Of(ctx.game).files;
 }
 
 bool Secure(CallContext& ctx) {
-    return ctx.game && ctx.game->secureMode;
+    return ctx.game.secureMode;
 }
 
 void Fail(CallContext& ctx, std::string_view message) {

@@ -10,9 +10,8 @@ namespace brindle {
 namespace {
 
 CDataFile* FindFile(CallContext& ctx, const RValue& name) {
-    if (ctx.game == nullptr) return nullptr;
-    int32_t index = DataFile_Find(ctx.game->dataFiles, Arg_Str(name));
-    return index < 0 ? nullptr : &ctx.game->dataFiles[static_cast<size_t>(index)];
+    int32_t index = DataFile_Find(ctx.game.dataFiles, Arg_Str(name));
+    return index < 0 ? nullptr : &ctx.game.dataFiles[static_cast<size_t>(index)];
 }
 
 void F_export_include_file(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -21,7 +20,7 @@ void F_export_include_file(CallContext& ctx, int, const RValue* args, RValue&) {
         Error_ShowAction(ctx, "Trying to export non-existing file.", false);
         return;
     }
-    file->Prepare(DataFile_EnvFor(*ctx.game));
+    file->Prepare(DataFile_EnvFor(ctx.game));
 }
 
 void F_export_include_file_location(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -30,7 +29,7 @@ void F_export_include_file_location(CallContext& ctx, int, const RValue* args, R
         Error_ShowAction(ctx, "Trying to export non-existing file.", false);
         return;
     }
-    if (ctx.game->secureMode) {
+    if (ctx.game.secureMode) {
         Error_ShowAction(ctx, "In secure mode you cannot export a file to a location.", false);
         return;
     }

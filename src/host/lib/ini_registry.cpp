@@ -55,8 +55,7 @@ void SaveIni(CallContext& ctx, CIniFile& ini) {
 }
 
 CIniFile* OpenIni(CallContext& ctx, const char* message) {
-    if (!ctx.game) return nullptr;
-    std::optional<CIniFile>& ini = Host_Of(*ctx.game).files.ini;
+    std::optional<CIniFile>& ini = Host_Of(ctx.game).files.ini;
     if (!ini) {
         Fail(ctx, message);
         return nullptr;
@@ -65,14 +64,13 @@ CIniFile* OpenIni(CallContext& ctx, const char* message) {
 }
 
 void CloseIni(CallContext& ctx) {
-    std::optional<CIniFile>& ini = Host_Of(*ctx.game).files.ini;
+    std::optional<CIniFile>& ini = Host_Of(ctx.game).files.ini;
     if (!ini) return;
     SaveIni(ctx, *ini);
     ini.reset();
 }
 
 void F_ini_open(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
     CloseIni(ctx);
     std::error_code ec;
     const fs::path full = fs::absolute(Files_PlatformName(Arg_Str(a[0])), ec);
@@ -86,11 +84,11 @@ void F_ini_open(CallContext& ctx, int, const RValue* a, RValue&) {
         if (!bytes) return Fail(ctx, "Error reading ini file - " + full.string());
         ini.Load(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
-    Host_Of(*ctx.game).files.ini = std::move(ini);
+    Host_Of(ctx.game).files.ini = std::move(ini);
 }
 
 void F_ini_close(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) CloseIni(ctx);
+    CloseIni(ctx);
 }
 
 constexpr const char* kIniRead = "Trying to read from undefined INI file";
@@ -156,15 +154,15 @@ void F_ini_section_delete(CallContext& ctx, int, const RValue* a, RValue&) {
 constexpr const char* kCurrentUser = "HKEY_CURRENT_USER";
 
 RegistryStore Store(CallContext& ctx) {
-    return RegistryStore(ctx.game ? Host_Of(*ctx.game).files.registryDir : std::string());
+    return RegistryStore(Host_Of(ctx.game).files.registryDir);
 }
 
 std::string GameKey(CallContext& ctx) {
-    return "\\Software\\Brindle\\" + std::to_string(ctx.game ? ctx.game->gameId : 0);
+    return "\\Software\\Brindle\\" + std::to_string(ctx.game.gameId);
 }
 
 const char* RootName(CallContext& ctx) {
-    switch (ctx.game ? Host_Of(*ctx.game).files.registryRoot : RegistryRoot::CurrentUser) {
+    switch (Host_Of(ctx.game).files.registryRoot) {
         case RegistryRoot::LocalMachine:
             return "HKEY_LOCAL_MACHINE";
         case RegistryRoot::ClassesRoot:
@@ -197,8 +195,8 @@ RegistryValue RealValue(double x) {
 void Write(CallContext& ctx, const char* root, const std::string& key, const std::string& name,
            const RegistryValue& v) {
     RegistryStore store = Store(ctx);
-    if (!store.Write(root, key, name, v) && ctx.game && !Host_Of(*ctx.game).files.registryWarned) {
-        Host_Of(*ctx.game).files.registryWarned = true;
+    if (!store.Write(root, key, name, v) && !Host_Of(ctx.game).files.registryWarned) {
+        Host_Of(ctx.game).files.registryWarned = true;
         std::fprintf(stderr, "brindle: cannot write the registry store in %s\n", store.Dir().c_str());
     }
 }
@@ -239,7 +237,7 @@ void F_registry_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 bool SecureRefuses(CallContext& ctx, const std::string& key) {
-    if (!ctx.game || !ctx.game->secureMode) return false;
+    if (!ctx.game.secureMode) return false;
     Fail(ctx, "In Secure mode you cannot write registry entries in " + key);
     return true;
 }
@@ -265,19 +263,18 @@ void F_registry_exists_ext(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_registry_set_root(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
     switch (Arg_Int(a[0])) {
         case 1:
-            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::LocalMachine;
+            Host_Of(ctx.game).files.registryRoot = RegistryRoot::LocalMachine;
             break;
         case 2:
-            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::ClassesRoot;
+            Host_Of(ctx.game).files.registryRoot = RegistryRoot::ClassesRoot;
             break;
         case 3:
-            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::Users;
+            Host_Of(ctx.game).files.registryRoot = RegistryRoot::Users;
             break;
         default:
-            Host_Of(*ctx.game).files.registryRoot = RegistryRoot::CurrentUser;
+            Host_Of(ctx.game).files.registryRoot = RegistryRoot::CurrentUser;
             break;
     }
 }

@@ -24,7 +24,7 @@ namespace {
 constexpr double kMs = 1.0 / 86400000.0;
 
 double Now(CallContext& ctx) {
-    if (ctx.game) return System_Now(*ctx.game);
+    return System_Now(ctx.game);
     return Date_FromUnixMicros(std::chrono::duration_cast<std::chrono::microseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count());
@@ -33,21 +33,18 @@ double Now(CallContext& ctx) {
 // --- clipboard, priority, title, window ----------------------------------------------------
 
 void F_clipboard_has_text(CallContext& ctx, int, const RValue*, RValue& r) {
-    if (!ctx.game) return;
-    SystemState& s = Host_Of(*ctx.game).system;
+    SystemState& s = Host_Of(ctx.game).system;
     r.setReal((s.clipboardHasText ? s.clipboardHasText() : !s.clipboard.empty()) ? 1 : 0);
 }
 
 void F_clipboard_get_text(CallContext& ctx, int, const RValue*, RValue& r) {
     r.setString("");
-    if (!ctx.game) return;
-    SystemState& s = Host_Of(*ctx.game).system;
+    SystemState& s = Host_Of(ctx.game).system;
     r.setString(s.clipboardGetText ? s.clipboardGetText() : s.clipboard);
 }
 
 void F_clipboard_set_text(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    SystemState& s = Host_Of(*ctx.game).system;
+    SystemState& s = Host_Of(ctx.game).system;
     if (s.clipboardSetText) {
         s.clipboardSetText(Arg_Str(a[0]));
     } else {
@@ -77,8 +74,8 @@ void F_set_program_priority(CallContext&, int, const RValue* a, RValue&) {
 }
 
 void F_set_application_title(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game || !a[0].isString()) return;
-    SystemState& s = Host_Of(*ctx.game).system;
+    if (!a[0].isString()) return;
+    SystemState& s = Host_Of(ctx.game).system;
     s.applicationTitle = a[0].str();
     if (s.onApplicationTitle) s.onApplicationTitle(s.applicationTitle);
 }
@@ -214,8 +211,8 @@ void F_Vexa_GetDomain(CallContext&, int, const RValue*, RValue& r) {
     r.setString("unknown");
 }
 void F_Vexa_EnableAlphaBlend(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && a[0].isReal() && Host_Of(*ctx.game).system.setAlphaBlend)
-        Host_Of(*ctx.game).system.setAlphaBlend(Arg_Above(a[0]));
+    if (a[0].isReal() && Host_Of(ctx.game).system.setAlphaBlend)
+        Host_Of(ctx.game).system.setAlphaBlend(Arg_Above(a[0]));
 }
 
 constexpr FunctionDef kSystemFunctions[] = {

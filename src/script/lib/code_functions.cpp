@@ -16,7 +16,7 @@ namespace {
 // slots, count and script name stay as they were.
 void ExecuteText(CallContext& ctx, const std::string& text, int argc, Args args, RValue& result,
                  const char* compile_prefix) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     ScriptRuntime& rt = game.script;
     RValue slots[kMaxArguments];
     for (int k = 1; k < argc && k <= kMaxArguments; ++k) slots[k - 1] = args[k];
@@ -69,7 +69,7 @@ void F_execute_file(CallContext& ctx, int argc, Args args, RValue& result) {
 }
 
 void F_script_execute(CallContext& ctx, int argc, Args args, RValue& result) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     int32_t scr = argc >= 1 && args[0].isReal() ? Arg_Int32(args[0]) : -1;
     if (!game.script.Script_Exists(scr)) {
         Error_ShowAction(ctx, "Trying to execute non-existing script.", false);
@@ -109,7 +109,7 @@ int64_t ArrayIndex(CallContext& ctx, Args args, int first, int parts) {
 
 template <bool kGlobal, int kParts>
 void VarGet(CallContext& ctx, int, Args args, RValue& result) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     int32_t ind = VarIndex(game, args[0]);
     int64_t arr = ArrayIndex(ctx, args, 1, kParts);
     if (arr < 0) return;
@@ -121,7 +121,7 @@ void VarGet(CallContext& ctx, int, Args args, RValue& result) {
 
 template <bool kGlobal, int kParts>
 void VarSet(CallContext& ctx, int, Args args, RValue&) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     int32_t ind = VarIndex(game, args[0]);
     int64_t arr = ArrayIndex(ctx, args, 1, kParts);
     if (arr == -2) Error_ShowAction(ctx, "Negative array index", false);
@@ -137,7 +137,7 @@ void VarSet(CallContext& ctx, int, Args args, RValue&) {
 
 template <bool kGlobal>
 void VarExists(CallContext& ctx, int, Args args, RValue& result) {
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     int32_t ind = VarIndex(game, args[0]);
     RValue v;
     bool ok = game.script.opts.uninitzero ||

@@ -16,7 +16,7 @@ void F_show_debug_message(CallContext& ctx, int, const RValue* args, RValue&) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (ctx.game != nullptr && ctx.game->onDebugMessage) ctx.game->onDebugMessage(text);
+    if (ctx.game.onDebugMessage) ctx.game.onDebugMessage(text);
 }
 
 constexpr FunctionDef kDebugFunctions[] = {

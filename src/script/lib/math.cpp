@@ -53,13 +53,13 @@ void F_is_string(CallContext&, int, Args args, RValue& r) {
 }
 
 void F_random(CallContext& ctx, int, Args args, RValue& r) {
-    r.setReal(Random_Real(*ctx.game) * Arg_Real(args[0]));
+    r.setReal(Random_Real(ctx.game) * Arg_Real(args[0]));
 }
 
 void F_random_range(CallContext& ctx, int, Args args, RValue& r) {
     double lo = std::min(Arg_Real(args[0]), Arg_Real(args[1]));
     double hi = std::max(Arg_Real(args[0]), Arg_Real(args[1]));
-    r.setReal(lo + Random_Real(*ctx.game) * (hi - lo));
+    r.setReal(lo + Random_Real(ctx.game) * (hi - lo));
 }
 
 int32_t FloorInt(double v) {
@@ -68,7 +68,7 @@ int32_t FloorInt(double v) {
 
 void F_irandom(CallContext& ctx, int, Args args, RValue& r) {
     int64_t k = static_cast<int64_t>(FloorInt(Arg_Real(args[0]))) + 1;
-    r.setReal(Random_Int(*ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k))));
+    r.setReal(Random_Int(ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k))));
 }
 
 void F_irandom_range(CallContext& ctx, int, Args args, RValue& r) {
@@ -76,22 +76,22 @@ void F_irandom_range(CallContext& ctx, int, Args args, RValue& r) {
     int64_t b = FloorInt(Arg_Real(args[1]));
     int64_t k = std::llabs(b - a) + 1;
     r.setReal(static_cast<double>(std::min(a, b) +
-                                  Random_Int(*ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k)))));
+                                  Random_Int(ctx.game, static_cast<int32_t>(static_cast<uint32_t>(k)))));
 }
 
 void F_random_set_seed(CallContext& ctx, int, Args args, RValue&) {
-    Random_SetSeed(*ctx.game, Arg_Int(args[0]));
+    Random_SetSeed(ctx.game, Arg_Int(args[0]));
 }
 void F_random_get_seed(CallContext& ctx, int, Args, RValue& r) {
-    r.setReal(Random_GetSeed(*ctx.game));
+    r.setReal(Random_GetSeed(ctx.game));
 }
 void F_randomize(CallContext& ctx, int, Args, RValue&) {
-    Random_Randomize(*ctx.game);
+    Random_Randomize(ctx.game);
 }
 
 void F_choose(CallContext& ctx, int argc, Args args, RValue& r) {
     if (argc <= 0) return;
-    r = args[Random_Int(*ctx.game, argc)];
+    r = args[Random_Int(ctx.game, argc)];
 }
 
 // ---- arithmetic

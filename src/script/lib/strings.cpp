@@ -78,8 +78,8 @@ void F_string_format(CallContext& ctx, int, Args args, RValue& r) {
 }
 
 void F_chr(CallContext& ctx, int, Args args, RValue& r) {
-    const WorldHooks* hooks = ctx.game ? &ctx.game->world.hooks : nullptr;
-    const int32_t charset = hooks && hooks->text_charset ? hooks->text_charset(*ctx.game) : 1;
+    const WorldHooks& hooks = ctx.game.world.hooks;
+    const int32_t charset = hooks.text_charset ? hooks.text_charset(ctx.game) : 1;
     r.setString(CodePage_ByteToUtf8(CharsetToCodePage(charset), Arg_Byte(args[0])));
 }
 

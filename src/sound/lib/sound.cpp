@@ -18,8 +18,7 @@ constexpr std::string_view kMsgNoSound = "Sound does not exist.";
 // The engine id of an existing sound (loaded into the engine on first use); -1 with the runtime
 // error when the sound does not exist.
 int32_t SoundId(CallContext& ctx, const RValue& ind) {
-    if (!ctx.game) return -1;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     CSound* snd = sys.Get(Arg_Int32(ind));
     if (!snd) {
         Error_ShowAction(ctx, kMsgNoSound, false);
@@ -29,43 +28,40 @@ int32_t SoundId(CallContext& ctx, const RValue& ind) {
 }
 
 sound::SoundEngine& Engine(CallContext& ctx) {
-    return Sound_System(*ctx.game).engine;
+    return Sound_System(ctx.game).engine;
 }
 
 void F_sound_exists(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setReal(ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(args[0])) ? 1 : 0);
+    result.setReal(Sound_System(ctx.game).Exists(Arg_Int32(args[0])) ? 1 : 0);
 }
 
 void F_sound_get_name(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setString(ctx.game ? Sound_System(*ctx.game).Name(Arg_Int32(args[0])) : "<undefined>");
+    result.setString(Sound_System(ctx.game).Name(Arg_Int32(args[0])));
 }
 
 void F_sound_get_kind(CallContext& ctx, int, const RValue* args, RValue& result) {
-    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Arg_Int32(args[0])) : nullptr;
+    CSound* snd = Sound_System(ctx.game).Get(Arg_Int32(args[0]));
     result.setReal(snd ? snd->s_kind : -1);
 }
 
 void F_sound_get_preload(CallContext& ctx, int, const RValue* args, RValue& result) {
-    CSound* snd = ctx.game ? Sound_System(*ctx.game).Get(Arg_Int32(args[0])) : nullptr;
+    CSound* snd = Sound_System(ctx.game).Get(Arg_Int32(args[0]));
     result.setReal(snd ? (snd->s_preload ? 1 : 0) : -1);
 }
 
 void F_sound_discard(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     if (CSound* snd = sys.Get(Arg_Int32(args[0]))) sys.Discard(*snd);
 }
 
 void F_sound_restore(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     if (CSound* snd = sys.Get(Arg_Int32(args[0]))) sys.Restore(*snd);
 }
 
 void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(-1);
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     const auto index = static_cast<int32_t>(sys.sounds.size());
     sys.sounds.push_back(std::make_unique<CSound>());
     sys.names.push_back("__newsound" + std::to_string(index));
@@ -78,8 +74,7 @@ void F_sound_add(CallContext& ctx, int, const RValue* args, RValue& result) {
 }
 
 void F_sound_replace(CallContext& ctx, int, const RValue* args, RValue& result) {
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     CSound* snd = sys.Get(Arg_Int32(args[0]));
     if (!snd) {
         Error_ShowAction(ctx, "Trying to replace non-existing sound.", false);
@@ -89,8 +84,7 @@ void F_sound_replace(CallContext& ctx, int, const RValue* args, RValue& result) 
 }
 
 void F_sound_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
-    if (!ctx.game) return;
-    SoundSystem& sys = Sound_System(*ctx.game);
+    SoundSystem& sys = Sound_System(ctx.game);
     const int32_t ind = Arg_Int32(args[0]);
     CSound* snd = sys.Get(ind);
     if (!snd) {
@@ -104,26 +98,26 @@ void F_sound_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
 }
 
 void F_sound_play(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game && !Sound_Play(*ctx.game, Arg_Int32(args[0]), false))
+    if (!Sound_Play(ctx.game, Arg_Int32(args[0]), false))
         Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_loop(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game && !Sound_Play(*ctx.game, Arg_Int32(args[0]), true))
+    if (!Sound_Play(ctx.game, Arg_Int32(args[0]), true))
         Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_stop(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game && !Sound_Stop(*ctx.game, Arg_Int32(args[0]))) Error_ShowAction(ctx, kMsgNoSound, false);
+    if (!Sound_Stop(ctx.game, Arg_Int32(args[0]))) Error_ShowAction(ctx, kMsgNoSound, false);
 }
 
 void F_sound_stop_all(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Engine(ctx).StopAll();
+    Engine(ctx).StopAll();
 }
 
 void F_sound_isplaying(CallContext& ctx, int, const RValue* args, RValue& result) {
-    if (ctx.game && Sound_System(*ctx.game).Exists(Arg_Int32(args[0])))
-        result.setReal(Sound_IsPlaying(*ctx.game, Arg_Int32(args[0])) ? 1 : 0);
+    if (Sound_System(ctx.game).Exists(Arg_Int32(args[0])))
+        result.setReal(Sound_IsPlaying(ctx.game, Arg_Int32(args[0])) ? 1 : 0);
 }
 
 void F_sound_volume(CallContext& ctx, int, const RValue* args, RValue&) {
@@ -140,15 +134,15 @@ void F_sound_pan(CallContext& ctx, int, const RValue* args, RValue&) {
 }
 
 void F_sound_background_tempo(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Engine(ctx).BackgroundTempo(Arg_Real(args[0]));
+    Engine(ctx).BackgroundTempo(Arg_Real(args[0]));
 }
 
 void F_sound_global_volume(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Engine(ctx).GlobalVolume(Arg_Real(args[0]));
+    Engine(ctx).GlobalVolume(Arg_Real(args[0]));
 }
 
 void F_sound_set_search_directory(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Engine(ctx).SetSearchDirectory(Arg_Str(args[0]));
+    Engine(ctx).SetSearchDirectory(Arg_Str(args[0]));
 }
 
 void F_sound_effect_set(CallContext& ctx, int, const RValue* args, RValue&) {

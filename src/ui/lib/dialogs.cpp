@@ -142,18 +142,17 @@ namespace {
 // ---- messages
 
 void F_show_message(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Message_ShowText(*ctx.game, args[0]);
+    Message_ShowText(ctx.game, args[0]);
 }
 
 void F_show_question(CallContext& ctx, int, Args args, RValue& result) {
-    if (ctx.game) result.setReal(Message_Question(*ctx.game, args[0]) ? 1 : 0);
+    result.setReal(Message_Question(ctx.game, args[0]) ? 1 : 0);
 }
 
 void F_show_message_ext(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     const std::array<std::string, 3> buttons = {Dialog_ShownText(args[1]), Dialog_ShownText(args[2]),
                                                 Dialog_ShownText(args[3])};
-    result.setReal(Message_Show(*ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), buttons));
+    result.setReal(Message_Show(ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), buttons));
 }
 
 void F_show_error(CallContext& ctx, int, Args args, RValue&) {
@@ -162,12 +161,8 @@ void F_show_error(CallContext& ctx, int, Args args, RValue&) {
 
 void F_get_integer(CallContext& ctx, int, Args args, RValue& result) {
     const int64_t def = Arg_Int(args[1]);
-    if (!ctx.game) {
-        result.setReal(static_cast<double>(def));
-        return;
-    }
     const std::string text =
-        Message_Input(*ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), fmt::format("{}", def));
+        Message_Input(ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), fmt::format("{}", def));
     int64_t value = def;
     try {
         size_t used = 0;
@@ -180,24 +175,20 @@ void F_get_integer(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 void F_get_string(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) {
-        result.setString(Dialog_ShownText(args[1]));
-        return;
-    }
-    result.setString(Message_Input(*ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), Dialog_ShownText(args[1])));
+    result.setString(Message_Input(ctx.game, Dialog_HashToNewline(Dialog_ShownText(args[0])), Dialog_ShownText(args[1])));
 }
 
 // ---- message settings
 
 MessageSettings* Settings(CallContext& ctx) {
-    return ctx.game ? &Dialogs_Of(*ctx.game).message : nullptr;
+    return &Dialogs_Of(ctx.game).message;
 }
 
 void F_message_background(CallContext& ctx, int, Args args, RValue&) {
     MessageSettings* s = Settings(ctx);
     if (!s) return;
     const int32_t back = Arg_Int32(args[0]);
-    if (!ctx.game->world.backgrounds.Exists(back)) {
+    if (!ctx.game.world.backgrounds.Exists(back)) {
         Error_ShowAction(ctx, "Trying to set a non-existing message background", false);
         return;
     }
@@ -208,7 +199,7 @@ void F_message_button(CallContext& ctx, int, Args args, RValue&) {
     MessageSettings* s = Settings(ctx);
     if (!s) return;
     const int32_t spr = Arg_Int32(args[0]);
-    if (!ctx.game->world.sprites.Exists(spr)) {
+    if (!ctx.game.world.sprites.Exists(spr)) {
         Error_ShowAction(ctx, "Trying to set a non-existing message button", false);
         return;
     }
@@ -295,30 +286,27 @@ void ScreenToClient(Game& game, int32_t& x, int32_t& y) {
 }
 
 void F_show_menu(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
-    const InputState& in = ctx.game->world.input;
-    const int32_t n = Menu_Popup(*ctx.game, static_cast<int32_t>(in.window_mouse_x), static_cast<int32_t>(in.window_mouse_y),
+    const InputState& in = ctx.game.world.input;
+    const int32_t n = Menu_Popup(ctx.game, static_cast<int32_t>(in.window_mouse_x), static_cast<int32_t>(in.window_mouse_y),
                                  Dialog_ShownText(args[0]));
     result.setReal(n >= 0 ? n : Arg_Rounded(args[1]));
 }
 
 void F_show_menu_pos(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     int32_t x = Arg_Clamp(args[0], -kCoordLimit, kCoordLimit),
             y = Arg_Clamp(args[1], -kCoordLimit, kCoordLimit);
-    ScreenToClient(*ctx.game, x, y);
-    const int32_t n = Menu_Popup(*ctx.game, x, y, Dialog_ShownText(args[2]));
+    ScreenToClient(ctx.game, x, y);
+    const int32_t n = Menu_Popup(ctx.game, x, y, Dialog_ShownText(args[2]));
     result.setReal(n >= 0 ? n : Arg_Rounded(args[3]));
 }
 
 // ---- colour, file and folder choosers
 
 void F_get_color(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     const int32_t start = Arg_Colour(args[0]);
     ColorChooser chooser(start);
-    Dialog_Show(*ctx.game, chooser, fmt::format("color [{}]", start));
-    ClearInput(*ctx.game);
+    Dialog_Show(ctx.game, chooser, fmt::format("color [{}]", start));
+    ClearInput(ctx.game);
     result.setReal(chooser.Result());
 }
 
@@ -356,43 +344,39 @@ std::string FilterTitle(const std::string& what, const std::string& filter) {
 
 void F_get_open_filename(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
-    if (!ctx.game) return;
     const std::string filter = Dialog_ShownText(args[0]);
-    result.setString(Choose(*ctx.game, FilterTitle("Open file", filter), {}, Dialog_ShownText(args[1]), filter, false));
+    result.setString(Choose(ctx.game, FilterTitle("Open file", filter), {}, Dialog_ShownText(args[1]), filter, false));
 }
 
 void F_get_save_filename(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
-    if (!ctx.game) return;
     const std::string filter = Dialog_ShownText(args[0]);
-    result.setString(Choose(*ctx.game, FilterTitle("Save file", filter), {}, Dialog_ShownText(args[1]), filter, false));
+    result.setString(Choose(ctx.game, FilterTitle("Save file", filter), {}, Dialog_ShownText(args[1]), filter, false));
 }
 
 void F_get_directory(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
-    if (ctx.game) result.setString(Choose(*ctx.game, "Select a folder", Dialog_ShownText(args[0]), {}, {}, true));
+    result.setString(Choose(ctx.game, "Select a folder", Dialog_ShownText(args[0]), {}, {}, true));
 }
 
 void F_get_directory_alt(CallContext& ctx, int, Args args, RValue& result) {
     result.setString("");
-    if (!ctx.game) return;
     std::string caption = Dialog_ShownText(args[0]);
     if (caption.empty()) caption = "Select a folder";
-    result.setString(Choose(*ctx.game, caption, Dialog_ShownText(args[1]), {}, {}, true));
+    result.setString(Choose(ctx.game, caption, Dialog_ShownText(args[1]), {}, {}, true));
 }
 
 // ---- the game information
 
 void F_show_info(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Info_Show(*ctx.game);
+    Info_Show(ctx.game);
 }
 
 void F_load_info(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     const std::string fname = Dialog_ShownText(args[0]);
     std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(fname, uint64_t{64} << 20);
     if (!bytes || platform::DirExists(fname)) return;
-    Dialogs_Of(*ctx.game).infoText = std::string(bytes->begin(), bytes->end());
+    Dialogs_Of(ctx.game).infoText = std::string(bytes->begin(), bytes->end());
     result.setReal(1);
 }
 

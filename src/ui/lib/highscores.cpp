@@ -188,23 +188,23 @@ void Highscore_Show(Game& game, int32_t score) {
 namespace {
 
 HighscoreSettings* Settings(CallContext& ctx) {
-    return ctx.game ? &Dialogs_Of(*ctx.game).highscore : nullptr;
+    return &Dialogs_Of(ctx.game).highscore;
 }
 
 void F_highscore_show(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_Show(*ctx.game, Arg_Int32(args[0]));
+    Highscore_Show(ctx.game, Arg_Int32(args[0]));
 }
 
 void F_highscore_set_background(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_SetBackground(*ctx.game, Arg_Int(args[0]));
+    Highscore_SetBackground(ctx.game, Arg_Int(args[0]));
 }
 
 void F_highscore_set_border(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_SetBorder(*ctx.game, Arg_Flag(args[0]));
+    Highscore_SetBorder(ctx.game, Arg_Flag(args[0]));
 }
 
 void F_highscore_set_font(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_SetFont(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
+    Highscore_SetFont(ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
 }
 
 void F_highscore_set_strings(CallContext& ctx, int, Args args, RValue&) {
@@ -216,7 +216,7 @@ void F_highscore_set_strings(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_highscore_set_colors(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_SetColors(*ctx.game, Arg_Int(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
+    Highscore_SetColors(ctx.game, Arg_Int(args[0]), Arg_Int(args[1]), Arg_Int(args[2]));
 }
 
 void F_highscore_show_ext(CallContext& ctx, int, Args args, RValue&) {
@@ -228,20 +228,19 @@ void F_highscore_show_ext(CallContext& ctx, int, Args args, RValue&) {
     s->otherColor = Arg_Colour(args[4]);
     s->fontName = Dialog_ShownText(args[5]);
     s->fontSize = Arg_Clamp(args[6], 0, 1000);
-    Highscore_Show(*ctx.game, Arg_Int32(args[0]));
+    Highscore_Show(ctx.game, Arg_Int32(args[0]));
 }
 
 void F_highscore_clear(CallContext& ctx, int, Args, RValue&) {
-    if (ctx.game) Highscore_Clear(*ctx.game);
+    Highscore_Clear(ctx.game);
 }
 
 void F_highscore_add(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Highscore_Add(*ctx.game, Dialog_ShownText(args[0]), Arg_Int32(args[1]));
+    Highscore_Add(ctx.game, Dialog_ShownText(args[0]), Arg_Int32(args[1]));
 }
 
 void F_highscore_add_current(CallContext& ctx, int, Args, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     const double score = game.world.score;
     if (!(score > Highscore_Entry(game, 10).score)) return;
     const std::string name =
@@ -251,22 +250,19 @@ void F_highscore_add_current(CallContext& ctx, int, Args, RValue&) {
 }
 
 void F_highscore_value(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     const int64_t place = Arg_Int(args[0]);
-    result.setReal(place >= 1 && place <= 10 ? Highscore_Entry(*ctx.game, static_cast<int32_t>(place)).score : 0);
+    result.setReal(place >= 1 && place <= 10 ? Highscore_Entry(ctx.game, static_cast<int32_t>(place)).score : 0);
 }
 
 void F_highscore_name(CallContext& ctx, int, Args args, RValue& result) {
-    if (!ctx.game) return;
     const int64_t place = Arg_Int(args[0]);
-    result.setString(place >= 1 && place <= 10 ? Highscore_Entry(*ctx.game, static_cast<int32_t>(place)).name
-                                               : Dialogs_Of(*ctx.game).highscore.nobody);
+    result.setString(place >= 1 && place <= 10 ? Highscore_Entry(ctx.game, static_cast<int32_t>(place)).name
+                                               : Dialogs_Of(ctx.game).highscore.nobody);
 }
 
 // Drawn with the game's own text drawing, so the current font, colour and alignment apply.
 void F_draw_highscore(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     const double x1 = Arg_Real(args[0]), y1 = Arg_Real(args[1]), x2 = Arg_Real(args[2]), y2 = Arg_Real(args[3]);
     const int64_t w = Real_Round(x2 - x1), h = Real_Round((y2 - y1) / 10);
     const int64_t left = Real_Round(x1), top = Real_Round(y1);

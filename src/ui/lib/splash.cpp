@@ -17,7 +17,7 @@ namespace brindle {
 namespace {
 
 SplashSettings* Settings(CallContext& ctx) {
-    return ctx.game ? &Dialogs_Of(*ctx.game).splash : nullptr;
+    return &Dialogs_Of(ctx.game).splash;
 }
 
 // Splash window positions and sizes.
@@ -61,23 +61,23 @@ void F_splash_set_position(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_splash_show_image(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowImage(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]));
+    Splash_ShowImage(ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]));
 }
 
 void F_splash_show_text(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowText(*ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]));
+    Splash_ShowText(ctx.game, Dialog_ShownText(args[0]), Arg_Int(args[1]));
 }
 
 void F_splash_show_video(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowVideo(*ctx.game, Dialog_ShownText(args[0]), Arg_Flag(args[1]));
+    Splash_ShowVideo(ctx.game, Dialog_ShownText(args[0]), Arg_Flag(args[1]));
 }
 
 void F_splash_show_web(CallContext& ctx, int, Args args, RValue&) {
-    if (ctx.game) Splash_ShowWeb(*ctx.game, Dialog_ShownText(args[0]));
+    Splash_ShowWeb(ctx.game, Dialog_ShownText(args[0]));
 }
 
 void FullOrMain(CallContext& ctx, const RValue& full) {
-    if (ctx.game) Splash_FullOrMain(*ctx.game, Arg_NonZero(full));
+    Splash_FullOrMain(ctx.game, Arg_NonZero(full));
 }
 
 void F_show_image(CallContext& ctx, int, Args args, RValue& r) {

@@ -118,7 +118,7 @@ bool PlainSet(G& g, I*, int64_t, const RValue& v) {
 bool SetRoomSpeed(G& g, I* i, int64_t, const RValue& v) {
     if (!g.world.room) return false;
     if (Int(v) <= 0) {
-        CallContext ctx{&g, i, nullptr};
+        CallContext ctx{g, i, nullptr};
         Error_ShowAction(ctx, "Trying to set the room speed to a value <= 0.", false);
         return true;
     }

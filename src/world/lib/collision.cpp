@@ -21,9 +21,8 @@ int32_t Who(const CallContext& ctx, int32_t obj) {
 template <class Test>
 void Shape(CallContext& ctx, RValue& result, const RValue& obj, const RValue& notme, Test&& test) {
     result.setReal(kNoone);
-    if (!ctx.game) return;
     const CInstance* skip = Arg_Flag(notme) ? ctx.self : nullptr;
-    ReturnId(result, Collision_Scan(*ctx.game, Arg_Int32(obj), skip, test));
+    ReturnId(result, Collision_Scan(ctx.game, Arg_Int32(obj), skip, test));
 }
 
 void F_collision_point(CallContext& ctx, int, const RValue* a, RValue& result) {
@@ -58,8 +57,7 @@ void F_collision_line(CallContext& ctx, int, const RValue* a, RValue& result) {
 }
 
 CInstance* AtPosition(CallContext& ctx, double x, double y, int32_t obj) {
-    if (!ctx.game) return nullptr;
-    return Collision_Scan(*ctx.game, obj, nullptr, [&](CInstance& c) { return Collision_Point(c, x, y, true); });
+    return Collision_Scan(ctx.game, obj, nullptr, [&](CInstance& c) { return Collision_Point(c, x, y, true); });
 }
 
 void F_instance_position(CallContext& ctx, int, const RValue* a, RValue& result) {
@@ -75,20 +73,19 @@ void F_position_empty(CallContext& ctx, int, const RValue* a, RValue& result) {
 }
 
 void F_position_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) Instance_DestroyAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1]));
+    Instance_DestroyAt(ctx.game, Arg_Real(a[0]), Arg_Real(a[1]));
 }
 
 void F_position_change(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
     const int32_t obj = Arg_Int32(a[2]);
     const bool perf = Arg_Flag(a[3]);
-    for (CInstance* inst : Collision_AllAt(*ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
-        if (!inst->i_marked) Instance_Change(*ctx.game, inst, obj, perf);
+    for (CInstance* inst : Collision_AllAt(ctx.game, Arg_Real(a[0]), Arg_Real(a[1])))
+        if (!inst->i_marked) Instance_Change(ctx.game, inst, obj, perf);
 }
 
 CInstance* Place(CallContext& ctx, const RValue* a, int32_t obj, bool solidOnly) {
-    if (!ctx.game || !ctx.self) return nullptr;
-    return Collision_Place(*ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), obj, solidOnly);
+    if (!ctx.self) return nullptr;
+    return Collision_Place(ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), obj, solidOnly);
 }
 
 void F_instance_place(CallContext& ctx, int, const RValue* a, RValue& result) {

@@ -9,26 +9,23 @@ namespace brindle {
 namespace {
 
 void F_event_perform(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
-    Event_PerformSelf(*ctx.game, ctx.self, ctx.other, Arg_Int32(args[0]), Arg_Int32(args[1]));
+    Event_PerformSelf(ctx.game, ctx.self, ctx.other, Arg_Int32(args[0]), Arg_Int32(args[1]));
 }
 
 void F_event_user(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     // Clamped so that adding the first user event's number cannot overflow.
     const int32_t numb = Arg_Clamp(args[0], INT32_MIN, INT32_MAX - ev_user0);
-    Event_PerformSelf(*ctx.game, ctx.self, ctx.other, ev_other, numb + ev_user0);
+    Event_PerformSelf(ctx.game, ctx.self, ctx.other, ev_other, numb + ev_user0);
 }
 
 void F_event_perform_object(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
-    Event_Perform(*ctx.game, ctx.self, ctx.other, Arg_Int32(args[0]), Arg_Int32(args[1]), Arg_Int32(args[2]));
+    Event_Perform(ctx.game, ctx.self, ctx.other, Arg_Int32(args[0]), Arg_Int32(args[1]), Arg_Int32(args[2]));
 }
 
 // Runs the nearest ancestor's version of the running event; the context then names that
 // ancestor, so an inherited event may go further up in turn.
 void F_event_inherited(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Event_Inherited(*ctx.game, ctx.self, ctx.other);
+    Event_Inherited(ctx.game, ctx.self, ctx.other);
 }
 
 constexpr FunctionDef kEventFunctions[] = {

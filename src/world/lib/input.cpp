@@ -14,7 +14,7 @@ constexpr int64_t kWaitSleep = 50000;  // microseconds between polls of keyboard
 constexpr int64_t kBoundedWaitLimit = 10000000;
 
 InputState* In(CallContext& ctx) {
-    return ctx.game ? &ctx.game->world.input : nullptr;
+    return &ctx.game.world.input;
 }
 
 void Pump(Game& game) {
@@ -84,18 +84,16 @@ void F_keyboard_unset_map(CallContext& ctx, int, const RValue*, RValue&) {
     if (InputState* in = In(ctx)) in->key_map = InputState::IdentityKeyMap();
 }
 void F_keyboard_clear(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    Pump(*ctx.game);
-    InputState& in = ctx.game->world.input;
+    Pump(ctx.game);
+    InputState& in = ctx.game.world.input;
     const int32_t k = Arg_Int32(a[0]);
     if (!Input_ValidKey(k)) return;
     in.key_down[static_cast<size_t>(k)] = in.key_pressed[static_cast<size_t>(k)] =
         in.key_released[static_cast<size_t>(k)] = false;
 }
 void F_mouse_clear(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    Pump(*ctx.game);
-    InputState& in = ctx.game->world.input;
+    Pump(ctx.game);
+    InputState& in = ctx.game.world.input;
     const int32_t b = Arg_Int32(a[0]);
     if (!Input_ValidButton(b)) return;
     in.mouse_down[static_cast<size_t>(b)] = in.mouse_pressed[static_cast<size_t>(b)] =
@@ -117,12 +115,11 @@ void F_mouse_wheel_down(CallContext& ctx, int, const RValue*, RValue& r) {
     if (InputState* in = In(ctx)) r.setReal(in->wheel_down ? 1 : 0);
 }
 void F_io_clear(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game) return;
-    Pump(*ctx.game);
-    Input_ClearEverything(ctx.game->world.input);
+    Pump(ctx.game);
+    Input_ClearEverything(ctx.game.world.input);
 }
 void F_io_handle(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Pump(*ctx.game);
+    Pump(ctx.game);
 }
 
 // Polls until the field becomes non-zero, sleeping between polls.
@@ -137,16 +134,16 @@ void WaitFor(Game& game, int32_t InputState::*field) {
     }
 }
 void F_keyboard_wait(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) WaitFor(*ctx.game, &InputState::keyboard_lastkey);
+    WaitFor(ctx.game, &InputState::keyboard_lastkey);
 }
 void F_mouse_wait(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) WaitFor(*ctx.game, &InputState::mouse_lastbutton);
+    WaitFor(ctx.game, &InputState::mouse_lastbutton);
 }
 
 // Joystick 2 is asked for id 2, joystick 1 for every other id.
 bool Joystick(CallContext& ctx, const RValue& id, JoystickState& out) {
-    if (!ctx.game || !ctx.game->world.hooks.joystick_state) return false;
-    return ctx.game->world.hooks.joystick_state(*ctx.game, Arg_Int32(id) == 2 ? 2 : 1, out);
+    if (!ctx.game.world.hooks.joystick_state) return false;
+    return ctx.game.world.hooks.joystick_state(ctx.game, Arg_Int32(id) == 2 ? 2 : 1, out);
 }
 
 void F_joystick_exists(CallContext& ctx, int, const RValue* a, RValue& r) {

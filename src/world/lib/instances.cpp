@@ -20,29 +20,28 @@ bool Live(const CInstance* inst) {
 
 void F_instance_create(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (!ctx.game) return;
-    ReturnId(result, Instance_Create(*ctx.game, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Int32(args[2])));
+    ReturnId(result, Instance_Create(ctx.game, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Int32(args[2])));
 }
 
 void F_instance_copy(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (!ctx.game || !ctx.self) return;
-    ReturnId(result, Instance_Copy(*ctx.game, ctx.self, Arg_Flag(args[0])));
+    if (!ctx.self) return;
+    ReturnId(result, Instance_Copy(ctx.game, ctx.self, Arg_Flag(args[0])));
 }
 
 void F_instance_destroy(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Instance_Destroy(*ctx.game, ctx.self);
+    Instance_Destroy(ctx.game, ctx.self);
 }
 
 void F_instance_change(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Instance_Change(*ctx.game, ctx.self, Arg_Int32(args[0]), Arg_Flag(args[1]));
+    Instance_Change(ctx.game, ctx.self, Arg_Int32(args[0]), Arg_Flag(args[1]));
 }
 
 void F_instance_sprite(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     const int32_t ind = Arg_Int32(args[0]);
-    const auto& shape = ctx.game->world.hooks.sprite_shape;
-    if (ind >= 0 && shape && shape(*ctx.game, ind))
+    const auto& shape = ctx.game.world.hooks.sprite_shape;
+    if (ind >= 0 && shape && shape(ctx.game, ind))
         ctx.self->SetSpriteIndex(ind);
     else
         Error_ShowAction(ctx, fmt::format("Setting instance to non-existing sprite: {}", ind), false);
@@ -54,7 +53,7 @@ void F_instance_exists(CallContext& ctx, int, const RValue* args, RValue& result
         result.setReal(Live(obj == kSelf ? ctx.self : ctx.other) ? 1 : 0);
         return;
     }
-    result.setReal(ctx.game && Instance_Number(*ctx.game, obj) > 0 ? 1 : 0);
+    result.setReal(Instance_Number(ctx.game, obj) > 0 ? 1 : 0);
 }
 
 void F_instance_number(CallContext& ctx, int, const RValue* args, RValue& result) {
@@ -63,26 +62,24 @@ void F_instance_number(CallContext& ctx, int, const RValue* args, RValue& result
         result.setReal(Live(obj == kSelf ? ctx.self : ctx.other) ? 1 : 0);
         return;
     }
-    result.setReal(ctx.game ? Instance_Number(*ctx.game, obj) : 0);
+    result.setReal(Instance_Number(ctx.game, obj));
 }
 
 void F_instance_find(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (ctx.game) ReturnId(result, Instance_FindNth(*ctx.game, Arg_Int32(args[0]), Arg_Int32(args[1])));
+    ReturnId(result, Instance_FindNth(ctx.game, Arg_Int32(args[0]), Arg_Int32(args[1])));
 }
 
 void F_instance_nearest(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (ctx.game)
-        ReturnId(result,
-                 Instance_Nearest(*ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
+    ReturnId(result,
+             Instance_Nearest(ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
 }
 
 void F_instance_furthest(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(kNoone);
-    if (ctx.game)
-        ReturnId(result,
-                 Instance_Furthest(*ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
+    ReturnId(result,
+             Instance_Furthest(ctx.game, Arg_Int32(args[2]), Arg_Real(args[0]), Arg_Real(args[1])));
 }
 
 // Sets the deactivation flag on every chosen instance of one list, then moves them at once.
@@ -102,25 +99,22 @@ bool Matches(const CallContext& ctx, const CInstance* inst, int32_t obj) {
     if (obj == kOther) return inst == ctx.other;
     if (obj == kAll) return true;
     if (obj >= kFirstInstanceId) return inst->i_id == obj;
-    return inst->i_objectindex == obj || ctx.game->world.objects.IsDecendentOf(inst->i_objectindex, obj);
+    return inst->i_objectindex == obj || ctx.game.world.objects.IsDecendentOf(inst->i_objectindex, obj);
 }
 
 void F_instance_deactivate_all(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     const bool notme = Arg_Flag(args[0]);
-    SetDeactivated(*ctx.game, true, true, [&](CInstance* i) { return !(notme && i == ctx.self); });
+    SetDeactivated(ctx.game, true, true, [&](CInstance* i) { return !(notme && i == ctx.self); });
 }
 
 void F_instance_deactivate_object(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     const int32_t obj = Arg_Int32(args[0]);
-    SetDeactivated(*ctx.game, true, true, [&](CInstance* i) { return Matches(ctx, i, obj); });
+    SetDeactivated(ctx.game, true, true, [&](CInstance* i) { return Matches(ctx, i, obj); });
 }
 
 void F_instance_deactivate_region(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     const bool inside = Arg_Flag(args[4]), notme = Arg_Flag(args[5]);
-    SetDeactivated(*ctx.game, true, true, [&](CInstance* i) {
+    SetDeactivated(ctx.game, true, true, [&](CInstance* i) {
         if (notme && i == ctx.self) return false;
         return Instance_InRegion(*i, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Real(args[2]),
                                  Arg_Real(args[3])) == inside;
@@ -128,19 +122,17 @@ void F_instance_deactivate_region(CallContext& ctx, int, const RValue* args, RVa
 }
 
 void F_instance_activate_all(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) SetDeactivated(*ctx.game, false, false, [](CInstance*) { return true; });
+    SetDeactivated(ctx.game, false, false, [](CInstance*) { return true; });
 }
 
 void F_instance_activate_object(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     const int32_t obj = Arg_Int32(args[0]);
-    SetDeactivated(*ctx.game, false, false, [&](CInstance* i) { return Matches(ctx, i, obj); });
+    SetDeactivated(ctx.game, false, false, [&](CInstance* i) { return Matches(ctx, i, obj); });
 }
 
 void F_instance_activate_region(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (!ctx.game) return;
     const bool inside = Arg_Flag(args[4]);
-    SetDeactivated(*ctx.game, false, false, [&](CInstance* i) {
+    SetDeactivated(ctx.game, false, false, [&](CInstance* i) {
         return Instance_InRegion(*i, Arg_Real(args[0]), Arg_Real(args[1]), Arg_Real(args[2]),
                                  Arg_Real(args[3])) == inside;
     });

@@ -14,7 +14,7 @@ namespace brindle {
 namespace {
 
 void F_move_random(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && ctx.self) Motion_Random(*ctx.game, *ctx.self, Arg_Int32(a[0]), Arg_Int32(a[1]));
+    if (ctx.self) Motion_Random(ctx.game, *ctx.self, Arg_Int32(a[0]), Arg_Int32(a[1]));
 }
 
 void F_place_snapped(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -35,8 +35,8 @@ void F_move_towards_point(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void ContactOrOutside(CallContext& ctx, const RValue* a, bool all, bool contact) {
-    if (ctx.game && ctx.self)
-        Motion_Contact(*ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), all, contact);
+    if (ctx.self)
+        Motion_Contact(ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), all, contact);
 }
 void F_move_contact_solid(CallContext& c, int, const RValue* a, RValue&) {
     ContactOrOutside(c, a, false, true);
@@ -52,23 +52,23 @@ void F_move_outside_all(CallContext& c, int, const RValue* a, RValue&) {
 }
 
 void F_move_contact(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game || !ctx.self) return;
-    const bool free = Motion_Free(*ctx.game, *ctx.self, ctx.self->i_x, ctx.self->i_y);
-    Motion_Contact(*ctx.game, *ctx.self, Arg_Real(a[0]), -1, false, free);
+    if (!ctx.self) return;
+    const bool free = Motion_Free(ctx.game, *ctx.self, ctx.self->i_x, ctx.self->i_y);
+    Motion_Contact(ctx.game, *ctx.self, Arg_Real(a[0]), -1, false, free);
 }
 
 void F_move_bounce_solid(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(a[0]), false);
+    if (ctx.self) Motion_Bounce(ctx.game, *ctx.self, Arg_Flag(a[0]), false);
 }
 void F_move_bounce_all(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && ctx.self) Motion_Bounce(*ctx.game, *ctx.self, Arg_Flag(a[0]), true);
+    if (ctx.self) Motion_Bounce(ctx.game, *ctx.self, Arg_Flag(a[0]), true);
 }
 
 void F_move_wrap(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game || !ctx.self || !ctx.game->world.room) return;
+    if (!ctx.self || !ctx.game.world.room) return;
     CInstance& s = *ctx.self;
     const double m = Arg_Real(a[2]);
-    const double W = ctx.game->world.room->r_width, H = ctx.game->world.room->r_height;
+    const double W = ctx.game.world.room->r_width, H = ctx.game.world.room->r_height;
     double x = s.i_x, y = s.i_y;
     if (Arg_Flag(a[0])) {
         if (x < -m) x += W + 2 * m;
@@ -107,13 +107,13 @@ void F_distance_to_point(CallContext& ctx, int, const RValue* a, RValue& r) {
 
 void F_distance_to_object(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(1000000);
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     int32_t obj = Arg_Int32(a[0]);
     if (obj == kOther) obj = ctx.other ? ctx.other->i_id : kNoone;
     if (obj == kSelf) obj = ctx.self->i_id;
     const BBox& o = ctx.self->i_bbox;
     double best = 1000000;
-    Collision_Scan(*ctx.game, obj, ctx.self, [&](CInstance& c) {
+    Collision_Scan(ctx.game, obj, ctx.self, [&](CInstance& c) {
         const BBox& b = c.i_bbox;
         const double dx = o.Right < b.Left ? b.Left - o.Right : (b.Right < o.Left ? b.Right - o.Left : 0);
         const double dy = o.Bottom < b.Top ? b.Top - o.Bottom : (b.Bottom < o.Top ? b.Bottom - o.Top : 0);

@@ -10,20 +10,20 @@ namespace brindle {
 namespace {
 
 CPath* PathArg(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.paths.Data(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.paths.Data(Arg_Int32(v));
 }
 void Fail(CallContext& ctx, const char* message) {
     Error_ShowAction(ctx, message, false);
 }
 
 void F_path_start(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game || !ctx.self) return;
-    Path_Assign(*ctx.game, *ctx.self, Arg_Int32(a[0]), !Arg_Flag(a[3]), Arg_Int32(a[2]), 0, 1,
+    if (!ctx.self) return;
+    Path_Assign(ctx.game, *ctx.self, Arg_Int32(a[0]), !Arg_Flag(a[3]), Arg_Int32(a[2]), 0, 1,
                 Arg_Real(a[1]));
 }
 
 void F_path_end(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game && ctx.self) Path_Assign(*ctx.game, *ctx.self, -1, false, 0, 0, 1, 0);
+    if (ctx.self) Path_Assign(ctx.game, *ctx.self, -1, false, 0, 0, 1, 0);
 }
 
 void F_path_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
@@ -31,7 +31,7 @@ void F_path_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_path_get_name(CallContext& ctx, int, const RValue* a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.paths.Name(Arg_Int32(a[0]))) : "<undefined>");
+    r.setString(std::string(ctx.game.world.paths.Name(Arg_Int32(a[0]))));
 }
 
 // Reading functions: -1 for an invalid path.
@@ -134,19 +134,18 @@ void F_path_shift(CallContext& c, int, const RValue* a, RValue&) {
 }
 
 void F_path_add(CallContext& ctx, int, const RValue*, RValue& r) {
-    r.setReal(ctx.game ? ctx.game->world.paths.Add() : -1);
+    r.setReal(ctx.game.world.paths.Add());
 }
 
 void F_path_duplicate(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
-    const int32_t n = ctx.game->world.paths.Duplicate(Arg_Int32(a[0]));
+    const int32_t n = ctx.game.world.paths.Duplicate(Arg_Int32(a[0]));
     if (n < 0) return Fail(ctx, "Trying to duplicate non-existing path.");
     r.setReal(n);
 }
 
 void F_path_assign(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game && !ctx.game->world.paths.Assign(Arg_Int32(a[0]), Arg_Int32(a[1])))
+    if (!ctx.game.world.paths.Assign(Arg_Int32(a[0]), Arg_Int32(a[1])))
         Fail(ctx, "Error assigning a path.");
 }
 
@@ -159,7 +158,7 @@ void F_path_append(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 void F_path_delete(CallContext& ctx, int, const RValue* a, RValue& r) {
-    if (!ctx.game || !ctx.game->world.paths.Delete(Arg_Int32(a[0])))
+    if (!ctx.game.world.paths.Delete(Arg_Int32(a[0])))
         return Fail(ctx, "Trying to delete non-existing path.");
     r.setReal(1);
 }

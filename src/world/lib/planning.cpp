@@ -25,10 +25,10 @@ PlaceOk AvoidObject(Game& g, CInstance& self, int32_t obj) {
 template <class Step>
 void StepWith(CallContext& ctx, const RValue* a, RValue& r, bool objectForm, Step&& step) {
     r.setReal(0);
-    if (!ctx.game || !ctx.self) return;
-    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[3]))
-                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[3]));
-    r.setReal(step(*ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), ok) ? 1 : 0);
+    if (!ctx.self) return;
+    const PlaceOk ok = objectForm ? AvoidObject(ctx.game, *ctx.self, Arg_Int32(a[3]))
+                                  : CheckAll(ctx.game, *ctx.self, Arg_Flag(a[3]));
+    r.setReal(step(ctx.game, *ctx.self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), ok) ? 1 : 0);
 }
 
 bool Linear(Game&, CInstance& s, double x, double y, double st, const PlaceOk& ok) {
@@ -52,30 +52,30 @@ void F_mp_potential_step_object(CallContext& c, int, const RValue* a, RValue& r)
 }
 
 CPath* RoutePath(CallContext& ctx, const RValue& v) {
-    CPath* p = ctx.game ? ctx.game->world.paths.Data(Arg_Int32(v)) : nullptr;
+    CPath* p = ctx.game.world.paths.Data(Arg_Int32(v));
     if (!p) Error_ShowAction(ctx, "Trying to assign to a non-existing path.", false);
     return p;
 }
 
 void LinearPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm) {
     r.setReal(0);
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
-    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[4]))
-                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[4]));
+    const PlaceOk ok = objectForm ? AvoidObject(ctx.game, *ctx.self, Arg_Int32(a[4]))
+                                  : CheckAll(ctx.game, *ctx.self, Arg_Flag(a[4]));
     r.setReal(Plan_LinearPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), ok) ? 1 : 0);
 }
 
 void PotentialPath(CallContext& ctx, const RValue* a, RValue& r, bool objectForm) {
     r.setReal(0);
-    if (!ctx.game || !ctx.self) return;
+    if (!ctx.self) return;
     CPath* p = RoutePath(ctx, a[0]);
     if (!p) return;
-    const PlaceOk ok = objectForm ? AvoidObject(*ctx.game, *ctx.self, Arg_Int32(a[5]))
-                                  : CheckAll(*ctx.game, *ctx.self, Arg_Flag(a[5]));
+    const PlaceOk ok = objectForm ? AvoidObject(ctx.game, *ctx.self, Arg_Int32(a[5]))
+                                  : CheckAll(ctx.game, *ctx.self, Arg_Flag(a[5]));
     r.setReal(Plan_PotentialPath(*ctx.self, *p, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
-                                 ctx.game->world.mp_settings, ok)
+                                 ctx.game.world.mp_settings, ok)
                   ? 1
                   : 0);
 }
@@ -94,8 +94,7 @@ void F_mp_potential_path_object(CallContext& c, int, const RValue* a, RValue& r)
 }
 
 void F_mp_potential_settings(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (!ctx.game) return;
-    PotentialSettings& s = ctx.game->world.mp_settings;
+    PotentialSettings& s = ctx.game.world.mp_settings;
     s.maxrot = std::max(Arg_Real(a[0]), 1.0);
     s.rotstep = std::max(Arg_Real(a[1]), 1.0);
     s.ahead = std::max(Arg_Real(a[2]), 1.0);
@@ -103,23 +102,22 @@ void F_mp_potential_settings(CallContext& ctx, int, const RValue* a, RValue&) {
 }
 
 CGrid* GridArg(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.mp_grids.Get(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.mp_grids.Get(Arg_Int32(v));
 }
 
 void F_mp_grid_create(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    if (!ctx.game) return;
     auto g = std::make_unique<CGrid>();
     if (!g->Create(Arg_Int32(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]),
                    Arg_Int32(a[5]))) {
         Error_ShowAction(ctx, "Cannot create a motion planning grid of this size.", false);
         return;
     }
-    r.setReal(ctx.game->world.mp_grids.Add(std::move(g)));
+    r.setReal(ctx.game.world.mp_grids.Add(std::move(g)));
 }
 
 void F_mp_grid_destroy(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (ctx.game) ctx.game->world.mp_grids.Destroy(Arg_Int32(a[0]));
+    ctx.game.world.mp_grids.Destroy(Arg_Int32(a[0]));
 }
 void F_mp_grid_clear_all(CallContext& ctx, int, const RValue* a, RValue&) {
     if (CGrid* g = GridArg(ctx, a[0])) g->ClearAll();
@@ -148,7 +146,7 @@ void F_mp_grid_add_instances(CallContext& ctx, int, const RValue* a, RValue&) {
         if (CInstance* i = obj == kSelf ? ctx.self : ctx.other; i && !i->i_marked) g->AddInstance(*i, prec);
         return;
     }
-    Collision_Scan(*ctx.game, obj, nullptr, [&](CInstance& i) {
+    Collision_Scan(ctx.game, obj, nullptr, [&](CInstance& i) {
         g->AddInstance(i, prec);
         return false;
     });

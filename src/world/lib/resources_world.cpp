@@ -29,24 +29,24 @@ void Fail(CallContext& ctx, const char* message) {
 // --- scripts --------------------------------------------------------------------------------------
 
 void F_script_exists(CallContext& ctx, int, Args a, RValue& r) {
-    r.setReal(ctx.game && ctx.game->script.Script_Exists(Arg_Int32(a[0])) ? 1 : 0);
+    r.setReal(ctx.game.script.Script_Exists(Arg_Int32(a[0])) ? 1 : 0);
 }
 
 void F_script_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? ctx.game->script.Script_Name(Arg_Int32(a[0])) : "<undefined>");
+    r.setString(ctx.game.script.Script_Name(Arg_Int32(a[0])));
 }
 
 void F_script_get_text(CallContext& ctx, int, Args a, RValue& r) {
     const int32_t ind = Arg_Int32(a[0]);
-    r.setString(ctx.game && ctx.game->script.Script_Exists(ind)
-                    ? ctx.game->script.scripts[static_cast<size_t>(ind)].s_text
+    r.setString(ctx.game.script.Script_Exists(ind)
+                    ? ctx.game.script.scripts[static_cast<size_t>(ind)].s_text
                     : std::string());
 }
 
 // --- objects --------------------------------------------------------------------------------------
 
 CObject* Obj(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.objects.Data(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.objects.Data(Arg_Int32(v));
 }
 
 void F_object_exists(CallContext& ctx, int, Args a, RValue& r) {
@@ -54,7 +54,7 @@ void F_object_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_object_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.objects.Name(Arg_Int32(a[0]))) : "<undefined>");
+    r.setString(std::string(ctx.game.world.objects.Name(Arg_Int32(a[0]))));
 }
 
 template <class Get>
@@ -96,7 +96,7 @@ bool InParentChain(const ObjectList& objects, int32_t ind, int32_t anc) {
 void F_object_is_ancestor(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     if (!Obj(ctx, a[0])) return;
-    r.setReal(InParentChain(ctx.game->world.objects, Arg_Int32(a[0]), Arg_Int32(a[1])) ? 1 : 0);
+    r.setReal(InParentChain(ctx.game.world.objects, Arg_Int32(a[0]), Arg_Int32(a[1])) ? 1 : 0);
 }
 
 template <class Set>
@@ -130,27 +130,26 @@ void F_object_set_parent(CallContext& ctx, int, Args a, RValue&) {
     if (parent < 0) {
         o->o_parent = -1;
     } else {
-        const ObjectList& objects = ctx.game->world.objects;
+        const ObjectList& objects = ctx.game.world.objects;
         if (!objects.Exists(parent)) return Fail(ctx, "Setting a non-existing parent.");
         if (parent == ind || InParentChain(objects, parent, ind))
             return Fail(ctx, "Creating a cycle in the parent relation.");
         o->o_parent = parent;
     }
-    ObjectLists_Build(*ctx.game);
+    ObjectLists_Build(ctx.game);
 }
 
 void F_object_add(CallContext& ctx, int, Args, RValue& r) {
-    if (ctx.game) r.setReal(ctx.game->world.objects.AddEmpty());
+    r.setReal(ctx.game.world.objects.AddEmpty());
 }
 
 // The event runner may be inside the object's events: they are retired, not freed.
 void F_object_delete(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
     CObject* o = Obj(ctx, a[0]);
     if (!o) return Fail(ctx, "Trying to delete non-existing object.");
-    World_Retire(*ctx.game, std::make_shared<CObject>(std::move(*o)));
-    ctx.game->world.objects.Delete(Arg_Int32(a[0]));
+    World_Retire(ctx.game, std::make_shared<CObject>(std::move(*o)));
+    ctx.game.world.objects.Delete(Arg_Int32(a[0]));
     r.setReal(1);
 }
 
@@ -168,14 +167,14 @@ void F_object_event_clear(CallContext& ctx, int, Args a, RValue&) {
     if (!o) return;
     CEvent* ev = o->GetEventDirect(Arg_Int32(a[1]), Arg_Int32(a[2]));
     if (!ev) return;
-    FreshActions(*ctx.game, *ev).clear();
-    ObjectLists_Build(*ctx.game);
+    FreshActions(ctx.game, *ev).clear();
+    ObjectLists_Build(ctx.game);
 }
 
 void F_object_event_add(CallContext& ctx, int, Args a, RValue&) {
     CObject* o = Obj(ctx, a[0]);
     if (!o) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     const int32_t etype = Arg_Int32(a[1]), enumb = Arg_Int32(a[2]);
     if (etype < 0 || etype >= kEventTypes || enumb < 0) return;
     if (enumb > std::max(kMaxEventNumber, game.world.objects.Count())) return;
@@ -196,7 +195,7 @@ void F_object_event_add(CallContext& ctx, int, Args a, RValue&) {
 // --- rooms ----------------------------------------------------------------------------------------
 
 CRoomRecord* Room(CallContext& ctx, const RValue& v) {
-    return ctx.game ? ctx.game->world.rooms.Data(Arg_Int32(v)) : nullptr;
+    return ctx.game.world.rooms.Data(Arg_Int32(v));
 }
 
 void F_room_exists(CallContext& ctx, int, Args a, RValue& r) {
@@ -204,7 +203,7 @@ void F_room_exists(CallContext& ctx, int, Args a, RValue& r) {
 }
 
 void F_room_get_name(CallContext& ctx, int, Args a, RValue& r) {
-    r.setString(ctx.game ? std::string(ctx.game->world.rooms.Name(Arg_Int32(a[0]))) : "<undefined>");
+    r.setString(std::string(ctx.game.world.rooms.Name(Arg_Int32(a[0]))));
 }
 
 template <class Set>
@@ -277,21 +276,19 @@ int32_t AppendRoom(Game& game, const CRoomRecord& rec) {
 }
 
 void F_room_add(CallContext& ctx, int, Args, RValue& r) {
-    if (ctx.game) r.setReal(AppendRoom(*ctx.game, CRoomRecord()));
+    r.setReal(AppendRoom(ctx.game, CRoomRecord()));
 }
 
 void F_room_duplicate(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     const CRoomRecord* room = Room(ctx, a[0]);
-    if (!ctx.game) return;
     if (!room) return Fail(ctx, "Trying to duplicate non-existing room.");
-    r.setReal(AppendRoom(*ctx.game, *room));
+    r.setReal(AppendRoom(ctx.game, *room));
 }
 
 void F_room_assign(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (!ctx.game) return;
-    NamedList<CRoomRecord>& rooms = ctx.game->world.rooms;
+    NamedList<CRoomRecord>& rooms = ctx.game.world.rooms;
     const int32_t dest = Arg_Int32(a[0]), src = Arg_Int32(a[1]);
     if (dest < 0 || dest >= rooms.Count() || src < 0 || src >= rooms.Count())
         return Fail(ctx, "Error assigning a room.");
@@ -312,7 +309,7 @@ void F_room_instance_add(CallContext& ctx, int, Args a, RValue& r) {
     inst.x = Arg_Real(a[1]);
     inst.y = Arg_Real(a[2]);
     inst.objectindex = Arg_Int32(a[3]);
-    inst.id = ++ctx.game->world.last_instance_id;
+    inst.id = ++ctx.game.world.last_instance_id;
     room->r_instances.push_back(inst);
     r.setReal(inst.id);
 }
@@ -328,15 +325,14 @@ void F_room_tile_clear(CallContext& c, int, Args a, RValue&) {
 // Both tile adders: the background is tested first, then the room.
 void AddTile(CallContext& ctx, Args a, double xscale, double yscale, double alpha, double failure, RValue& r) {
     r.setReal(failure);
-    if (!ctx.game) return;
-    if (!ctx.game->world.backgrounds.Exists(Arg_Int32(a[1]))) return Fail(ctx, "Background does not exist.");
+    if (!ctx.game.world.backgrounds.Exists(Arg_Int32(a[1]))) return Fail(ctx, "Background does not exist.");
     CRoomRecord* room = Room(ctx, a[0]);
     if (!room) return;
     RTile t = Tile_FromArgs(a + 1);
     t.xscale = xscale;
     t.yscale = yscale;
     t.alpha = alpha;
-    t.id = ++ctx.game->world.last_tile_id;
+    t.id = ++ctx.game.world.last_tile_id;
     room->r_tiles.push_back(t);
     r.setReal(t.id);
 }

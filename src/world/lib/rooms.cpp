@@ -12,12 +12,11 @@ namespace brindle {
 namespace {
 
 void F_room_goto(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Run_RoomRequest(*ctx.game, Arg_Int32(args[0]), ctx.game->world.transition_kind);
+    Run_RoomRequest(ctx.game, Arg_Int32(args[0]), ctx.game.world.transition_kind);
 }
 
 void F_room_goto_previous(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (game.world.room_index == Room_First(game)) {
         Run_Fatal(game, "Moving to previous room before the first room.");
         return;
@@ -26,8 +25,7 @@ void F_room_goto_previous(CallContext& ctx, int, const RValue*, RValue&) {
 }
 
 void F_room_goto_next(CallContext& ctx, int, const RValue*, RValue&) {
-    if (!ctx.game) return;
-    Game& game = *ctx.game;
+    Game& game = ctx.game;
     if (game.world.room_index == Room_Last(game)) {
         Run_Fatal(game, "Moving to next room after the last room.");
         return;
@@ -36,42 +34,40 @@ void F_room_goto_next(CallContext& ctx, int, const RValue*, RValue&) {
 }
 
 void F_room_restart(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Run_RoomRequest(*ctx.game, ctx.game->world.room_index, ctx.game->world.transition_kind);
+    Run_RoomRequest(ctx.game, ctx.game.world.room_index, ctx.game.world.transition_kind);
 }
 
 void F_room_previous(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(-1);
-    if (!ctx.game) return;
     const int32_t r = Arg_Int32(args[0]);
-    if (ctx.game->world.rooms.Exists(r) && r != Room_First(*ctx.game))
-        result.setReal(Room_Previous(*ctx.game, r));
+    if (ctx.game.world.rooms.Exists(r) && r != Room_First(ctx.game))
+        result.setReal(Room_Previous(ctx.game, r));
 }
 
 void F_room_next(CallContext& ctx, int, const RValue* args, RValue& result) {
     result.setReal(-1);
-    if (!ctx.game) return;
     const int32_t r = Arg_Int32(args[0]);
-    if (ctx.game->world.rooms.Exists(r) && r != Room_Last(*ctx.game)) result.setReal(Room_Next(*ctx.game, r));
+    if (ctx.game.world.rooms.Exists(r) && r != Room_Last(ctx.game)) result.setReal(Room_Next(ctx.game, r));
 }
 
 void F_game_end(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Run_RequestEnd(*ctx.game);
+    Run_RequestEnd(ctx.game);
 }
 
 void F_game_restart(CallContext& ctx, int, const RValue*, RValue&) {
-    if (ctx.game) Run_RequestRestart(*ctx.game);
+    Run_RequestRestart(ctx.game);
 }
 
 void F_game_load(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Run_RequestLoad(*ctx.game, Arg_Str(args[0]));
+    Run_RequestLoad(ctx.game, Arg_Str(args[0]));
 }
 
 void F_game_save(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Run_SaveGame(*ctx.game, Arg_Str(args[0]));
+    Run_SaveGame(ctx.game, Arg_Str(args[0]));
 }
 
 void F_sleep(CallContext& ctx, int, const RValue* args, RValue&) {
-    if (ctx.game) Run_Wait(*ctx.game, Real_Round(Arg_Real(args[0]) * 1000.0));
+    Run_Wait(ctx.game, Real_Round(Arg_Real(args[0]) * 1000.0));
 }
 
 constexpr FunctionDef kRoomFunctions[] = {

@@ -15,11 +15,11 @@ namespace brindle {
 namespace {
 
 CRoom* Room(CallContext& ctx) {
-    return ctx.game ? ctx.game->world.room : nullptr;
+    return ctx.game.world.room;
 }
 
 bool BackgroundExists(CallContext& ctx, const RValue& v) {
-    if (ctx.game && ctx.game->world.backgrounds.Exists(Arg_Int32(v))) return true;
+    if (ctx.game.world.backgrounds.Exists(Arg_Int32(v))) return true;
     Error_ShowAction(ctx, "Background does not exist.", false);
     return false;
 }
@@ -39,7 +39,7 @@ void F_tile_add(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(-1);
     CRoom* room = Room(ctx);
     if (!room || !BackgroundExists(ctx, a[0])) return;
-    const int32_t ind = room->AddTile(*ctx.game, Tile_FromArgs(a));
+    const int32_t ind = room->AddTile(ctx.game, Tile_FromArgs(a));
     r.setReal(room->r_tile[static_cast<size_t>(ind)].id);
 }
 

@@ -9,11 +9,10 @@ namespace brindle {
 namespace {
 
 TimeLineTable& Table(CallContext& ctx) {
-    return ctx.game->records.timelines;
+    return ctx.game.records.timelines;
 }
 
 CTimeLine* Valid(CallContext& ctx, const RValue& ind) {
-    if (!ctx.game) return nullptr;
     return Table(ctx).Get(Arg_Int32(ind));
 }
 
@@ -22,15 +21,14 @@ void F_timeline_exists(CallContext& ctx, int, const RValue* args, RValue& result
 }
 
 void F_timeline_get_name(CallContext& ctx, int, const RValue* args, RValue& result) {
-    result.setString(ctx.game ? Table(ctx).Name(Arg_Int32(args[0])) : "<undefined>");
+    result.setString(Table(ctx).Name(Arg_Int32(args[0])));
 }
 
 void F_timeline_add(CallContext& ctx, int, const RValue*, RValue& result) {
-    if (ctx.game) result.setReal(Table(ctx).Add());
+    result.setReal(Table(ctx).Add());
 }
 
 void F_timeline_delete(CallContext& ctx, int, const RValue* args, RValue& result) {
-    if (!ctx.game) return;
     if (!Table(ctx).Delete(Arg_Int32(args[0]))) {
         Error_ShowAction(ctx, "Trying to delete non-existing timeline.", false);
         return;
@@ -51,8 +49,8 @@ void F_timeline_moment_add(CallContext& ctx, int, const RValue* args, RValue&) {
     if (!tl) return;
     CEvent* moment = tl->MomentEvent(tl->AddMoment(Arg_Int32(args[1])));
     moment->AddCodeAction(Arg_Str(args[2]));
-    GameRecords& rec = ctx.game->records;
-    if (rec.compileAction) rec.compileAction(*ctx.game, moment->e_actions.back());
+    GameRecords& rec = ctx.game.records;
+    if (rec.compileAction) rec.compileAction(ctx.game, moment->e_actions.back());
 }
 
 constexpr FunctionDef kTimeLineFunctions[] = {

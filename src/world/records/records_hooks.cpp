@@ -33,7 +33,7 @@ class WorldTriggerHost : public TriggerHost {
         Event_Perform(game_, inst, inst, inst->i_objectindex, etype, enumb);
     }
     void ReportError(const std::string& message) override {
-        CallContext ctx{&game_, nullptr, nullptr};
+        CallContext ctx{game_, nullptr, nullptr};
         Error_Show(ctx, message, false);
     }
 

@@ -42,7 +42,7 @@ class ActionFunctions : public ::testing::Test {
         std::vector<RValue> argv(args);
         argv.resize(kMaxArguments);
         world.game.script.relative = relative ? 1 : 0;
-        CallContext ctx{&world.game, self, self};
+        CallContext ctx{world.game, self, self};
         ::testing::internal::CaptureStderr();
         registry.At(index).f_routine(ctx, static_cast<int>(args.size()), argv.data(), result);
         errors = ::testing::internal::GetCapturedStderr();

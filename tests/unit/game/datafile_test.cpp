@@ -146,8 +146,7 @@ TEST_F(DataFileTest, TheThreeFunctions) {
     Game game;
     game.dataFiles.push_back(File("e.txt", 2));
     game.dataFiles[0].s_freedata = false;
-    CallContext ctx;
-    ctx.game = &game;
+    CallContext ctx{game};
     auto call = [&](const char* name, std::vector<RValue> args) {
         RValue result;
         args.resize(16);

@@ -168,7 +168,7 @@ TEST_F(DialogModal, SplashPictureAtItsPosition) {
     auto call = [&](const char* name, std::vector<RValue> args) {
         args.resize(kMaxArguments);
         RValue result;
-        CallContext ctx{&game_, nullptr, nullptr};
+        CallContext ctx{game_, nullptr, nullptr};
         registry.At(registry.FindBuiltIn(name)).f_routine(ctx, 2, args.data(), result);
     };
     call("splash_set_main", {RValue(0.0)});

@@ -21,7 +21,7 @@ struct Caller {
         std::vector<RValue> values;
         for (double a : args) values.emplace_back(a);
         values.resize(kMaxArguments);
-        CallContext ctx{&t.game, self, other ? other : self};
+        CallContext ctx{t.game, self, other ? other : self};
         RValue result;
         registry.At(f).f_routine(ctx, static_cast<int>(args.size()), values.data(), result);
         return result.val;

@@ -16,9 +16,6 @@ inline RValue R(double v) {
 inline RValue S(std::string s) {
     return RValue(std::move(s));
 }
-inline int32_t I(const RValue& v) {
-    return static_cast<int32_t>(Arg_Int(v));
-}
 inline double D(const RValue& v) {
     return Arg_Real(v);
 }

@@ -1,8 +1,10 @@
 // Action functions of the drag-and-drop library, part two: sounds and CD, rooms, timing and time
 // lines, messages and splash screens, the game, replacing resources, score, lives and health,
 // particles, the window and drawing.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ void F_action_sound(CallContext& ctx, int, Args args, RValue&) {
         Report(ctx, "Trying to play non-existing sound.");
         return;
     }
-    Sound_Play(ctx.game, Arg_Int32(args[0]), D(args[1]) >= 0.5);
+    Sound_Play(ctx.game, Arg_Int32(args[0]), Arg_Flag(args[1]));
 }
 
 void F_action_end_sound(CallContext& ctx, int, Args args, RValue&) {
@@ -67,11 +69,11 @@ void F_action_cd_question(CallContext&, int, Args, RValue& result) {
 // ---- rooms
 
 void RoomChange(Game& game, int32_t room, const RValue& transition) {
-    Run_RoomRequest(game, room, I(transition));
+    Run_RoomRequest(game, room, Arg_Int32(transition));
 }
 
 void F_action_another_room(CallContext& ctx, int, Args args, RValue&) {
-    const int32_t room = I(args[0]);
+    const int32_t room = Arg_Int32(args[0]);
     if (!ctx.game.world.rooms.Exists(room)) {
         Run_Fatal(ctx.game, fmt::format("Unexisting room number: {}", room));
         return;
@@ -114,11 +116,12 @@ void F_action_if_next_room(CallContext& ctx, int, Args, RValue& result) {
 void F_action_set_alarm(CallContext& ctx, int, Args args, RValue&) {
     CInstance* self = ctx.self;
     if (!self) return;
-    const int32_t alarm = I(args[1]);
-    const int32_t steps = I(args[0]);
+    const int32_t alarm = Arg_Int32(args[1]);
+    const int32_t steps = Arg_Int32(args[0]);
     const int32_t current = self->GetAlarm(alarm);
-    // Relative adds only to an alarm that is set.
-    self->SetAlarm(alarm, Relative(ctx) && current >= 0 ? current + steps : steps);
+    // Relative adds only to an alarm that is set; the sum stops at the ends of the range.
+    const int64_t sum = std::clamp<int64_t>(int64_t{current} + steps, INT32_MIN, INT32_MAX);
+    self->SetAlarm(alarm, Relative(ctx) && current >= 0 ? static_cast<int32_t>(sum) : steps);
 }
 
 void F_action_sleep(CallContext& ctx, int, Args args, RValue&) {
@@ -131,7 +134,7 @@ void F_action_sleep(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void SetTimeline(CInstance& self, const RValue& timeline, const RValue& position) {
-    self.i_timelineindex = I(timeline);
+    self.i_timelineindex = Arg_Int32(timeline);
     self.i_timelineposition = Arg_Rounded(position);
 }
 
@@ -490,7 +493,7 @@ ActionParticles& Parts(CallContext& ctx) {
 }
 
 int32_t Slot(const RValue& v) {
-    const int32_t k = I(v);
+    const int32_t k = Arg_Int32(v);
     return k >= 0 && k < ActionParticles::kSlots ? k : -1;
 }
 
@@ -583,8 +586,8 @@ void F_action_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
 // ---- the window and the drawing state
 
 void F_action_set_cursor(CallContext& ctx, int, Args args, RValue&) {
-    ctx.game.world.cursor_sprite = I(args[0]);
-    Window_SetCursor(Graphics_Of(ctx.game), D(args[1]) >= 0.5 ? 0 : -1);
+    ctx.game.world.cursor_sprite = Arg_Int32(args[0]);
+    Window_SetCursor(Graphics_Of(ctx.game), Arg_Flag(args[1]) ? 0 : -1);
 }
 
 // 1 windowed, 2 full screen, anything else switches.
@@ -641,7 +644,7 @@ void F_action_draw_background(CallContext& ctx, int, Args args, RValue&) {
         return;
     }
     const double x = X(ctx, args[1]), y = Y(ctx, args[2]);
-    if (D(args[3]) >= 0.5)
+    if (Arg_Flag(args[3]))
         Background_DrawTiled(ctx.game, ind, x, y, 1, 1, c_white, 1);
     else
         Background_DrawSimple(ctx.game, ind, x, y);
@@ -678,13 +681,13 @@ void F_action_draw_rectangle(CallContext& ctx, int, Args args, RValue&) {
     Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
     const uint32_t c = g.state.colour;
-    Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, c, c, c, c, D(args[4]) >= 0.5);
+    Draw_Rectangle(g, r.x1, r.y1, r.x2, r.y2, c, c, c, c, Arg_Flag(args[4]));
 }
 
 void F_action_draw_ellipse(CallContext& ctx, int, Args args, RValue&) {
     Graphics& g = Graphics_Of(ctx.game);
     const Corners r = ShapeCorners(ctx, args);
-    Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour, D(args[4]) >= 0.5);
+    Draw_Ellipse(g, r.x1, r.y1, r.x2, r.y2, g.state.colour, g.state.colour, Arg_Flag(args[4]));
 }
 
 void F_action_draw_gradient_hor(CallContext& ctx, int, Args args, RValue&) {

@@ -185,7 +185,7 @@ void F_planning_step(CallContext& ctx, int, Args args, RValue& result) {
     Game& game = ctx.game;
     CInstance& self = *ctx.self;
     const double x = X(ctx, args[0]), y = Y(ctx, args[1]);
-    const PlaceOk ok = Plan_PlaceTest(game, self, D(args[3]) >= 0.5);
+    const PlaceOk ok = Plan_PlaceTest(game, self, Arg_Flag(args[3]));
     const bool reached = kPotential ? Plan_PotentialStep(self, x, y, D(args[2]), game.world.mp_settings, ok)
                                     : Plan_LinearStep(self, x, y, D(args[2]), ok);
     Answer(result, reached);
@@ -218,12 +218,12 @@ CInstance* Create(CallContext& ctx, int32_t obj, double x, double y, bool report
 }
 
 void F_action_create_object(CallContext& ctx, int, Args args, RValue&) {
-    Create(ctx, I(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [](CInstance&) {});
+    Create(ctx, Arg_Int32(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [](CInstance&) {});
 }
 
 void F_action_create_object_motion(CallContext& ctx, int, Args args, RValue&) {
     const double speed = D(args[3]), direction = D(args[4]);
-    Create(ctx, I(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [&](CInstance& inst) {
+    Create(ctx, Arg_Int32(args[0]), X(ctx, args[1]), Y(ctx, args[2]), true, [&](CInstance& inst) {
         inst.SetSpeed(speed);
         inst.SetDirection(direction);
     });
@@ -231,7 +231,7 @@ void F_action_create_object_motion(CallContext& ctx, int, Args args, RValue&) {
 
 void F_action_create_object_random(CallContext& ctx, int, Args args, RValue&) {
     const ObjectList& objects = ctx.game.world.objects;
-    const int32_t obj[4] = {I(args[0]), I(args[1]), I(args[2]), I(args[3])};
+    const int32_t obj[4] = {Arg_Int32(args[0]), Arg_Int32(args[1]), Arg_Int32(args[2]), Arg_Int32(args[3])};
     bool any = false;
     for (int32_t o : obj) any = any || objects.Exists(o);
     if (!any) return;
@@ -243,7 +243,7 @@ void F_action_create_object_random(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_change_object(CallContext& ctx, int, Args args, RValue&) {
-    Instance_Change(ctx.game, ctx.self, I(args[0]), Arg_RoundedFlag(args[1]));
+    Instance_Change(ctx.game, ctx.self, Arg_Int32(args[0]), Arg_RoundedFlag(args[1]));
 }
 
 void F_action_kill_position(CallContext& ctx, int, Args args, RValue&) {
@@ -263,7 +263,7 @@ bool SetSprite(CallContext& ctx, int32_t sprite) {
 }
 
 void F_action_set_sprite(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.self || !SetSprite(ctx, I(args[0]))) return;
+    if (!ctx.self || !SetSprite(ctx, Arg_Int32(args[0]))) return;
     const double scale = D(args[1]);
     if (scale <= 0) return;
     ctx.self->SetImageScaleX(scale);
@@ -271,7 +271,7 @@ void F_action_set_sprite(CallContext& ctx, int, Args args, RValue&) {
 }
 
 void F_action_sprite_set(CallContext& ctx, int, Args args, RValue&) {
-    if (!ctx.self || !SetSprite(ctx, I(args[0]))) return;
+    if (!ctx.self || !SetSprite(ctx, Arg_Int32(args[0]))) return;
     if (D(args[1]) >= 0) ctx.self->i_imageindex = D(args[1]);
     ctx.self->i_imagespeed = D(args[2]);
 }
@@ -321,7 +321,7 @@ void F_action_if(CallContext&, int, Args args, RValue& result) {
 }
 
 void F_action_if_number(CallContext& ctx, int, Args args, RValue& result) {
-    Answer(result, Compare(Instance_Number(ctx.game, I(args[0])), D(args[1]), Arg_Int(args[2])));
+    Answer(result, Compare(Instance_Number(ctx.game, Arg_Int32(args[0])), D(args[1]), Arg_Int(args[2])));
 }
 
 void F_action_if_object(CallContext& ctx, int, Args args, RValue& result) {
@@ -384,7 +384,7 @@ void F_action_if_variable(CallContext& ctx, int, Args args, RValue& result) {
 
 void F_action_execute_script(CallContext& ctx, int, Args args, RValue& result) {
     Game& game = ctx.game;
-    const int32_t scr = I(args[0]);
+    const int32_t scr = Arg_Int32(args[0]);
     if (!game.script.Script_Exists(scr)) {
         Report(ctx, "Trying to execute non-existing script.");
         return;

@@ -154,7 +154,7 @@ bool Action_Execute(Game& game, CInstance* self, CInstance* other, const CAction
     } else {
         return false;
     }
-    const bool answer = result.isReal() && result.val >= 0.5;
+    const bool answer = RValue_IsTrue(result);
     return a.act_isnot ? !answer : answer;
 }
 

@@ -124,7 +124,7 @@ void Trigger_CheckConditions(const TriggerTable& table, TriggerHost& host, int32
                 std::string error;
                 if (!host.RunCondition(inst, *t, result, error))
                     host.ReportError("ERROR in trigger " + t->i_name + "\r\n" + error);
-                else if (result.isReal() && result.val >= 0.5)
+                else if (RValue_IsTrue(result))
                     host.PerformEvent(inst, kEventTrigger, n);
             });
         }

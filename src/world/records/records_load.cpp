@@ -71,6 +71,16 @@ bool Records_ReadResources(Game& game, std::string* error) {
     if (w.objects.Count() > 0) return true;
     if (!ReadNamedList<CObject>(game, ResourceKind::kObject, w.objects, error)) return false;
     if (!ReadNamedList<CRoomRecord>(game, ResourceKind::kRoom, w.rooms, error)) return false;
+    // A stretched background layer takes the scale that fits its background to the room, when the
+    // background exists and has a size; otherwise it keeps the scale it was stored with.
+    auto size = [&w](int32_t index, bool width) {
+        const CBackground* b = w.backgrounds.Data(index);
+        return b ? (width ? b->GetWidth() : b->GetHeight()) : 0;
+    };
+    for (int32_t i = 0; i < w.rooms.Count(); ++i) {
+        if (CRoomRecord* room = w.rooms.Data(i))
+            room->ApplyStretch([&](int32_t b) { return size(b, true); }, [&](int32_t b) { return size(b, false); });
+    }
     w.room_order = game.data.roomOrder;
     w.last_instance_id = game.data.lastInstanceId;
     w.last_tile_id = game.data.lastTileId;

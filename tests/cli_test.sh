@@ -40,6 +40,16 @@ check "help" 0 "" "$brindle" --help
 for cmd in run build dump exec; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }
 done
+# A command's help shows its own usage and options, not the list of every command.
+for cmd in run build dump exec; do
+    check "$cmd --help" 0 "" "$brindle" $cmd --help
+    grep -q "^Usage: .*$cmd" "$work/out.txt" || { echo "$cmd --help shows no usage"; fail=1; }
+    for other in run build dump exec; do
+        [ "$other" = "$cmd" ] && continue
+        ! grep -q "^  $other" "$work/out.txt" || { echo "$cmd --help lists the $other command"; fail=1; }
+    done
+    ! grep -q "^Commands:" "$work/out.txt" || { echo "$cmd --help repeats the command list"; fail=1; }
+done
 check "version" 0 "" "$brindle" --version
 grep -q "^brindle " "$work/out.txt" || { echo "--version prints no version"; fail=1; }
 check "no command" 1 "" "$brindle"

@@ -68,11 +68,13 @@ int Main(int argc, char** argv) {
         "Brindle: runs games made with a classic 2D game-creation tool, and builds them from text "
         "projects."};
     app.set_version_flag("--version", std::string("brindle ") + BRINDLE_VERSION);
-    app.footer(kFooter);
     app.require_subcommand(1);
     brindle::app::AddRunCommand(app);
     brindle::app::AddBuildCommands(app);
     brindle::app::AddExecCommand(app);
+    // Set after the commands are added: a subcommand copies its parent's footer when it is made,
+    // and a command's help shows its own usage and options, not the list of every command.
+    app.footer(kFooter);
     try {
         app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::RuntimeError& e) {

@@ -40,6 +40,16 @@ check "help" 0 "" "$brindle" --help
 for cmd in run build dump exec; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }
 done
+# A command's help shows its own usage and options, not the list of every command.
+for cmd in run build dump exec; do
+    check "$cmd --help" 0 "" "$brindle" $cmd --help
+    grep -q "^Usage: .*$cmd" "$work/out.txt" || { echo "$cmd --help shows no usage"; fail=1; }
+    for other in run build dump exec; do
+        [ "$other" = "$cmd" ] && continue
+        ! grep -q "^  $other" "$work/out.txt" || { echo "$cmd --help lists the $other command"; fail=1; }
+    done
+    ! grep -q "^Commands:" "$work/out.txt" || { echo "$cmd --help repeats the command list"; fail=1; }
+done
 check "version" 0 "" "$brindle" --version
 grep -q "^brindle " "$work/out.txt" || { echo "--version prints no version"; fail=1; }
 check "no command" 1 "" "$brindle"
@@ -53,6 +63,12 @@ check "exec goes on after an error" 1 "Cannot apply sqrt to negative number." \
 printf 'return argument0 * 2;\n' >"$work/dbl.bscript"
 check "exec scripts are names" 0 "" "$brindle" exec -s "$work/dbl.bscript" -e 'show_debug_message(script_execute(dbl, 21));'
 [ "$(cat "$work/out.txt")" = "42" ] || { echo "exec -s output: $(cat "$work/out.txt")"; fail=1; }
+# exec has no window and no input script: a wait for a key or a button ends at once and says why.
+for f in keyboard_wait mouse_wait; do
+    check "exec $f ends" 0 "$f: no input can arrive here (no window and no input script), so the wait ends at once" \
+        timeout 20 "$brindle" exec -e "$f(); show_debug_message(\"after\");"
+    [ "$(cat "$work/out.txt")" = "after" ] || { echo "exec $f output: $(cat "$work/out.txt")"; fail=1; }
+done
 # dump refuses a folder with files in it unless --force, and then names the files it kept.
 "$brindle" build "$(dirname "$0")/games/secure/project" -o "$work/game.bin" >/dev/null 2>&1 || { echo "build failed"; fail=1; }
 mkdir -p "$work/used"; echo old >"$work/used/stale.txt"

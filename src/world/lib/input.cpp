@@ -1,5 +1,7 @@
 // The keyboard_, mouse_, joystick_ and io_ families: the input state the window's events fill in,
 // read and changed from game code.
+#include <cstdio>
+
 #include "game/game.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
@@ -122,10 +124,19 @@ void F_io_handle(CallContext& ctx, int, const RValue*, RValue&) {
     Pump(ctx.game);
 }
 
-// Polls until the field becomes non-zero, sleeping between polls.
-void WaitFor(Game& game, int32_t InputState::*field) {
+// Polls until the field becomes non-zero, sleeping between polls. Without a message pump (code
+// run by `brindle exec`: no window, no input script) no key or button can ever arrive, so the
+// wait says so and ends at once instead of hanging.
+void WaitFor(Game& game, int32_t InputState::*field, const char* name) {
     InputState& in = game.world.input;
     in.*field = 0;
+    if (!game.world.hooks.pump_messages) {
+        std::fprintf(stderr,
+                     "%s: no input can arrive here (no window and no input script), so the wait ends "
+                     "at once\n",
+                     name);
+        return;
+    }
     const bool bounded = game.world.max_steps >= 0;
     for (int64_t waited = 0; !bounded || waited < kBoundedWaitLimit; waited += kWaitSleep) {
         Pump(game);
@@ -134,10 +145,10 @@ void WaitFor(Game& game, int32_t InputState::*field) {
     }
 }
 void F_keyboard_wait(CallContext& ctx, int, const RValue*, RValue&) {
-    WaitFor(ctx.game, &InputState::keyboard_lastkey);
+    WaitFor(ctx.game, &InputState::keyboard_lastkey, "keyboard_wait");
 }
 void F_mouse_wait(CallContext& ctx, int, const RValue*, RValue&) {
-    WaitFor(ctx.game, &InputState::mouse_lastbutton);
+    WaitFor(ctx.game, &InputState::mouse_lastbutton, "mouse_wait");
 }
 
 // Joystick 2 is asked for id 2, joystick 1 for every other id.

@@ -157,10 +157,19 @@ bool Write(Frame& f, const Target& t, const RValue& v);
 int EvalCall(Frame& f, const ExecNode& n, RValue& out);
 // The call of function, script or extension `ind` once its argc arguments are in the window.
 int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, RValue& out);
-// An array index value checked and rounded, or the error at pos.
-int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i);
+// An array index value checked and rounded, or the error at pos. With any_sign a negative index
+// is no error (the argument slots, see TakesNegativeIndex).
+int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i, bool any_sign = false);
 // An owner value checked and rounded, or the error at pos.
 int CheckOwner(Frame& f, int32_t pos, const RValue& v, int32_t& owner);
+
+// The argument slots take an index outside 0 .. 15 as slot 0, a negative one too, where every
+// other array refuses a negative index. Through the global or local lists `argument` is an
+// ordinary variable and keeps the ordinary rule.
+[[gnu::always_inline]] inline bool TakesNegativeIndex(const Frame& f, int32_t owner, int32_t ind) {
+    return ind == f.rt.argument_array_index && owner != kOwnerGlobal && owner != kOwnerLocal &&
+           !(owner == kOwnerNone && f.rt.globals.IsDeclared(ind));
+}
 
 // A user variable of self without an owner, not declared global (which a globalvar statement
 // may do at any time, so it is checked each time).

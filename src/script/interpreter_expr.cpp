@@ -255,16 +255,17 @@ int ResolveIndexed(Frame& f, const ExecNode& n, Target& t) {
             p = &v;
         }
         int64_t i = 0;
-        if (CheckIndex(f, n.position, *p, i) != kOk) return kError;
+        const bool any_sign = n.items.size() == 2 && TakesNegativeIndex(f, t.owner, t.ind);
+        if (CheckIndex(f, n.position, *p, i, any_sign) != kOk) return kError;
         t.arr = t.arr * kArrayDim + i;
     }
     return kOk;
 }
 
-int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i) {
+int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i, bool any_sign) {
     if (!v.isReal()) return f.ErrorAt(pos, "Wrong type of array index");
     i = Real_Round(v.val);
-    if (i < 0) return f.ErrorAt(pos, "Negative array index");
+    if (i < 0 && !any_sign) return f.ErrorAt(pos, "Negative array index");
     if (i >= kArrayDim) return f.ErrorAt(pos, "Array index >= 32000");
     return kOk;
 }

@@ -204,7 +204,15 @@ class Compiler {
         }
         if (t.items.size() >= 2) {
             Expr(t.items[1]);
-            WithOperand(Emit(TakeOperand(), t.position), kIndex);
+            Ins& index = Emit(TakeOperand(), t.position);
+            WithOperand(index, kIndex);
+            if (t.items.size() == 2 && t.ind == rt_.argument_array_index) {
+                // The argument slots may take a negative index: d names the array, y says the
+                // owner is on the stack below the index, c holds it otherwise.
+                index.d = t.ind;
+                index.y = (flags & kDynamicOwner) ? 1 : 0;
+                index.c = owner;
+            }
             flags |= kHasIndex;
             ++pushed;
         }

@@ -577,7 +577,11 @@ L_Index: {
         sp[-1].val = static_cast<double>(i);
         NEXT();
     }
-    if (exec::CheckIndex(f, pc->pos, sp[-1], i) != kOk) FAIL();
+    // d: the argument array, whose slots also take a negative index (the owner in c, or below the
+    // index when computed).
+    const bool any_sign =
+        pc->d && exec::TakesNegativeIndex(f, pc->y ? static_cast<int32_t>(sp[-2].val) : pc->c, pc->d);
+    if (exec::CheckIndex(f, pc->pos, sp[-1], i, any_sign) != kOk) FAIL();
     sp[-1].setReal(static_cast<double>(i));
     NEXT();
 }

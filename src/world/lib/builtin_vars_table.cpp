@@ -69,6 +69,10 @@ size_t Entry(int64_t arr, int32_t count) {
         SET(NEED_ROOM; g.world.room->r_view[Entry(a, kRoomViews)].field = conv(v))
 #define WORLD_REAL(field) GET(o.setReal(g.world.field)), SET(g.world.field = Num(v))
 #define WORLD_INT(field) GET(o.setReal(g.world.field)), SET(g.world.field = Int(v))
+// Integer world fields that take only values in lo .. hi; other writes are ignored
+#define WORLD_INT_IN(field, lo, hi) \
+    GET(o.setReal(g.world.field)),  \
+        SET(const int32_t n = Int(v); if (n >= (lo) && n <= (hi)) g.world.field = n)
 #define READ(expr) GET(o.setReal(expr)), nullptr
 // What the window caption shows of the score, lives and health, as the game set it
 #define CAPTION(field) GET(o = g.world.caption_display.field), SET(g.world.caption_display.field = v)
@@ -325,10 +329,11 @@ constexpr Row kGlobalRows[] = {
     // Input
     {"mouse_x", R, ONE, READ(g.world.input.mouse_x)},
     {"mouse_y", R, ONE, READ(g.world.input.mouse_y)},
-    {"mouse_button", RW, ONE, WORLD_INT(input.mouse_button)},
-    {"mouse_lastbutton", RW, ONE, WORLD_INT(input.mouse_lastbutton)},
-    {"keyboard_key", RW, ONE, WORLD_INT(input.keyboard_key)},
-    {"keyboard_lastkey", RW, ONE, WORLD_INT(input.keyboard_lastkey)},
+    // Keys are the codes 0 .. 255 and buttons 1 .. 3; other values are not stored
+    {"mouse_button", RW, ONE, WORLD_INT_IN(input.mouse_button, 1, 3)},
+    {"mouse_lastbutton", RW, ONE, WORLD_INT_IN(input.mouse_lastbutton, 1, 3)},
+    {"keyboard_key", RW, ONE, WORLD_INT_IN(input.keyboard_key, 0, 255)},
+    {"keyboard_lastkey", RW, ONE, WORLD_INT_IN(input.keyboard_lastkey, 0, 255)},
     {"keyboard_lastchar", RW, ONE, GET(o.setString(g.world.input.keyboard_lastchar)),
      SET(g.world.input.keyboard_lastchar = v.str())},
     {"keyboard_string", RW, ONE, GET(o.setString(g.world.input.keyboard_string)),

@@ -570,6 +570,39 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
     }
 }
 
+// argument[i] takes any i outside 0 .. 15 as slot 0, a negative one too, for reading and writing
+// and on every engine; every other array still refuses a negative index.
+TEST(ArgumentArray, IndicesOutsideTheSlotsAreSlotZeroOnEveryEngine) {
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"neg", "argument[-1] = argument1; return argument0"},
+        {"wide", "argument[16] = 5; i = -2.7; return string(argument[i]) + string(argument[-1])"},
+        {"none", "return argument[-1]"},
+    };
+    struct Expected {
+        const char* code;
+        const char* output;  // everything printed and shown, then "=" and the status
+    };
+    const Expected cases[] = {
+        {"show_debug_message(neg(1, 7))", "7|=0"},
+        {"show_debug_message(wide(1))", "55|=0"},
+        // Under the argument check a negative index is never beyond the supplied arguments.
+        {"show_debug_message(none())", "0|=0"},
+        {"i = -1; argument[i] = \"s\"; show_debug_message(argument[i] + argument0)", "ss|=0"},
+        {"self.argument[-1] = 9; show_debug_message(argument0)", "9|=0"},
+    };
+    for (const Engine engine : {Engine::kMachine, Engine::kTree, Engine::kReference}) {
+        for (const Expected& c : cases) {
+            EXPECT_EQ(RunFresh(scripts, c.code, engine), c.output) << c.code << " on engine " << int(engine);
+        }
+        for (const char* code : {"a[-1] = 0", "a[0] = 1; x = a[-1]", "global.argument[-1] = 0",
+                                 "g = global; g.argument[-1] = 0", "x = argument[0, -1]"}) {
+            const std::string out = RunFresh(scripts, code, engine);
+            EXPECT_NE(out.find("Negative array index"), std::string::npos)
+                << code << " on engine " << int(engine);
+        }
+    }
+}
+
 // Programs from the machine's differential fuzzer (scripts/fuzz-vm.py), kept as seeds: kinds
 // mixed on purpose, locals, with over nobody and global, switch labels that are calls.
 TEST(Machine, AgreesWithTheReferenceOnGeneratedPrograms) {

@@ -110,6 +110,29 @@ TEST(BuiltinVars, RoomSpeedRefusesNonPositive) {
     EXPECT_EQ(w.g.world.room->r_speed, 60);
 }
 
+TEST(BuiltinVars, KeyAndButtonWritesOutsideTheirRangeAreIgnored) {
+    struct Case {
+        const char* name;
+        double value;
+        double expected;  // what reads back after the variable held 2
+    };
+    const Case cases[] = {
+        {"keyboard_lastkey", 0, 0},   {"keyboard_lastkey", 255, 255}, {"keyboard_lastkey", 65.4, 65},
+        {"keyboard_lastkey", 256, 2}, {"keyboard_lastkey", 300, 2},   {"keyboard_lastkey", -1, 2},
+        {"keyboard_key", 0, 0},       {"keyboard_key", 255, 255},     {"keyboard_key", 256, 2},
+        {"keyboard_key", -1, 2},      {"mouse_lastbutton", 1, 1},     {"mouse_lastbutton", 3, 3},
+        {"mouse_lastbutton", 0, 2},   {"mouse_lastbutton", -1, 2},    {"mouse_lastbutton", 4, 2},
+        {"mouse_lastbutton", 7, 2},   {"mouse_button", 1, 1},         {"mouse_button", 3, 3},
+        {"mouse_button", 0, 2},       {"mouse_button", -1, 2},        {"mouse_button", 4, 2},
+    };
+    for (const Case& c : cases) {
+        VarWorld w;
+        w.Set(c.name, 2);
+        w.Set(c.name, c.value);
+        EXPECT_EQ(w.Get(c.name).val, c.expected) << c.name << " = " << c.value;
+    }
+}
+
 TEST(BuiltinVars, LosingTheLastLifePerformsTheEvent) {
     VarWorld w;
     int events = 0;

@@ -171,28 +171,36 @@ SoundSystem& Sound_System(Game& game) {
     return *game.sound;
 }
 
+namespace {
+
+// The engine id of sound index (-1 when the engine cannot load it); none when there is no such
+// sound.
+std::optional<int32_t> EngineId(SoundSystem& sys, int32_t index) {
+    CSound* snd = sys.Get(index);
+    if (!snd) return std::nullopt;
+    return sys.GetSoundId(*snd);
+}
+
+}  // namespace
+
 bool Sound_Play(Game& game, int32_t index, bool loop) {
     SoundSystem& sys = Sound_System(game);
-    CSound* snd = sys.Get(index);
-    if (!snd) return false;
-    if (const int32_t id = sys.GetSoundId(*snd); id >= 0) sys.engine.Play(id, loop);
-    return true;
+    const std::optional<int32_t> id = EngineId(sys, index);
+    if (id && *id >= 0) sys.engine.Play(*id, loop);
+    return id.has_value();
 }
 
 bool Sound_Stop(Game& game, int32_t index) {
     SoundSystem& sys = Sound_System(game);
-    CSound* snd = sys.Get(index);
-    if (!snd) return false;
-    if (const int32_t id = sys.GetSoundId(*snd); id >= 0) sys.engine.Stop(id);
-    return true;
+    const std::optional<int32_t> id = EngineId(sys, index);
+    if (id && *id >= 0) sys.engine.Stop(*id);
+    return id.has_value();
 }
 
 bool Sound_IsPlaying(Game& game, int32_t index) {
     SoundSystem& sys = Sound_System(game);
-    CSound* snd = sys.Get(index);
-    if (!snd) return false;
-    const int32_t id = sys.GetSoundId(*snd);
-    return id >= 0 && sys.engine.IsPlaying(id);
+    const std::optional<int32_t> id = EngineId(sys, index);
+    return id && *id >= 0 && sys.engine.IsPlaying(*id);
 }
 
 bool Sound_PrepareGame(Game& game) {

@@ -44,7 +44,7 @@ inline int32_t Arg_Int32(const RValue& v) {
 // Truncated towards zero instead of rounded, clamped to the 32-bit range (NaN gives 0).
 inline int32_t Arg_Trunc(const RValue& v) {
     const double t = std::trunc(Arg_Real(v));
-    if (!(t == t)) return 0;
+    if (std::isnan(t)) return 0;
     return static_cast<int32_t>(std::clamp(t, double{INT32_MIN}, double{INT32_MAX}));
 }
 

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "script/builtin_vars.h"
 #include "script/errors.h"
+#include "script/lib/args.h"
 #include "world/events.h"
 #include "world/run.h"
 
@@ -21,11 +22,8 @@ namespace {
 using G = Game;
 using I = CInstance;
 
-double Num(const RValue& v) {
-    return v.isReal() ? v.val : 0.0;
-}
 int32_t Int(const RValue& v) {
-    return Real_RoundInt(Num(v));
+    return Real_RoundInt(Arg_Real(v));
 }
 bool Flag(const RValue& v) {
     return Int(v) > 0.5;
@@ -54,8 +52,8 @@ size_t Entry(int64_t arr, int32_t count) {
 
 // Each of these gives a getter and a setter (null for read-only variables).
 // Instance fields
-#define INST_REAL(field) GET(NEED_INST; o.setReal(i->field)), SET(NEED_INST; i->field = Num(v))
-#define INST_SETTER(field, setter) GET(NEED_INST; o.setReal(i->field)), SET(NEED_INST; i->setter(Num(v)))
+#define INST_REAL(field) GET(NEED_INST; o.setReal(i->field)), SET(NEED_INST; i->field = Arg_Real(v))
+#define INST_SETTER(field, setter) GET(NEED_INST; o.setReal(i->field)), SET(NEED_INST; i->setter(Arg_Real(v)))
 #define INST_INT(field) GET(NEED_INST; o.setReal(i->field)), SET(NEED_INST; i->field = Int(v))
 #define INST_FLAG(field) GET(NEED_INST; o.setReal(i->field ? 1 : 0)), SET(NEED_INST; i->field = Flag(v))
 #define INST_READ(expr) GET(NEED_INST; o.setReal(expr)), nullptr
@@ -67,7 +65,7 @@ size_t Entry(int64_t arr, int32_t count) {
 #define VIEW(field, conv)                                                        \
     GET(NEED_ROOM; o.setReal(g.world.room->r_view[Entry(a, kRoomViews)].field)), \
         SET(NEED_ROOM; g.world.room->r_view[Entry(a, kRoomViews)].field = conv(v))
-#define WORLD_REAL(field) GET(o.setReal(g.world.field)), SET(g.world.field = Num(v))
+#define WORLD_REAL(field) GET(o.setReal(g.world.field)), SET(g.world.field = Arg_Real(v))
 #define WORLD_INT(field) GET(o.setReal(g.world.field)), SET(g.world.field = Int(v))
 // Integer world fields that take only values in lo .. hi; other writes are ignored
 #define WORLD_INT_IN(field, lo, hi) \
@@ -156,8 +154,8 @@ struct Row {
 constexpr bool R = false, RW = true, ARR = true, ONE = false;
 
 constexpr Row kInstanceRows[] = {
-    {"x", RW, ONE, GET(NEED_INST; o.setReal(i->i_x)), SET(NEED_INST; i->SetPosition(Num(v), i->i_y))},
-    {"y", RW, ONE, GET(NEED_INST; o.setReal(i->i_y)), SET(NEED_INST; i->SetPosition(i->i_x, Num(v)))},
+    {"x", RW, ONE, GET(NEED_INST; o.setReal(i->i_x)), SET(NEED_INST; i->SetPosition(Arg_Real(v), i->i_y))},
+    {"y", RW, ONE, GET(NEED_INST; o.setReal(i->i_y)), SET(NEED_INST; i->SetPosition(i->i_x, Arg_Real(v)))},
     {"xprevious", RW, ONE, INST_REAL(i_xprevious)},
     {"yprevious", RW, ONE, INST_REAL(i_yprevious)},
     {"xstart", RW, ONE, INST_REAL(i_xstart)},
@@ -187,8 +185,8 @@ constexpr Row kInstanceRows[] = {
     // -1 while animating; a subimage number shows that subimage still.
     {"image_single", RW, ONE, GET(NEED_INST; o.setReal(i->i_imagespeed == 0 ? i->i_imageindex : -1)),
      SET(
-         NEED_INST; if (Num(v) < 0) { i->i_imagespeed = 1; } else {
-             i->i_imageindex = Num(v);
+         NEED_INST; if (Arg_Real(v) < 0) { i->i_imagespeed = 1; } else {
+             i->i_imageindex = Arg_Real(v);
              i->i_imagespeed = 0;
          })},
     {"image_number", R, ONE, INST_READ(i->ImageNumber())},
@@ -258,9 +256,9 @@ constexpr Row kGlobalRows[] = {
     // Score, lives and health
     {"score", RW, ONE, WORLD_REAL(score)},
     {"lives", RW, ONE, GET(o.setReal(g.world.lives)),
-     SET(SetWithEvent(g, g.world.lives, Num(v), ev_no_more_lives))},
+     SET(SetWithEvent(g, g.world.lives, Arg_Real(v), ev_no_more_lives))},
     {"health", RW, ONE, GET(o.setReal(g.world.health)),
-     SET(SetWithEvent(g, g.world.health, Num(v), ev_no_more_health))},
+     SET(SetWithEvent(g, g.world.health, Arg_Real(v), ev_no_more_health))},
     // Game and files
     {"game_id", R, ONE, READ(g.data.gameId)},
     {"working_directory", R, ONE,
@@ -295,18 +293,18 @@ constexpr Row kGlobalRows[] = {
     {"background_visible", RW, ARR, BACK(visible, Flag)},
     {"background_foreground", RW, ARR, BACK(foreground, Flag)},
     {"background_index", RW, ARR, BACK(index, Int)},
-    {"background_x", RW, ARR, BACK(x, Num)},
-    {"background_y", RW, ARR, BACK(y, Num)},
+    {"background_x", RW, ARR, BACK(x, Arg_Real)},
+    {"background_y", RW, ARR, BACK(y, Arg_Real)},
     {"background_width", R, ARR, PLAIN_READ},
     {"background_height", R, ARR, PLAIN_READ},
     {"background_htiled", RW, ARR, BACK(htiled, Flag)},
     {"background_vtiled", RW, ARR, BACK(vtiled, Flag)},
-    {"background_xscale", RW, ARR, BACK(xscale, Num)},
-    {"background_yscale", RW, ARR, BACK(yscale, Num)},
-    {"background_hspeed", RW, ARR, BACK(hspeed, Num)},
-    {"background_vspeed", RW, ARR, BACK(vspeed, Num)},
+    {"background_xscale", RW, ARR, BACK(xscale, Arg_Real)},
+    {"background_yscale", RW, ARR, BACK(yscale, Arg_Real)},
+    {"background_hspeed", RW, ARR, BACK(hspeed, Arg_Real)},
+    {"background_vspeed", RW, ARR, BACK(vspeed, Arg_Real)},
     {"background_blend", RW, ARR, BACK(blend, Int)},
-    {"background_alpha", RW, ARR, BACK(alpha, Num)},
+    {"background_alpha", RW, ARR, BACK(alpha, Arg_Real)},
     // Views
     {"view_enabled", RW, ONE, GET(NEED_ROOM; o.setReal(FlagOf(g.world.room->r_enableviews))),
      SET(NEED_ROOM; g.world.room->r_enableviews = Flag(v))},
@@ -320,7 +318,7 @@ constexpr Row kGlobalRows[] = {
     {"view_yport", RW, ARR, VIEW(yport, Int)},
     {"view_wport", RW, ARR, VIEW(wport, Int)},
     {"view_hport", RW, ARR, VIEW(hport, Int)},
-    {"view_angle", RW, ARR, VIEW(angle, Num)},
+    {"view_angle", RW, ARR, VIEW(angle, Arg_Real)},
     {"view_hborder", RW, ARR, VIEW(hborder, Int)},
     {"view_vborder", RW, ARR, VIEW(vborder, Int)},
     {"view_hspeed", RW, ARR, VIEW(hspeed, Int)},

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libopenal-dev libsndfile1-dev libmpg123-dev libvorbis-dev
   libfluidsynth-dev timgm6mb-soundfont
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
-  zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libglm-dev libstb-dev
   libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4 xvfb xauth

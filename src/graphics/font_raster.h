@@ -21,6 +21,10 @@ struct RasterGlyph {
     std::vector<uint8_t> levels;       // bbw·bbh coverage levels 0..64, rows top first
 };
 
+// The faces that stand in for a face name, best first: the metric-compatible faces for the
+// platform's common faces, otherwise the name itself and then the default face's stand-ins.
+std::vector<std::string_view> Font_FaceCandidates(std::string_view name);
+
 class FontRasterizer {
   public:
     FontRasterizer();
@@ -28,8 +32,9 @@ class FontRasterizer {
     FontRasterizer(const FontRasterizer&) = delete;
     FontRasterizer& operator=(const FontRasterizer&) = delete;
 
-    // The installed face that best matches the name and style, at pixels per em. False when no
-    // face could be opened (no fonts installed, or the library failed).
+    // The face for the name and style (the first of Font_FaceCandidates installed, else
+    // fontconfig's best match), at pixels per em. False when no face could be opened (no fonts
+    // installed, or the library failed).
     bool Open(std::string_view name, int32_t pixels, bool bold, bool italic);
     const RasterMetrics& Metrics() const { return metrics_; }
     // The glyph of a character (the face's missing-glyph shape when it has none). False when the

@@ -43,7 +43,8 @@ struct FaceMapping {
     std::array<std::string_view, 2> faces;
 };
 constexpr std::string_view kSans = "Liberation Sans", kSerif = "Liberation Serif", kMono = "Liberation Mono";
-constexpr std::string_view kDejaSans = "DejaVu Sans", kDejaSerif = "DejaVu Serif", kDejaMono = "DejaVu Sans Mono";
+constexpr std::string_view kDejaSans = "DejaVu Sans", kDejaSerif = "DejaVu Serif",
+                           kDejaMono = "DejaVu Sans Mono";
 constexpr FaceMapping kFaceMap[] = {
     {"Arial", {kSans, kDejaSans}},
     {"Helvetica", {kSans, kDejaSans}},
@@ -67,7 +68,8 @@ constexpr FaceMapping kFaceMap[] = {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 

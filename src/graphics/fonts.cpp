@@ -148,6 +148,7 @@ void Font_ForgetTextures(Graphics& g) {
     for (int32_t i = 0; i < g.fonts->list.Count(); ++i)
         if (CFont* f = g.fonts->list.Data(i)) f->s_tex = -1;
     if (g.fonts->defaultFont) g.fonts->defaultFont->s_tex = -1;
+    g.fonts->systemTextures.clear();
 }
 
 CFont& Text_DefaultFont(Graphics& g) {

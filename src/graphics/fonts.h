@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "graphics/font.h"
 #include "world/named_list.h"
@@ -18,6 +19,8 @@ struct Graphics;
 struct FontState {
     NamedList<CFont> list;
     std::unique_ptr<CFont> defaultFont;
+    // The atlas textures of the runtime's own faces (graphics/system_fonts.h), by their serial.
+    std::unordered_map<uint64_t, int32_t> systemTextures;
 };
 
 FontState& Fonts_Of(Graphics& g);

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
+#include "graphics/system_fonts.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "stream/png.h"
@@ -21,7 +22,7 @@ constexpr int64_t kFrameUs = 16000;  // the dialogs repaint about 60 times a sec
 
 class RendererCanvas : public UiCanvas {
   public:
-    explicit RendererCanvas(Renderer& r) : r_(r) {}
+    explicit RendererCanvas(Graphics& g) : g_(g), r_(*g.renderer) {}
 
     void Fill(UiRect rc, int32_t color, double alpha) override {
         if (rc.w <= 0 || rc.h <= 0) return;
@@ -43,12 +44,50 @@ class RendererCanvas : public UiCanvas {
         r_.DrawQuad(texture, q);
     }
 
+    void Text(const SystemFont& face, int32_t x, int32_t y, std::string_view bytes, int32_t color, double alpha,
+              UiRect clip) override {
+        const CFont& f = face.font;
+        const int32_t tex = Font_SystemTexture(g_, face);
+        const RTexture* t = tex >= 0 ? r_.Texture(tex) : nullptr;
+        if (!t || t->wt <= 0 || t->ht <= 0) return;
+        const uint32_t c = Device(color, alpha);
+        int64_t pen = x;
+        for (char ch : bytes) {
+            const auto b = static_cast<uint8_t>(ch);
+            if (f.InRange(b)) {
+                const auto k = static_cast<size_t>(b);
+                Glyph(*t, tex, {static_cast<int32_t>(pen) + f.s_offset[k], y, f.s_w[k], f.s_h[k]},
+                      f.s_x[k], f.s_y[k], clip, c);
+            }
+            pen += f.Advance(b);
+            if (pen >= static_cast<int64_t>(clip.x) + clip.w) break;
+        }
+    }
+
   private:
+    // The part of a glyph cell (atlas position sx, sy) that lies inside the clip.
+    void Glyph(const RTexture& t, int32_t tex, UiRect cell, int32_t sx, int32_t sy, UiRect clip, uint32_t c) {
+        const int32_t left = std::max(cell.x, clip.x), top = std::max(cell.y, clip.y);
+        const int32_t right = std::min(cell.x + cell.w, clip.x + clip.w);
+        const int32_t bottom = std::min(cell.y + cell.h, clip.y + clip.h);
+        if (right <= left || bottom <= top) return;
+        const float u0 = static_cast<float>(sx + left - cell.x) / static_cast<float>(t.wt);
+        const float v0 = static_cast<float>(sy + top - cell.y) / static_cast<float>(t.ht);
+        const float u1 = static_cast<float>(sx + right - cell.x) / static_cast<float>(t.wt);
+        const float v1 = static_cast<float>(sy + bottom - cell.y) / static_cast<float>(t.ht);
+        const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
+        const auto x1 = static_cast<float>(right), y1 = static_cast<float>(bottom);
+        const TexVertex q[4] = {
+            {x0, y0, 0, c, u0, v0}, {x1, y0, 0, c, u1, v0}, {x1, y1, 0, c, u1, v1}, {x0, y1, 0, c, u0, v1}};
+        r_.DrawQuad(tex, q);
+    }
+
     static uint32_t Device(int32_t bgr, double alpha) {
         const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
         const uint32_t b = static_cast<uint32_t>(bgr);
         return (a << 24) | ((b & 0xFF) << 16) | (b & 0xFF00) | ((b >> 16) & 0xFF);
     }
+    Graphics& g_;
     Renderer& r_;
 };
 
@@ -58,7 +97,7 @@ void PaintFrame(Graphics& g, int32_t cw, int32_t ch, const UiWidget* widget) {
     g.renderer->PresentToWindow(cw, ch, dst, g.window.color, g.renderer->Interpolation());
     if (!widget) return;
     g.renderer->BeginWindowOverlay(cw, ch);
-    RendererCanvas canvas(*g.renderer);
+    RendererCanvas canvas(g);
     widget->Paint(canvas);
     g.renderer->EndWindowOverlay();
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
-#include "ui/tinyfont.h"
+#include "graphics/system_fonts.h"
 
 namespace brindle {
 
@@ -14,40 +14,36 @@ using platform::Event;
 using platform::EventKind;
 namespace vk = platform::vk;
 
+// Windows of the runtime's own use the platform's usual face (drawn with its stand-in).
+constexpr std::string_view kStandardFace = "Arial";
+
 // ---- text
 
-UiFace UiFace::ForSize(int32_t size, int32_t style) {
-    UiFace f;
-    f.scale = std::clamp(static_cast<int32_t>(std::lround(size / 5.0)), 1, 8);
-    f.bold = (style & 1) != 0;
-    return f;
+UiFace UiFace::For(std::string_view name, int32_t size, int32_t style, int32_t charset) {
+    return UiFace{Font_System(name, size, (style & 1) != 0, (style & 2) != 0, charset)};
 }
 
-int32_t UiFace::Advance() const {
-    return (kTinyFontW + 1) * scale + (bold ? 1 : 0);
+UiFace UiFace::For(const DialogFont& f) {
+    return For(f.name, f.size, f.style, f.charset);
+}
+
+UiFace UiFace::Standard(bool bold) {
+    return For(kStandardFace, 10, bold ? 1 : 0);
 }
 
 int32_t UiFace::Height() const {
-    return kTinyFontH * scale;
+    return std::max(face->font.TextHeight(), 1);
 }
 
 int32_t UiFace::LineHeight() const {
-    return (kTinyFontH + 3) * scale;
+    return Height();
+}
+
+int32_t UiFace::DigitWidth() const {
+    return face->font.TextWidth("0");
 }
 
 namespace {
-
-// Characters of a UTF-8 line: the built-in font draws bytes below 128; every other character
-// takes one blank cell.
-std::string Cells(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else if ((c & 0xC0) != 0x80) out += ' ';
-    }
-    return out;
-}
 
 void PopUtf8(std::string& s) {
     while (!s.empty()) {
@@ -74,7 +70,7 @@ constexpr int32_t kTitleH = 20;
 void TitleBar(UiCanvas& c, UiRect win, const std::string& caption, double alpha) {
     const UiRect bar{win.x, win.y - kTitleH, win.w, kTitleH};
     c.Fill(bar, 0x6A2408, alpha);
-    const UiFace f = UiFace::ForSize(10, 1);
+    const UiFace f = UiFace::Standard(true);
     UiText_Draw(c, f, bar.x + 6, bar.y + (kTitleH - f.Height()) / 2, caption, 0xFFFFFF, alpha, bar);
 }
 
@@ -101,52 +97,65 @@ void UiText_PopChar(std::string& s) {
 }
 
 int32_t UiText_Width(const UiFace& f, std::string_view line) {
-    const std::string cells = Cells(line);
-    if (cells.empty()) return 0;
-    return static_cast<int32_t>(cells.size()) * f.Advance() - f.scale;
+    return f.face->font.TextWidth(line);
 }
 
 void UiText_Draw(UiCanvas& c, const UiFace& f, int32_t x, int32_t y, std::string_view line, int32_t color,
                  double alpha, UiRect clip) {
-    if (y + f.Height() <= clip.y || y >= clip.y + clip.h) return;
-    const std::string cells = Cells(line);
-    const int32_t adv = f.Advance();
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const int32_t cx = x + static_cast<int32_t>(i) * adv;
-        if (cx >= clip.x + clip.w) break;
-        if (cx + adv <= clip.x) continue;
-        for (const platform::Rect& r : TinyFont_Rects(std::string_view(&cells[i], 1), cx, y, f.scale, adv)) {
-            const int32_t left = std::max(r.x, clip.x), top = std::max(r.y, clip.y);
-            const int32_t right = std::min(r.x + r.w + (f.bold ? 1 : 0), clip.x + clip.w);
-            const int32_t bottom = std::min(r.y + r.h, clip.y + clip.h);
-            if (right > left && bottom > top) c.Fill({left, top, right - left, bottom - top}, color, alpha);
+    if (line.empty() || y + f.Height() <= clip.y || y >= clip.y + clip.h) return;
+    c.Text(*f.face, x, y, f.face->font.Convert(line), color, alpha, clip);
+}
+
+namespace {
+
+size_t Utf8Length(unsigned char lead) {
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// One paragraph wrapped to width: cut after the last space that fits, or inside a word that is
+// wider than the line by itself (at least one character a line).
+void WrapParagraph(const CFont& font, std::string_view para, int32_t width, size_t maxLines,
+                   std::vector<std::string>& lines) {
+    if (para.empty()) {
+        lines.emplace_back();
+        return;
+    }
+    size_t p = 0;
+    while (p < para.size() && lines.size() < maxLines) {
+        int64_t w = 0;
+        size_t i = p, lastSpace = std::string_view::npos;
+        while (i < para.size()) {
+            const size_t n = std::min(Utf8Length(static_cast<unsigned char>(para[i])), para.size() - i);
+            w += font.TextWidth(para.substr(i, n));
+            if (w > width) break;
+            if (para[i] == ' ') lastSpace = i;
+            i += n;
         }
+        if (i >= para.size()) {
+            lines.emplace_back(para.substr(p));
+            return;
+        }
+        // A space that does not fit ends the line just as well as an earlier one.
+        if (para[i] == ' ') lastSpace = i;
+        size_t cut = lastSpace != std::string_view::npos && lastSpace > p ? lastSpace : i;
+        if (cut == p) cut = p + std::min(Utf8Length(static_cast<unsigned char>(para[p])), para.size() - p);
+        lines.emplace_back(para.substr(p, cut - p));
+        p = cut;
+        while (p < para.size() && para[p] == ' ') ++p;
     }
 }
 
+}  // namespace
+
 std::vector<std::string> UiText_Wrap(const UiFace& f, std::string_view text, int32_t width, size_t maxLines) {
     std::vector<std::string> lines;
-    const int32_t adv = f.Advance();
-    const size_t perLine = static_cast<size_t>(std::max<int32_t>(1, (width + f.scale) / std::max(adv, 1)));
     size_t start = 0;
     while (lines.size() < maxLines && start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string para = Cells(text.substr(start, end - start));
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        if (para.empty()) lines.emplace_back();
-        size_t p = 0;
-        while (p < para.size() && lines.size() < maxLines) {
-            if (para.size() - p <= perLine) {
-                lines.push_back(para.substr(p));
-                break;
-            }
-            size_t cut = para.rfind(' ', p + perLine);
-            if (cut == std::string::npos || cut <= p) cut = p + perLine;
-            lines.push_back(para.substr(p, cut - p));
-            p = cut;
-            while (p < para.size() && para[p] == ' ') ++p;
-        }
+        std::string_view para = text.substr(start, end - start);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        WrapParagraph(f.face->font, para, width, maxLines, lines);
         if (end == text.size()) break;
         start = end + 1;
     }
@@ -297,9 +306,9 @@ MessageDialog::MessageDialog(const MessageSettings& s, const MessagePictures& p,
       labels_(std::move(buttons)),
       hasInput_(input),
       input_(std::move(inputText)) {
-    textFace_ = UiFace::ForSize(s.textFont.size, s.textFont.style);
-    buttonFace_ = UiFace::ForSize(s.buttonFont.size, s.buttonFont.style);
-    inputFace_ = UiFace::ForSize(s.inputFont.size, s.inputFont.style);
+    textFace_ = UiFace::For(s.textFont);
+    buttonFace_ = UiFace::For(s.buttonFont);
+    inputFace_ = UiFace::For(s.inputFont);
 }
 
 void MessageDialog::Layout(int32_t clientW, int32_t clientH) {
@@ -507,7 +516,7 @@ DialogAnswer MessageDialog::Outcome() const {
 
 // ---- pop-up menus
 
-PopupMenu::PopupMenu(std::string_view items, int32_t x, int32_t y) : face_(UiFace::ForSize(10, 0)), x_(x), y_(y) {
+PopupMenu::PopupMenu(std::string_view items, int32_t x, int32_t y) : face_(UiFace::Standard()), x_(x), y_(y) {
     std::vector<char32_t> used;
     size_t start = 0;
     while (true) {
@@ -584,12 +593,11 @@ void PopupMenu::Paint(UiCanvas& c) const {
         UiText_Draw(c, face_, r.r.x + 14, ty, r.text, hot ? 0xFFFFFF : 0x000000, 1, r.r);
         // The hot key is underlined.
         if (r.hotkey != 0) {
-            const std::string cells = Cells(r.text);
-            for (size_t i = 0; i < cells.size(); ++i) {
-                if (Upper(static_cast<unsigned char>(cells[i])) != r.hotkey) continue;
-                c.Fill({r.r.x + 14 + static_cast<int32_t>(i) * face_.Advance(), ty + face_.Height() + 1,
-                        face_.Advance() - face_.scale, 1},
-                       hot ? 0xFFFFFF : 0x000000, 1);
+            for (size_t i = 0; i < r.text.size(); ++i) {
+                if (Upper(static_cast<unsigned char>(r.text[i])) != r.hotkey) continue;
+                const int32_t left = UiText_Width(face_, std::string_view(r.text).substr(0, i));
+                const int32_t w = UiText_Width(face_, std::string_view(r.text).substr(i, 1));
+                c.Fill({r.r.x + 14 + left, ty + face_.Height(), w, 1}, hot ? 0xFFFFFF : 0x000000, 1);
                 break;
             }
         }
@@ -658,10 +666,14 @@ bool PopupMenu::Answer(const DialogAnswer& a) {
 
 ScoreWindow::ScoreWindow(const HighscoreSettings& s, UiPicture background, std::array<ScoreRow, 10> rows,
                          int32_t newPlace)
-    : s_(s), back_(background), rows_(std::move(rows)), newPlace_(newPlace), face_(UiFace::ForSize(s.fontSize, s.fontStyle)) {}
+    : s_(s),
+      back_(background),
+      rows_(std::move(rows)),
+      newPlace_(newPlace),
+      face_(UiFace::For(s.fontName, s.fontSize, s.fontStyle)) {}
 
 void ScoreWindow::Layout(int32_t clientW, int32_t clientH) {
-    const int32_t w = std::max(360, 40 * face_.Advance() + 40);
+    const int32_t w = std::max(360, 40 * face_.DigitWidth() + 40);
     const int32_t h = 16 + 10 * (face_.LineHeight() + 4) + 16 + face_.LineHeight() + 12;
     const int32_t title = s_.border ? kTitleH : 0;
     win_ = {Centred(clientW, w), Centred(clientH, h + title) + title, w, h};
@@ -682,7 +694,7 @@ void ScoreWindow::Paint(UiCanvas& c) const {
         const std::string rank = std::to_string(i + 1) + ".";
         UiText_Draw(c, face_, win_.x + 16, y, rank, col, 1, inner);
         const std::string name = isNew ? typed_ + "|" : row.name;
-        const int32_t nameX = win_.x + 16 + 4 * face_.Advance();
+        const int32_t nameX = win_.x + 16 + UiText_Width(face_, "10.") + face_.DigitWidth();
         UiText_Draw(c, face_, nameX, y, name, col, 1, inner);
         const std::string score = std::to_string(row.score);
         UiText_Draw(c, face_, win_.x + win_.w - 16 - UiText_Width(face_, score), y, score, col, 1, inner);
@@ -731,7 +743,7 @@ int32_t ColorChooser::Swatch(int32_t i) {
     return (b << 16) | (g << 8) | r;
 }
 
-ColorChooser::ColorChooser(int32_t start) : start_(start), face_(UiFace::ForSize(10, 0)) {
+ColorChooser::ColorChooser(int32_t start) : start_(start), face_(UiFace::Standard()) {
     for (int32_t i = 0; i < kCols * kRows; ++i) {
         if (Swatch(i) == start) sel_ = i;
     }
@@ -829,7 +841,7 @@ bool ColorChooser::Answer(const DialogAnswer& a) {
 // ---- splash and information views
 
 ViewWindow::ViewWindow(const ViewOptions& o, UiPicture picture, std::string text)
-    : o_(o), picture_(picture), text_(std::move(text)), face_(UiFace::ForSize(10, 0)) {}
+    : o_(o), picture_(picture), text_(std::move(text)), face_(UiFace::Standard()) {}
 
 void ViewWindow::Layout(int32_t clientW, int32_t clientH) {
     area_ = o_.area.w > 0 ? o_.area : UiRect{0, 0, clientW, clientH};

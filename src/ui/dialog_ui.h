@@ -6,6 +6,7 @@
 // renderer (functions/dialog_paint.h), and a headless run gives it a scripted answer instead.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ struct UiRect {
     bool operator==(const UiRect&) const = default;
 };
 
+struct SystemFont;
+
 // What widgets draw on: the game window's client area, colours 0xBBGGRR.
 class UiCanvas {
   public:
@@ -28,6 +31,10 @@ class UiCanvas {
     virtual void Fill(UiRect r, int32_t color, double alpha) = 0;
     // A picture (a texture of the renderer) stretched over dst; -1 draws nothing.
     virtual void Picture(int32_t texture, UiRect dst, double alpha) = 0;
+    // One line of text (bytes of the face's code page) with the top of its cells at y and its pen
+    // starting at x; only what lies inside clip is drawn.
+    virtual void Text(const SystemFont& face, int32_t x, int32_t y, std::string_view bytes, int32_t color,
+                      double alpha, UiRect clip) = 0;
 };
 
 // A picture a widget can show: a texture and its size.
@@ -36,22 +43,25 @@ struct UiPicture {
     int32_t w = 0, h = 0;
 };
 
-// The text face of the dialogs: the runtime's small built-in bitmap font, scaled to the size
-// asked for; bold draws each stroke twice. Game fonts can later stand behind the same calls.
+// The text face of a window: an installed face rasterised as `font_add` does, shared by every
+// window that asks for the same one. Text keeps its case and takes the face's own widths.
 struct UiFace {
-    int32_t scale = 2;
-    bool bold = false;
-    static UiFace ForSize(int32_t size, int32_t style);
-    int32_t Advance() const;
-    int32_t Height() const;      // of the letters
+    std::shared_ptr<const SystemFont> face;
+    // A face by name, size in points and style (1 bold, 2 italic, 3 both).
+    static UiFace For(std::string_view name, int32_t size, int32_t style, int32_t charset = 1);
+    static UiFace For(const DialogFont& f);
+    // The face of the runtime's own menus and choosers.
+    static UiFace Standard(bool bold = false);
+    int32_t Height() const;      // of a line's cells
     int32_t LineHeight() const;  // from one line to the next
+    int32_t DigitWidth() const;  // of the digit 0: columns of tables
 };
 
 int32_t UiText_Width(const UiFace& f, std::string_view line);
 void UiText_Draw(UiCanvas& c, const UiFace& f, int32_t x, int32_t y, std::string_view line, int32_t color,
                  double alpha, UiRect clip);
-// Lines of text broken at "\n" and wrapped at word boundaries to width (a word longer than the
-// line is cut); at most maxLines lines are made.
+// Lines of text broken at "\n" and wrapped at spaces to width (a word longer than the line is
+// cut); at most maxLines lines are made.
 std::vector<std::string> UiText_Wrap(const UiFace& f, std::string_view text, int32_t width, size_t maxLines);
 
 // A 1-pixel frame around r; a title bar with a caption just above a window's rectangle.

@@ -61,7 +61,7 @@ FileChooser::FileChooser(std::string title, std::string folder, std::string prop
       name_(std::move(proposed)),
       patterns_(std::move(patterns)),
       folders_(folders),
-      face_(UiFace::ForSize(10, 0)) {
+      face_(UiFace::Standard()) {
     Load();
 }
 

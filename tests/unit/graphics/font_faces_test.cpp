@@ -49,11 +49,13 @@ TEST(FontFaces, TheTraceNamesTheFileAndAnyFallback) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Font \"Arial\": stand-in Liberation Sans (/usr/share/fonts/truetype/liberation2/"
-                              "LiberationSans-Regular.ttf)"),
-              std::string::npos)
+    EXPECT_NE(
+        text.str().find("Font \"Arial\": stand-in Liberation Sans (/usr/share/fonts/truetype/liberation2/"
+                        "LiberationSans-Regular.ttf)"),
+        std::string::npos)
         << text.str();
-    EXPECT_NE(text.str().find("Font \"Nonexistent Face\": fallback Liberation Sans ("), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Font \"Nonexistent Face\": fallback Liberation Sans ("), std::string::npos)
+        << text.str();
     std::filesystem::remove(path);
 }
 

@@ -130,7 +130,7 @@ MessageDialog Message(std::array<std::string, 3> buttons, std::string text = "Go
 TEST(MessageDialog, LayoutOfTheBuiltInPictures) {
     MessageDialog d = Message({"", "OK", ""}, "one line");
     const UiRect w = d.Window();
-    const int32_t lineH = UiFace::ForSize(10, 0).LineHeight();
+    const int32_t lineH = UiFace::For(MessageSettings{}.textFont).LineHeight();
     EXPECT_EQ(w.w, 348);
     EXPECT_EQ(w.h, lineH + 25 + 48);
     EXPECT_EQ(w.x, (640 - 348) / 2);

@@ -69,4 +69,46 @@ int32_t Font_SystemTexture(Graphics& g, const SystemFont& f) {
     return tex;
 }
 
+namespace {
+
+// The coverage of glyph k with its cell's left edge at x, kept where it is the larger.
+void Blit(const CFont& f, size_t k, int64_t left, int32_t w, int32_t h, std::vector<uint8_t>& alpha) {
+    for (int32_t cy = 0; cy < std::min(f.s_h[k], h); ++cy) {
+        for (int32_t cx = 0; cx < f.s_w[k]; ++cx) {
+            const int64_t x = left + cx, ax = int64_t{f.s_x[k]} + cx, ay = int64_t{f.s_y[k]} + cy;
+            if (x < 0 || x >= w || ax < 0 || ax >= f.s_bw || ay < 0 || ay >= f.s_bh) continue;
+            const auto src = static_cast<size_t>(ay * f.s_bw + ax);
+            if (src >= f.s_bytes.size()) continue;
+            uint8_t& a = alpha[static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            a = std::max(a, f.s_bytes[src]);
+        }
+    }
+}
+
+}  // namespace
+
+TextImage Font_TextImage(const CFont& f, std::string_view utf8, uint32_t rgb) {
+    TextImage img;
+    const std::string bytes = f.Convert(utf8);
+    const int64_t width = std::min<int64_t>(f.TextWidthBytes(bytes), kTextImageMaxW);
+    if (f.IsSpriteFont() || width <= 0 || f.TextHeight() <= 0) return img;
+    img.w = static_cast<int32_t>(width);
+    img.h = f.TextHeight();
+    std::vector<uint8_t> alpha(static_cast<size_t>(img.w) * static_cast<size_t>(img.h), 0);
+    int64_t pen = 0;
+    for (char ch : bytes) {
+        const auto b = static_cast<uint8_t>(ch);
+        if (f.InRange(b)) Blit(f, b, pen + f.s_offset[b], img.w, img.h, alpha);
+        pen += f.Advance(b);
+    }
+    img.rgba.resize(alpha.size() * 4);
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        img.rgba[4 * i] = static_cast<uint8_t>(rgb >> 16);
+        img.rgba[4 * i + 1] = static_cast<uint8_t>(rgb >> 8);
+        img.rgba[4 * i + 2] = static_cast<uint8_t>(rgb);
+        img.rgba[4 * i + 3] = alpha[i];
+    }
+    return img;
+}
+
 }  // namespace brindle

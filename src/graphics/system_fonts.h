@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "graphics/font.h"
 
@@ -23,5 +24,15 @@ std::shared_ptr<const SystemFont> Font_System(std::string_view name, int32_t siz
                                               int32_t charset = 1);
 // Its atlas texture in the game's renderer, made on first use; -1 without a renderer.
 int32_t Font_SystemTexture(Graphics& g, const SystemFont& f);
+
+// One line of text as a picture of its own (for windows drawn without the renderer): as wide as
+// the text's advances (at most kTextImageMaxW) and one line high, the glyphs in the colour
+// 0xRRGGBB with their coverage as alpha, transparent elsewhere. Empty when nothing would show.
+constexpr int32_t kTextImageMaxW = 4096;
+struct TextImage {
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+TextImage Font_TextImage(const CFont& f, std::string_view utf8, uint32_t rgb);
 
 }  // namespace brindle

@@ -2,7 +2,7 @@
 
 #include "game/settings.h"
 #include "platform/trace.h"
-#include "ui/tinyfont.h"
+#include "graphics/system_fonts.h"
 
 namespace brindle {
 
@@ -22,7 +22,11 @@ constexpr uint32_t kFormColour = 0x202020;
 constexpr uint32_t kEmptyColour = 0x505050;
 constexpr uint32_t kFullColour = 0x3C78D8;
 constexpr uint32_t kLabelColour = 0xFFFFFF;
-constexpr int32_t kLabelScale = 2;
+// The stage names are drawn in the platform's usual face (its stand-in), 8 points.
+constexpr std::string_view kLabelFace = "Arial";
+constexpr int32_t kLabelSize = 8;
+// Pictures of stage names kept for the form (the runner names a few dozen stages at most).
+constexpr size_t kMaxLabelImages = 64;
 
 platform::ImageView View(const std::optional<Bitmap>& bmp) {
     if (!bmp || bmp->width <= 0 || bmp->height <= 0 ||
@@ -90,6 +94,7 @@ void LoadForm::Open(const LoadFormSetup& setup, const LoadFormPictures& pictures
         s.imageW = s.imageH = 0;
     }
     layout_ = LoadForm_Layout(s, screen);
+    labels_.clear();
     panel_.reset();
     if (platform_ && !platform_->headless()) {
         // A form that cannot be shown is no reason to stop loading: the game goes on without it.
@@ -120,7 +125,19 @@ void LoadForm::Progress(int percent, std::string_view text) {
     if (platform_) platform_->PumpMessages();
 }
 
+const LoadForm::LabelImage& LoadForm::Label(const std::string& text) {
+    if (auto it = labels_.find(text); it != labels_.end()) return it->second;
+    static const LabelImage kNone;
+    if (labels_.size() >= kMaxLabelImages) return kNone;
+    if (!labelFace_) labelFace_ = Font_System(kLabelFace, kLabelSize, false, false);
+    const TextImage t = Font_TextImage(labelFace_->font, text, kLabelColour);
+    LabelImage img{-1, t.w, t.h};
+    if (!t.rgba.empty()) img.image = panel_->AddImage({t.w, t.h, t.rgba.data()});
+    return labels_.emplace(text, img).first->second;
+}
+
 void LoadForm::Done() {
+    labels_.clear();
     panel_.reset();
     loadImage_ = backImage_ = frontImage_ = -1;
 }
@@ -144,10 +161,9 @@ void LoadForm::Paint() {
     if (layout_.labelVisible) {
         // The stage name, centred vertically in the label.
         const platform::Rect& l = layout_.label;
-        const int32_t y = l.y + (l.h - kTinyFontH * kLabelScale) / 2;
-        for (const platform::Rect& r : TinyFont_Rects(text_, l.x, y, kLabelScale, l.w)) {
-            panel_->FillRect(r, kLabelColour);
-        }
+        const LabelImage& img = Label(text_);
+        const int32_t y = l.y + (l.h - img.h) / 2;
+        panel_->DrawImage(img.image, {l.x, y, std::min(img.w, l.w), img.h}, false);
     }
     panel_->Present();
 }

@@ -3,6 +3,7 @@
 // debug mode) the name of the current stage. Its geometry is a pure function so that it can be
 // checked without a window; headless runs show no form and only write the stages to the trace log.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "platform/platform.h"
 
 namespace brindle {
+
+struct SystemFont;
 
 // Size of the form when the game has no loading image.
 constexpr int32_t kLoadFormDefaultW = 332;
@@ -69,7 +72,12 @@ class LoadForm : public LoadUI {
     bool visible() const { return panel_ != nullptr; }
 
   private:
+    struct LabelImage {
+        int image = -1;  // the panel's picture of a stage name
+        int32_t w = 0, h = 0;
+    };
     void Paint();
+    const LabelImage& Label(const std::string& text);
 
     platform::Platform* platform_;
     std::unique_ptr<platform::Panel> panel_;
@@ -79,6 +87,8 @@ class LoadForm : public LoadUI {
     int loadImage_ = -1;
     int backImage_ = -1;
     int frontImage_ = -1;
+    std::shared_ptr<const SystemFont> labelFace_;
+    std::map<std::string, LabelImage> labels_;
 };
 
 }  // namespace brindle

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "graphics/system_fonts.h"
 #include "runner/loadform.h"
-#include "ui/tinyfont.h"
 
 using namespace brindle;
 using platform::Rect;
@@ -77,19 +79,22 @@ TEST(LoadForm, WithoutAWindowProgressStillMovesTheBar) {
     form.Done();
 }
 
-TEST(TinyFont, LitPixelsAdvanceAndClip) {
-    // "I": a full top and bottom row around a centre column.
-    const std::vector<Rect> i = TinyFont_Rects("I", 10, 20, 2, 100);
-    const std::vector<Rect> want = {{10, 20, 2, 2}, {12, 20, 2, 2}, {14, 20, 2, 2},
-                                    {12, 22, 2, 2}, {12, 24, 2, 2}, {12, 26, 2, 2},
-                                    {10, 28, 2, 2}, {12, 28, 2, 2}, {14, 28, 2, 2}};
-    EXPECT_EQ(i, want);
-    // Lower case reads as capitals; a space takes room but lights nothing.
-    EXPECT_EQ(TinyFont_Rects("i", 10, 20, 2, 100), want);
-    const auto spaced = TinyFont_Rects(" I", 0, 0, 1, 100);
-    ASSERT_EQ(spaced.size(), 9u);
-    EXPECT_EQ(spaced[0].x, 4);
-    // Characters that would cross the width are not drawn.
-    EXPECT_EQ(TinyFont_Rects("II", 0, 0, 1, 6).size(), 9u);
-    EXPECT_EQ(TinyFont_Rects("II", 0, 0, 1, 7).size(), 18u);
+TEST(LoadForm, StageNamesArePicturesOfARealFace) {
+    const CFont& f = Font_System("Arial", 8, false, false)->font;
+    const TextImage img = Font_TextImage(f, "Loading sprites", 0xFFFFFF);
+    EXPECT_EQ(img.w, f.TextWidth("Loading sprites"));
+    EXPECT_EQ(img.h, f.TextHeight());
+    ASSERT_EQ(img.rgba.size(), static_cast<size_t>(img.w) * static_cast<size_t>(img.h) * 4);
+    size_t lit = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        EXPECT_EQ((std::array{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]}),
+                  (std::array<uint8_t, 3>{255, 255, 255}));
+        lit += img.rgba[i + 3] != 0;
+    }
+    EXPECT_GT(lit, 0u);
+    EXPECT_LT(lit, img.rgba.size() / 4);
+    // The case of the text is kept.
+    EXPECT_NE(Font_TextImage(f, "loading", 0).rgba, Font_TextImage(f, "LOADING", 0).rgba);
+    EXPECT_TRUE(Font_TextImage(f, "", 0).rgba.empty());
+    EXPECT_EQ(Font_TextImage(f, std::string(10000, 'W'), 0).w, kTextImageMaxW);
 }

@@ -674,7 +674,7 @@ ScoreWindow::ScoreWindow(const HighscoreSettings& s, UiPicture background, std::
 
 void ScoreWindow::Layout(int32_t clientW, int32_t clientH) {
     const int32_t w = std::max(360, 40 * face_.DigitWidth() + 40);
-    const int32_t h = 16 + 10 * (face_.LineHeight() + 4) + 16 + face_.LineHeight() + 12;
+    const int32_t h = 16 + 10 * (face_.LineHeight() + 2) + 16 + face_.LineHeight() + 12;
     const int32_t title = s_.border ? kTitleH : 0;
     win_ = {Centred(clientW, w), Centred(clientH, h + title) + title, w, h};
 }
@@ -684,7 +684,7 @@ void ScoreWindow::Paint(UiCanvas& c) const {
     c.Fill(win_, s_.windowColor, 1);
     if (back_.texture >= 0) c.Picture(back_.texture, win_, 1);
     if (s_.border) Frame(c, win_, 0x808080, 1);
-    const int32_t rowH = face_.LineHeight() + 4;
+    const int32_t rowH = face_.LineHeight() + 2;
     const UiRect inner{win_.x + 8, win_.y, win_.w - 16, win_.h};
     for (int32_t i = 0; i < 10; ++i) {
         const ScoreRow& row = rows_[static_cast<size_t>(i)];

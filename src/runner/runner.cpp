@@ -105,6 +105,7 @@ void Runner_AttachClock(Runner& runner) {
         // A signal asks the game to end: as after a fatal error, at the end of this step.
         if (platform::Signals_EndRequested() != 0) g.Run_NewRoom = kRequestAbort;
     };
+    hooks.inject_event = [&p](Game&, const platform::Event& e) { p.QueueEvent(e); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
     // The clipboard and the application title go to the platform.
     SystemState& sys = Host_Of(runner.game).system;
@@ -159,7 +160,7 @@ void Runner_AttachInput(Runner& runner) {
         };
     }
     game.world.hooks.handle_event = [record](Game& g, const platform::Event& e) {
-        if (record) {
+        if (record && !e.injected) {
             const std::string line = InputScript_Line(g.world.steps_run, e);
             if (!line.empty()) *record << line << std::endl;
         }

@@ -66,11 +66,24 @@ void F_keyboard_set_numlock(CallContext& ctx, int, const RValue* a, RValue&) {
     Input_KeyDown(*in, kKeyNumLock);
     Input_KeyUp(*in, kKeyNumLock);
 }
+// A simulated key is a platform key event like any other: it reaches the state (through the key
+// map) when messages are processed next, so its press and release events run in a later step.
+void InjectKey(Game& game, platform::EventKind kind, int32_t key) {
+    platform::Event e;
+    e.kind = kind;
+    e.key = key;
+    e.injected = true;
+    if (game.world.hooks.inject_event) {
+        game.world.hooks.inject_event(game, e);
+    } else {
+        Input_Apply(game.world.input, e);
+    }
+}
 void F_keyboard_key_press(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyDown(*in, Arg_Int32(a[0]));
+    InjectKey(ctx.game, platform::EventKind::KeyDown, Arg_Int32(a[0]));
 }
 void F_keyboard_key_release(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyUp(*in, Arg_Int32(a[0]));
+    InjectKey(ctx.game, platform::EventKind::KeyUp, Arg_Int32(a[0]));
 }
 void F_keyboard_set_map(CallContext& ctx, int, const RValue* a, RValue&) {
     InputState* in = In(ctx);

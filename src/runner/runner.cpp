@@ -263,6 +263,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     if (options.headless) sound.captureFile = options.captureAudio;
     Sound_Configure(game, sound);
     game.sound->random = [&game](int32_t k) { return Random_Int(game, k); };
+    game.world.options.player_input = !options.headless;
     if (options.frames >= 0)
         game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     if (setup) setup(runner);

@@ -106,6 +106,8 @@ struct WorldOptions {
     bool opt_createfirst = false;
     bool opt_freeze = false;
     bool window_active = true;
+    // A player can press keys and buttons (a windowed run); headless input arrives between steps.
+    bool player_input = false;
 };
 
 // The clock: microseconds from a base. The default is virtual time that only moves when the

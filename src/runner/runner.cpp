@@ -22,6 +22,7 @@
 #include "script/scripts.h"
 #include "sound/sound.h"
 #include "ui/dialog_state.h"
+#include "ui/dialogs.h"
 #include "world/action_run.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"
@@ -249,6 +250,12 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     LoadForm form(p.get());
     Runner runner{game, *p, form, options, {}};
     game.onMessageBox = [&runner](std::string_view text) { Runner_ShowMessage(runner, text); };
+    game.onNotice = [&game](std::string_view text) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(stderr);
+        Trace_Write(std::string("Notice: ") + std::string(text));
+        Notice_Show(game, std::string(text));
+    };
     game.onAsk = [&runner](std::string_view text, bool yesNo) {
         using platform::MessageAnswer;
         const MessageAnswer first = yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
@@ -276,7 +283,8 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
-    while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
+    while (game.Run_Debug && game.Run_Running && platform::Signals_EndRequested() == 0)
+        p->Wait(kTimerInterval);
     Runner_Finish(runner);
     if (p->MainWindow()) p->MainWindow()->Hide();
     // Ended by a signal: the status a shell expects for it.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
+#include "platform/stale_files.h"
 #include "platform/trace.h"
 #include "runner/harness.h"
 #include "runner/loadform.h"
@@ -26,6 +28,7 @@
 #include "world/action_run.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"
+#include "world/savegame.h"
 
 namespace brindle {
 
@@ -59,6 +62,17 @@ void HandleEvent(Game& game, const platform::Event& e) {
             Input_Apply(game.world.input, e);
             break;
     }
+}
+
+// Runs of this user that were killed left their temporary folder, and maybe a half-written saved
+// game in the folder games save to; nothing of a run still alive is touched.
+void RemoveLeftovers(const Game& game, const TempDirOptions& options) {
+    auto note = [](const std::string& path) { Trace_Write("Removed the leftover " + path); };
+    const std::string& own = game.tempDir.Path();
+    const std::string base =
+        own.empty() ? TempDir::BaseFolder(options) : std::filesystem::path(own).parent_path().string();
+    game.tempDir.RemoveStale(base, note);
+    platform::RemoveStaleWriteTemporaries(".", SaveGame_LooksLikeSave, note);
 }
 
 void ShowFailure(Runner& runner, const LoadFailure& failure) {
@@ -246,6 +260,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         p->ShowMessage(std::string(text), platform::MessageButtons::Ok);
     };
     game.tempDir.Create(tempOptions);
+    RemoveLeftovers(game, tempOptions);
 
     LoadForm form(p.get());
     Runner runner{game, *p, form, options, {}};

@@ -77,6 +77,9 @@ struct Game {
     // Shows a message box with an OK button (the runner's platform); unset, the message goes to
     // standard error.
     std::function<void(std::string_view)> onMessageBox;
+    // A notice that must not stop the game (standard error, the trace log and a corner of the
+    // window for a few seconds); unset, the text goes to standard error.
+    std::function<void(std::string_view)> onNotice;
     // Asks the player in a modal message box with OK (yesNo false) or Yes and No; true for OK or
     // Yes. Unset, the text goes to standard error and the answer is yes.
     std::function<bool(std::string_view text, bool yesNo)> onAsk;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "game/datafile.h"
+#include "platform/stale_files.h"
 
 namespace brindle {
 
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxTempDepth = 256;
+constexpr std::string_view kLockSuffix = ".lock";
 
 std::string ProcessEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -99,6 +102,9 @@ bool TempDir::TryBase(const std::string& base) {
         ino_ = st.st_ino;
         path_ = fs::absolute(candidate, ec).lexically_normal().string();
         if (ec) path_ = candidate;
+        // Beside the folder, a lock file names its owner: a later run removes a folder whose
+        // owner is gone (killed before it could clean up).
+        platform::WriteLockFile(path_ + std::string(kLockSuffix));
         return true;
     }
     return false;
@@ -138,9 +144,69 @@ void TempDir::Delete() {
     if (dfd >= 0 && ::fstat(dfd, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
         DeleteBelow(dfd, 0);
         ::unlinkat(pfd, leaf.c_str(), AT_REMOVEDIR);
+        ::unlinkat(pfd, (leaf + std::string(kLockSuffix)).c_str(), 0);
     }
     if (dfd >= 0) ::close(dfd);
     ::close(pfd);
+}
+
+namespace {
+
+const std::regex kTempFolder(R"(bd_ttt_[0-9]{1,5})");
+const std::regex kTempLock(R"(bd_ttt_[0-9]{1,5}\.lock)");
+
+// Removes one folder of the base with everything in it, without following links.
+bool RemoveFolder(const std::string& base, const std::string& leaf) {
+    int pfd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0) return false;
+    int dfd = ::openat(pfd, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = false;
+    if (dfd >= 0) {
+        DeleteBelow(dfd, 0);
+        ::close(dfd);
+        ok = ::unlinkat(pfd, leaf.c_str(), AT_REMOVEDIR) == 0;
+    }
+    ::close(pfd);
+    return ok;
+}
+
+// A folder of another run is stale when the process its lock names is gone, or, with no lock,
+// when it is old; only this user's real folders count.
+bool StaleFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    const std::string lock = path + std::string(kLockSuffix);
+    if (const int64_t pid = platform::ReadLockFile(lock)) return platform::ProcessGone(pid);
+    return !fs::exists(fs::symlink_status(lock)) && platform::OwnOldItem(path);
+}
+
+}  // namespace
+
+int TempDir::RemoveStale(const std::string& base,
+                         const std::function<void(const std::string&)>& removed) const {
+    std::error_code ec;
+    int count = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
+        const std::string leaf = e.path().filename().string();
+        const std::string path = (fs::path(base) / leaf).string();
+        // A lock left without its folder (killed between the two removals) goes quietly.
+        if (std::regex_match(leaf, kTempLock)) {
+            if (!fs::exists(fs::symlink_status(path.substr(0, path.size() - kLockSuffix.size()))) &&
+                platform::ProcessGone(platform::ReadLockFile(path)))
+                ::unlink(path.c_str());
+            continue;
+        }
+        if (!std::regex_match(leaf, kTempFolder) || fs::path(path).lexically_normal() == fs::path(path_))
+            continue;
+        if (!StaleFolder(path) || !RemoveFolder(base, leaf)) continue;
+        // Its lock, when it had one, goes with it.
+        const std::string lock = path + std::string(kLockSuffix);
+        struct stat st {};
+        if (::lstat(lock.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(lock.c_str());
+        count++;
+        if (removed) removed(path);
+    }
+    return count;
 }
 
 }  // namespace brindle

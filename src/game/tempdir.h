@@ -40,6 +40,11 @@ class TempDir {
     // nothing at all when the folder was replaced (by a link or another folder) meanwhile.
     void Delete();
 
+    // Removes the "bd_ttt_" folders in base that runs of this user left behind: the owner named by
+    // the lock file beside a folder is gone, or a folder without one is old. This run's own
+    // folder stays. Each path removed goes to removed; returns how many.
+    int RemoveStale(const std::string& base, const std::function<void(const std::string&)>& removed) const;
+
     // The base folder the next Create would use first.
     static std::string BaseFolder(const TempDirOptions& options);
 

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/signals.h"
+
 namespace brindle::platform {
 
 namespace {
@@ -23,7 +25,10 @@ int64_t SystemClock::Now() {
 }
 
 void SystemClock::SleepMs(int64_t ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // In slices, so that a long sleep (sleep(), a modal wait) ends soon after an end signal.
+    constexpr int64_t kSlice = 50;
+    for (int64_t left = ms; left > 0 && Signals_EndRequested() == 0; left -= kSlice)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kSlice)));
 }
 
 int64_t SystemClock::WallMicros() {
@@ -60,8 +65,10 @@ void Run_Wait(Clock& clock, int64_t us, const std::function<void()>& pump) {
     if (us <= 0) return;
     const int64_t start = clock.Now();
     if (us >= 2000) clock.SleepMs((us - 1000) / 1000);
-    // A clock that went backwards ends the wait rather than spinning on.
-    for (int64_t now = clock.Now(); now >= start && now < start + us; now = clock.Now()) {
+    // A clock that went backwards ends the wait rather than spinning on; so does an end signal,
+    // which the game then turns into its normal shutdown.
+    for (int64_t now = clock.Now(); now >= start && now < start + us && Signals_EndRequested() == 0;
+         now = clock.Now()) {
         pump();
         clock.AfterPump(start + us);
     }

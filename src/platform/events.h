@@ -35,6 +35,8 @@ struct Event {
     double y = 0;
     int32_t wheel = 0;
     char32_t ch = 0;
+    // Made by the game itself (keyboard_key_press): a replay makes it again, so it is not recorded.
+    bool injected = false;
 
     bool operator==(const Event&) const = default;
 };

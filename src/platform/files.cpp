@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/stale_files.h"
+
 namespace fs = std::filesystem;
 
 namespace brindle::platform {
@@ -146,7 +148,9 @@ bool WriteFileDurably(const std::string& path, std::span<const uint8_t> bytes) {
     std::string dir = target.parent_path().string();
     if (dir.empty()) dir = ".";
     // A unique name made by mkstemp (O_EXCL): a link planted under a fixed name cannot redirect it.
-    std::string tmp = (fs::path(dir) / ("." + target.filename().string() + ".XXXXXX")).string();
+    // The name carries the writer's process id, so that a later run can tell a leftover of a
+    // killed writer from a write in progress.
+    std::string tmp = WriteTemporaryPattern(dir, target.filename().string());
     Fd f(::mkstemp(tmp.data()));
     if (f.fd < 0) return false;
     ::fchmod(f.fd, 0644);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_api.h"
 #include "platform/sdl_window.h"
+#include "platform/signals.h"
 
 namespace brindle::platform {
 
@@ -416,7 +417,14 @@ MessageAnswer Platform::ShowMessage(const std::string& text, MessageButtons butt
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (Sdl().SDL_ShowMessageBox(&box, &pressed) != 0) return DefaultAnswer(text, defaultAnswer, echo);
+    // SDL waits for its box with no way out: the box is shown from a child process, so that an end
+    // signal still ends the game. A hidden cursor comes back for it, here on the game's own
+    // connection, as SDL would do.
+    const int cursor = Sdl().SDL_ShowCursor(SDL_ENABLE);
+    const int status =
+        Signals_RunInChild([&box](int* answer) { return Sdl().SDL_ShowMessageBox(&box, answer); }, &pressed);
+    Sdl().SDL_ShowCursor(cursor);
+    if (status != 0) return DefaultAnswer(text, defaultAnswer, echo);
     if (pressed < 0 || pressed >= static_cast<int>(choices.size())) {
         // Closed without a button: the escape choice, as a dialog's close box would.
         return buttons == MessageButtons::Ok      ? MessageAnswer::Ok

@@ -2,6 +2,8 @@
 // SIGINT, SIGTERM and SIGHUP end a running game through its normal shutdown: the first one only
 // raises a flag that the main loop turns into an end request, so included files and the
 // temporary folder are removed as at any other end. A second one ends the process at once.
+#include <functional>
+
 namespace brindle::platform {
 
 // Installs the handlers (before any library gets the chance to install its own).
@@ -10,5 +12,12 @@ void Signals_Install();
 int Signals_EndRequested();
 // Forgets a request (tests).
 void Signals_Reset();
+
+// Runs show in a child process (a process group of its own) and waits for it, as a modal wait
+// that still hears the end signals: show returns a status and sets its answer, both handed back.
+// An end signal ends the child, and whatever it started, at once: the status is then 0 and the
+// answer -1 (closed without one). Without a child process show runs here. For waits that have
+// no way out of their own, such as the system's message box.
+int Signals_RunInChild(const std::function<int(int* answer)>& show, int* answer);
 
 }  // namespace brindle::platform

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
+#include "platform/stale_files.h"
 #include "platform/trace.h"
 #include "runner/harness.h"
 #include "runner/loadform.h"
@@ -22,9 +24,11 @@
 #include "script/scripts.h"
 #include "sound/sound.h"
 #include "ui/dialog_state.h"
+#include "ui/dialogs.h"
 #include "world/action_run.h"
 #include "world/records/records_hooks.h"
 #include "world/run.h"
+#include "world/savegame.h"
 
 namespace brindle {
 
@@ -58,6 +62,17 @@ void HandleEvent(Game& game, const platform::Event& e) {
             Input_Apply(game.world.input, e);
             break;
     }
+}
+
+// Runs of this user that were killed left their temporary folder, and maybe a half-written saved
+// game in the folder games save to; nothing of a run still alive is touched.
+void RemoveLeftovers(const Game& game, const TempDirOptions& options) {
+    auto note = [](const std::string& path) { Trace_Write("Removed the leftover " + path); };
+    const std::string& own = game.tempDir.Path();
+    const std::string base =
+        own.empty() ? TempDir::BaseFolder(options) : std::filesystem::path(own).parent_path().string();
+    game.tempDir.RemoveStale(base, note);
+    platform::RemoveStaleWriteTemporaries(".", SaveGame_LooksLikeSave, note);
 }
 
 void ShowFailure(Runner& runner, const LoadFailure& failure) {
@@ -105,6 +120,7 @@ void Runner_AttachClock(Runner& runner) {
         // A signal asks the game to end: as after a fatal error, at the end of this step.
         if (platform::Signals_EndRequested() != 0) g.Run_NewRoom = kRequestAbort;
     };
+    hooks.inject_event = [&p](Game&, const platform::Event& e) { p.QueueEvent(e); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
     // The clipboard and the application title go to the platform.
     SystemState& sys = Host_Of(runner.game).system;
@@ -159,7 +175,7 @@ void Runner_AttachInput(Runner& runner) {
         };
     }
     game.world.hooks.handle_event = [record](Game& g, const platform::Event& e) {
-        if (record) {
+        if (record && !e.injected) {
             const std::string line = InputScript_Line(g.world.steps_run, e);
             if (!line.empty()) *record << line << std::endl;
         }
@@ -244,10 +260,17 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         p->ShowMessage(std::string(text), platform::MessageButtons::Ok);
     };
     game.tempDir.Create(tempOptions);
+    RemoveLeftovers(game, tempOptions);
 
     LoadForm form(p.get());
     Runner runner{game, *p, form, options, {}};
     game.onMessageBox = [&runner](std::string_view text) { Runner_ShowMessage(runner, text); };
+    game.onNotice = [&game](std::string_view text) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(stderr);
+        Trace_Write(std::string("Notice: ") + std::string(text));
+        Notice_Show(game, std::string(text));
+    };
     game.onAsk = [&runner](std::string_view text, bool yesNo) {
         using platform::MessageAnswer;
         const MessageAnswer first = yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
@@ -262,6 +285,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     if (options.headless) sound.captureFile = options.captureAudio;
     Sound_Configure(game, sound);
     game.sound->random = [&game](int32_t k) { return Random_Int(game, k); };
+    game.world.options.player_input = !options.headless;
     if (options.frames >= 0)
         game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     if (setup) setup(runner);
@@ -274,7 +298,8 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
-    while (game.Run_Debug && game.Run_Running) p->Wait(kTimerInterval);
+    while (game.Run_Debug && game.Run_Running && platform::Signals_EndRequested() == 0)
+        p->Wait(kTimerInterval);
     Runner_Finish(runner);
     if (p->MainWindow()) p->MainWindow()->Hide();
     // Ended by a signal: the status a shell expects for it.

@@ -142,7 +142,7 @@ bool SoundEngine::Start() {
         disabled_ = true;
         if (config_.output != Output::None) {
             Note(error);
-            if (config_.message) config_.message(kMsgNoDevice);
+            if (config_.notice) config_.notice(kMsgNoDevice);
         }
         return false;
     }

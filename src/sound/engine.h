@@ -40,8 +40,9 @@ enum class Output {
 
 struct EngineConfig {
     Output output = Output::Loopback;
-    // Messages for the player (message box) and notes for the trace log.
+    // Messages for the player (message box), notices and notes for the trace log.
     std::function<void(std::string_view)> message;
+    std::function<void(std::string_view)> notice;  // must not stop the game (no sound device)
     std::function<void(std::string_view)> trace;
     // Reads a whole file (multimedia sounds); empty when it cannot be read.
     std::function<std::optional<std::vector<uint8_t>>(const std::string&)> readFile;

@@ -24,6 +24,14 @@ sound::EngineConfig EngineConfigFor(Game& game) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         }
     };
+    // A missing device must not hold up the game: the runner shows it without waiting.
+    c.notice = [&game](std::string_view text) {
+        if (game.onNotice) {
+            game.onNotice(text);
+        } else {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        }
+    };
     c.trace = [](std::string_view line) { Trace_Write(line); };
     c.readFile = [](const std::string& path) { return platform::ReadWholeFile(path, kMaxSoundFile); };
     return c;

@@ -104,6 +104,9 @@ struct Dialogs {
     std::shared_ptr<UiWidget> floating;
     int32_t floatingTexture = -1;
     int64_t floatingStart = 0;
+    // A notice in a corner of the window while the game goes on, and when it was shown.
+    std::shared_ptr<UiWidget> notice;
+    int64_t noticeStart = 0;
 };
 
 // The game's dialog state, made on first use.

@@ -47,6 +47,11 @@ int32_t Menu_Popup(Game& game, int32_t x, int32_t y, const std::string& items);
 // The game information (F1 and show_info).
 void Info_Show(Game& game);
 
+// A notice that does not stop the game, shown for a few seconds in a corner of the game window
+// (windowed runs only); Notice_Present draws a frame with it while it lasts (false: none is up).
+void Notice_Show(Game& game, const std::string& text);
+bool Notice_Present(Game& game);
+
 // Splash screens with the splash settings (delay in milliseconds, none at 0 or below). A file that
 // cannot be shown is the game's error; there is no video player or web view here.
 void Splash_ShowImage(Game& game, const std::string& fname, int64_t delay);

@@ -77,7 +77,8 @@ void Input_MouseDown(InputState& in, int32_t button) {
 void Input_MouseUp(InputState& in, int32_t button) {
     if (!Input_ValidButton(button)) return;
     const auto b = static_cast<size_t>(button);
-    if (in.mouse_down[b]) in.mouse_released[b] = true;
+    // Released even when io_clear forgot that the button was held.
+    in.mouse_released[b] = true;
     in.mouse_down[b] = false;
     // Any button going up leaves no button "current", even while another is held.
     in.mouse_button = 0;

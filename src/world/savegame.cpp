@@ -106,6 +106,14 @@ void Game_Save(SaveGameWorld& world, const std::string& fname) {
     if (!ok) world.ReportError("Failed to save game to file " + fname);
 }
 
+bool SaveGame_LooksLikeSave(const std::string& fname) {
+    std::ifstream in(fname, std::ios::binary);
+    unsigned char b[4] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    const uint32_t version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return version == static_cast<uint32_t>(kSaveVersion);
+}
+
 void Game_Load(SaveGameWorld& world, const std::string& fname) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fname, ec)) return;

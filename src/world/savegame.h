@@ -64,6 +64,8 @@ bool SaveGame_Apply(SaveGameWorld& world, CStream& content, const std::string& f
 
 void Game_Save(SaveGameWorld& world, const std::string& fname);
 void Game_Load(SaveGameWorld& world, const std::string& fname);
+// True when the file begins as a saved game of this format does (its version number).
+bool SaveGame_LooksLikeSave(const std::string& fname);
 
 // The file the F5 and F6 keys use: "_save" + game id + ".sav".
 std::string SaveGame_KeyFileName(int32_t gameId);

@@ -90,6 +90,10 @@ struct WorldHooks {
     // Takes one input or window event as the window's own events are taken (and recorded when
     // the run records them); the headless harness feeds its scripted events here.
     std::function<void(Game&, const platform::Event&)> handle_event;
+    // Queues a simulated input event (keyboard_key_press and the like) with the window's own,
+    // so that it arrives through handle_event where messages are processed next. Unset (no
+    // platform): the event takes effect at once.
+    std::function<void(Game&, const platform::Event&)> inject_event;
     // Called at the start of every step (the headless harness feeds scripted input here).
     std::function<void(Game&)> before_step;
     // The character set of the current drawing font (chr() reads bytes in its code page); unset
@@ -102,6 +106,8 @@ struct WorldOptions {
     bool opt_createfirst = false;
     bool opt_freeze = false;
     bool window_active = true;
+    // A player can press keys and buttons (a windowed run); headless input arrives between steps.
+    bool player_input = false;
 };
 
 // The clock: microseconds from a base. The default is virtual time that only moves when the

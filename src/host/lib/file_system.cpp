@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "host/files.h"
 #include "host/host.h"
+#include "platform/signals.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
@@ -248,7 +249,8 @@ void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     if (!Arg_Flag(a[2])) return Remember(ctx, pid);
     // The game window stays alive while the program runs; no step of the game runs meanwhile.
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    // An end signal stops the wait (the program runs on); the game then ends as usual.
+    while (::waitpid(pid, &status, WNOHANG) == 0 && platform::Signals_EndRequested() == 0) {
         if (ctx.game.world.hooks.pump_messages) ctx.game.world.hooks.pump_messages(ctx.game);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "host/host.h"
+#include "platform/signals.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
@@ -160,9 +161,15 @@ bool AtLineEnd(int c) {
     return c == EOF || c == '\r' || c == '\n';
 }
 
+// A line of a huge file can take long to read: every million characters the read asks whether
+// the game was told to end (a signal), and stops there if so.
+bool EndRequestedAt(uint64_t n) {
+    return (n & 0xFFFFF) == 0 && n != 0 && platform::Signals_EndRequested() != 0;
+}
+
 bool ReadString(std::FILE* f, std::string& out) {
     out.clear();
-    while (!AtLineEnd(Peek(f))) out.push_back(static_cast<char>(std::getc(f)));
+    while (!AtLineEnd(Peek(f)) && !EndRequestedAt(out.size())) out.push_back(static_cast<char>(std::getc(f)));
     return !std::ferror(f);
 }
 
@@ -171,7 +178,7 @@ bool ReadString(std::FILE* f, std::string& out) {
 double ReadNumber(std::FILE* f, bool legacy) {
     double value = 0, sign = 1, scale = 10;
     bool fraction = false, digit = false;
-    while (!AtLineEnd(Peek(f))) {
+    for (uint64_t n = 0; !AtLineEnd(Peek(f)) && !EndRequestedAt(n); n++) {
         int c = std::getc(f);
         if ((c == ' ' || c == '\t') && (legacy || !digit)) continue;  // legacy: blanks anywhere
         if (c == '-' && (legacy || !digit)) {
@@ -199,7 +206,7 @@ double ReadNumber(std::FILE* f, bool legacy) {
 }
 
 bool ReadLine(std::FILE* f) {
-    while (!AtLineEnd(Peek(f))) std::getc(f);
+    for (uint64_t n = 0; !AtLineEnd(Peek(f)) && !EndRequestedAt(n); n++) std::getc(f);
     int c = std::getc(f);
     if (c == '\r' && Peek(f) == '\n') std::getc(f);
     return !std::ferror(f);

@@ -217,6 +217,7 @@ bool Dialogs_Attach(Game& game, const std::string& inputFile, std::string& error
             if (dd.floating->Done()) Dialog_CloseFloating(g);
         }
         if (dd.floating) Ui_PresentWith(g, *dd.floating);
+        else if (Notice_Present(g)) return;
         else if (present) present(g);
     };
     w.handle_event = [handle = w.handle_event](Game& g, const platform::Event& e) {

@@ -12,7 +12,7 @@ namespace brindle {
 namespace {
 
 constexpr int64_t kWaitSleep = 50000;  // microseconds between polls of keyboard_wait and mouse_wait
-// A bounded (headless) run gets no input while code waits: the wait gives up after this long.
+// A headless run gets no input while code waits: the wait gives up after this long.
 constexpr int64_t kBoundedWaitLimit = 10000000;
 
 InputState* In(CallContext& ctx) {
@@ -66,11 +66,24 @@ void F_keyboard_set_numlock(CallContext& ctx, int, const RValue* a, RValue&) {
     Input_KeyDown(*in, kKeyNumLock);
     Input_KeyUp(*in, kKeyNumLock);
 }
+// A simulated key is a platform key event like any other: it reaches the state (through the key
+// map) when messages are processed next, so its press and release events run in a later step.
+void InjectKey(Game& game, platform::EventKind kind, int32_t key) {
+    platform::Event e;
+    e.kind = kind;
+    e.key = key;
+    e.injected = true;
+    if (game.world.hooks.inject_event) {
+        game.world.hooks.inject_event(game, e);
+    } else {
+        Input_Apply(game.world.input, e);
+    }
+}
 void F_keyboard_key_press(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyDown(*in, Arg_Int32(a[0]));
+    InjectKey(ctx.game, platform::EventKind::KeyDown, Arg_Int32(a[0]));
 }
 void F_keyboard_key_release(CallContext& ctx, int, const RValue* a, RValue&) {
-    if (InputState* in = In(ctx)) Input_KeyUp(*in, Arg_Int32(a[0]));
+    InjectKey(ctx.game, platform::EventKind::KeyUp, Arg_Int32(a[0]));
 }
 void F_keyboard_set_map(CallContext& ctx, int, const RValue* a, RValue&) {
     InputState* in = In(ctx);
@@ -126,7 +139,9 @@ void F_io_handle(CallContext& ctx, int, const RValue*, RValue&) {
 
 // Polls until the field becomes non-zero, sleeping between polls. Without a message pump (code
 // run by `brindle exec`: no window, no input script) no key or button can ever arrive, so the
-// wait says so and ends at once instead of hanging.
+// wait says so and ends at once instead of hanging. Without a player (a headless run: scripted
+// input only comes between steps) it gives up after a bounded virtual time; a window waits for
+// its player, or for the end of the game.
 void WaitFor(Game& game, int32_t InputState::*field, const char* name) {
     InputState& in = game.world.input;
     in.*field = 0;
@@ -137,12 +152,15 @@ void WaitFor(Game& game, int32_t InputState::*field, const char* name) {
                      name);
         return;
     }
-    const bool bounded = game.world.max_steps >= 0;
-    for (int64_t waited = 0; !bounded || waited < kBoundedWaitLimit; waited += kWaitSleep) {
+    const bool player = game.world.options.player_input;
+    for (int64_t waited = 0; player || waited < kBoundedWaitLimit; waited += kWaitSleep) {
         Pump(game);
         if (in.*field != 0 || game.Run_NewRoom.Pending()) return;
         Run_Wait(game, kWaitSleep);
     }
+    std::fprintf(stderr,
+                 "%s: no player in a headless run and no input arrived in %lld seconds, so the wait ends\n",
+                 name, static_cast<long long>(kBoundedWaitLimit / 1000000));
 }
 void F_keyboard_wait(CallContext& ctx, int, const RValue*, RValue&) {
     WaitFor(ctx.game, &InputState::keyboard_lastkey, "keyboard_wait");

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "host/host.h"
 #include "host/ini.h"
 #include "host/registry.h"
+#include "platform/signals.h"
 
 namespace brindle::test {
 namespace {
@@ -130,6 +132,21 @@ TEST_F(Files, TextFileWritesAndReadsNumbersAndLines) {
     Call("file_text_write_string", {a, S("more")});
     Call("file_text_close", {a});
     EXPECT_EQ(Slurp("t.txt"), "  -12.5x\r\n -1.500000 2\r\n3.14.15\r\nmore");
+}
+
+// A very long line is not read to its end once the game is told to end (a signal): the read stops
+// at the next million characters, and the game then ends as usual.
+TEST_F(Files, LongLineReadStopsAtAnEndRequest) {
+    Put("long.txt", std::string(size_t{3} << 20, 'x') + "\r\nnext\r\n");
+    platform::Signals_Install();
+    std::raise(SIGTERM);
+    ASSERT_EQ(platform::Signals_EndRequested(), SIGTERM);
+    RValue f = Call("file_text_open_read", {S("long.txt")});
+    EXPECT_EQ(Str("file_text_read_string", {f}).size(), size_t{1} << 20);
+    platform::Signals_Reset();
+    Call("file_text_readln", {f});
+    EXPECT_EQ(Str("file_text_read_string", {f}), "next");
+    Call("file_text_close", {f});
 }
 
 TEST_F(Files, NumberTextCutsAfterSixDecimals) {

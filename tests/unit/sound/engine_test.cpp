@@ -286,7 +286,7 @@ TEST(EngineNoDevice, WithoutADeviceEverythingIsSilent) {
     for (const Case& c : cases) {
         std::vector<std::string> messages, notes;
         SoundEngine e(EngineConfig{.output = c.output,
-                                   .message = [&](std::string_view m) { messages.emplace_back(m); },
+                                   .notice = [&](std::string_view m) { messages.emplace_back(m); },
                                    .trace = [&](std::string_view t) { notes.emplace_back(t); },
                                    .readFile = {},
                                    .device = c.device});

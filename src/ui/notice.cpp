@@ -22,7 +22,7 @@ class NoticeBox : public UiWidget {
   public:
     explicit NoticeBox(std::string text) : text_(std::move(text)) {}
     void Layout(int32_t clientW, int32_t clientH) override {
-        face_ = UiFace{1, false};
+        face_ = UiFace::Standard();
         lines_ = UiText_Wrap(face_, text_, std::max(clientW - 2 * (kMargin + kPad), 8), 4);
         int32_t w = 0;
         for (const std::string& l : lines_) w = std::max(w, UiText_Width(face_, l));

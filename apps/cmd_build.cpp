@@ -41,7 +41,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 void RunBuild(const BuildArgs& a) {
     try {
-        GameFileContents contents = tools::Project_Load(a.project);
+        std::vector<std::string> warnings;
+        GameFileContents contents = tools::Project_Load(a.project, &warnings);
+        for (const std::string& w : warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
         std::vector<uint8_t> image;
         if (!a.runner.empty()) image = ReadAll(a.runner);
         tools::ContainerOptions options;

@@ -5,6 +5,8 @@
 #   tests/games/NAME/expect/stdout   exact expected standard output
 #   tests/games/NAME/expect/input    optional: scripted input for --input (docs/input-format.md)
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
+#   tests/games/NAME/expect/build_stderr  optional: every line of it must appear in what `brindle
+#                                    build` prints (its warnings)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
 #   tests/games/NAME/expect/registry/  optional: the registry store the game starts with (the run
@@ -40,6 +42,11 @@ want_exit=0
   >stdout.txt 2>stderr.txt)
 got_exit=$?
 fail=0
+if [ -f "$dir/expect/build_stderr" ]; then
+  while IFS= read -r line; do
+    grep -qxF -- "$line" "$work/build.log" || { echo "build output lacks: $line"; fail=1; }
+  done <"$dir/expect/build_stderr"
+fi
 if [ "$got_exit" != "$want_exit" ]; then
   echo "exit status $got_exit, expected $want_exit"; fail=1
 fi

@@ -99,7 +99,9 @@ std::vector<uint8_t> Container_Wrap(std::span<const uint8_t> body, const Contain
     if (options.runnerImage.size() > options.dataStart)
         throw BuildError("the runner image is " + std::to_string(options.runnerImage.size()) +
                          " bytes; game data must start at byte " + std::to_string(kGameDataSearchStart) +
-                         ", so the image may be at most that large");
+                         ", so the image may be at most that large. An executable that carries debug "
+                         "information is too large: use the stripped one `make install` installs, or "
+                         "strip a copy first (strip -o brindle-runner brindle)");
     std::vector<uint8_t> file(options.runnerImage.begin(), options.runnerImage.end());
     const size_t p = options.dataStart;
     file.resize(p + 20, 0);

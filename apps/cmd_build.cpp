@@ -103,7 +103,8 @@ void AddBuildCommands(CLI::App& app) {
     build->add_option("-o,--output", buildArgs->output, "game file to write")->required();
     build
         ->add_option("--runner", buildArgs->runner,
-                     "executable to put before the game data (a standalone game); at most 3800004 bytes")
+                     "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
+                     "or right after a larger executable")
         ->check(CLI::ExistingFile);
     build->callback([buildArgs] { RunBuild(*buildArgs); });
 

@@ -34,8 +34,9 @@ bench: build
 	./bench/run.sh $(RELEASE_DIR)/brindle
 
 # Installs brindle, its manual page and documents under PREFIX (DESTDIR is honoured).
+# The installed executable is stripped: small enough to carry a game (`brindle build --runner`).
 install: build
-	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip
 
 # A Debian package in build/release, depending on the libraries the executable links.
 deb: build

@@ -41,7 +41,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 void RunBuild(const BuildArgs& a) {
     try {
-        GameFileContents contents = tools::Project_Load(a.project);
+        std::vector<std::string> warnings;
+        GameFileContents contents = tools::Project_Load(a.project, &warnings);
+        for (const std::string& w : warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
         std::vector<uint8_t> image;
         if (!a.runner.empty()) image = ReadAll(a.runner);
         tools::ContainerOptions options;
@@ -101,7 +103,8 @@ void AddBuildCommands(CLI::App& app) {
     build->add_option("-o,--output", buildArgs->output, "game file to write")->required();
     build
         ->add_option("--runner", buildArgs->runner,
-                     "executable to put before the game data (a standalone game); at most 3800004 bytes")
+                     "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
+                     "or right after a larger executable")
         ->check(CLI::ExistingFile);
     build->callback([buildArgs] { RunBuild(*buildArgs); });
 

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "commands.h"
 #include "game/game.h"
+#include "host/host.h"
 #include "platform/files.h"
+#include "runner/user_store.h"
 #include "script/scripts.h"
 #include "script/vm.h"
 
@@ -51,6 +54,7 @@ struct ExecOptions {
     std::vector<std::string> scripts;
     bool dump_bytecode = false;
     std::string engine = "vm";
+    std::string userStore;
 };
 
 // Prints the bytecode of the scripts and of the code instead of running them.
@@ -102,7 +106,11 @@ int RunExec(const ExecOptions& o) {
     } else {
         text = o.code;
     }
+    // Static, so that the exit of a fatal error (std::exit) still removes a fresh store.
+    static std::optional<UserStore> store;
+    store.emplace(o.userStore, true);
     auto game = std::make_unique<Game>();
+    Host_Of(*game).files.registryDir = store->Dir();
     ExecErrorHost host;
     game->script.error_host = &host;
     Script_Init(*game);
@@ -130,6 +138,9 @@ void AddExecCommand(CLI::App& app) {
     cmd->add_flag("--dump-bytecode", opts->dump_bytecode, "print the compiled bytecode instead of running");
     cmd->add_option("--engine", opts->engine, "vm (default), tree, or reference (the tree's general routines)")
         ->check(CLI::IsMember({"vm", "tree", "reference"}));
+    cmd->add_option("--user-store", opts->userStore,
+                    "Folder of the registry values the code keeps (created when missing); default: a fresh, "
+                    "empty one removed at exit, never your own");
     cmd->add_option("file_and_args", opts->args, "the file to run, then the arguments (argument0, ...)");
     cmd->footer(
         "Only debug messages (show_debug_message) go to standard output; errors go to standard error.\n"

@@ -59,7 +59,9 @@ void AddRunCommand(CLI::App& app) {
                   "with their default");
     cmd->add_option("--frames", opts->frames, "End the game after N steps")->check(CLI::NonNegativeNumber);
     cmd->add_option("--seed", opts->seed, "Seed of the game's random generator, for repeatable runs");
-    cmd->add_option("--input", opts->input, "Scripted input events to feed the game (headless runs)")
+    cmd->add_option("--input", opts->input,
+                    "Scripted input events to feed the game at their steps (docs/input-format.md); its "
+                    "dialog answers are used by headless runs")
         ->check(CLI::ExistingFile);
     cmd->add_option("--capture", opts->capture,
                     "Folder to write the frame of every drawn step to, as frame_NNNNNN.png (NNNNNN the step "
@@ -70,6 +72,13 @@ void AddRunCommand(CLI::App& app) {
                   "Secure mode for an untrusted game: no writing, deleting or creating files and folders "
                   "outside the current folder, no running programs, no registry writes outside the "
                   "game's key");
+    cmd->add_flag("--strict", opts->strict,
+                  "Print every runtime error with its full message and end the game at the first one "
+                  "with exit status 3, whatever the game's error settings (for tests and CI)");
+    cmd->add_option("--user-store", opts->userStore,
+                    "Folder of the registry values and highscores the game keeps (created when missing). "
+                    "Default: a windowed run uses your own store; a headless run a fresh, empty one that "
+                    "is removed at exit, so that runs repeat exactly");
     cmd->add_option("--record", opts->record,
                     "Write every input event of the run to FILE in the --input format, so that "
                     "--input FILE --seed S replays it");

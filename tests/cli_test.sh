@@ -78,4 +78,72 @@ check "dump --force" 0 "brindle: $work/used: kept stale.txt, which this dump did
     "$brindle" dump "$work/game.bin" "$work/used" --force
 [ -f "$work/used/game.toml" ] || { echo "dump --force wrote no project"; fail=1; }
 check "dump into a new folder" 0 "" "$brindle" dump "$work/game.bin" "$work/new"
+
+games=$(dirname "$0")/games
+# Code is stored with CR LF line ends whatever the project's files use; a dump writes LF.
+check "dump with line ends" 0 "" "$brindle" build "$games/strict_errors/project" -o "$work/lines.bin"
+check "dump of code" 0 "" "$brindle" dump "$work/lines.bin" "$work/lines"
+! grep -q $'\r' "$work/lines/scripts/scr_steps.bscript" "$work/lines/objects/obj_main.json" ||
+    { echo "the dump wrote CR LF line ends"; fail=1; }
+cmp -s "$work/lines/scripts/scr_steps.bscript" "$games/strict_errors/project/scripts/scr_steps.bscript" ||
+    { echo "the dumped script differs from the project's"; fail=1; }
+"$brindle" build "$work/lines" -o "$work/lines2.bin" && "$brindle" dump "$work/lines2.bin" "$work/lines2" &&
+    diff -r "$work/lines" "$work/lines2" >/dev/null || { echo "dump, build, dump changes the project"; fail=1; }
+
+# Room instances and tiles: ids used twice or naming objects are refused, with the file and the
+# instance named.
+mkdir -p "$work/ids"
+for case in "100002:instance 2: instance id 100002 is also used by rooms/room0.json: instance 0" \
+            "7:instance 2: instance id 7 is below 100000"; do
+    rm -rf "$work/ids/p"; cp -R "$games/room_ids/project" "$work/ids/p"
+    sed -i "s/\"x\": 7, \"y\": 0, \"object\": 0, \"id\": 100002/\"x\": 7, \"y\": 0, \"object\": 0, \"id\": ${case%%:*}/; s/{\"x\": 5, \"y\": 0, \"object\": 0}/{\"x\": 5, \"y\": 0, \"object\": 0, \"id\": 100002}/" \
+        "$work/ids/p/rooms/room0.json"
+    check "room ids ${case%%:*}" 1 "brindle: rooms/room0.json: ${case#*:}" \
+        "$brindle" build "$work/ids/p" -o "$work/ids/game.bin"
+done
+rm -rf "$work/ids/p"; cp -R "$games/room_ids/project" "$work/ids/p"
+printf '[game]\nid = 32\nroom_order = [0]\nlast_instance_id = 100001\n' >"$work/ids/p/game.toml"
+check "room ids above the counter" 0 \
+    "brindle: warning: game.toml: last_instance_id = 100001 is below the id 100002 of rooms/room0.json: instance 2; the game counts on from the highest id in use, so that ids made while it runs never repeat one" \
+    "$brindle" build "$work/ids/p" -o "$work/ids/game.bin"
+
+# A picture too large to load is named as such, with its size and the limit.
+rm -rf "$work/bigpng"; cp -R "$games/tile_functions/project" "$work/bigpng"
+printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x9c\x40\x00\x00\x00\x01\x08\x06\x00\x00\x00\x00\x00\x00\x00' \
+    >"$work/bigpng/backgrounds/tiles.png"
+check "picture too large" 1 \
+    "brindle: $work/bigpng/backgrounds/tiles.png: the picture is 40000×1 pixels; a picture may be at most 32768 pixels wide and high and hold at most 67108864 pixels in all" \
+    "$brindle" build "$work/bigpng" -o "$work/bigpng.bin"
+
+# A runner larger than 3,800,004 bytes carries the game right after its image, where the loader's
+# search finds it; one whose bytes there read as game data is refused with what to do.
+head -c 4000000 /dev/zero >"$work/big-runner"
+check "large runner" 0 "" "$brindle" build "$games/room_ids/project" -o "$work/big.bin" --runner "$work/big-runner"
+check "large runner game reads" 0 "" "$brindle" dump "$work/big.bin" "$work/big-dump"
+[ -f "$work/big-dump/objects/obj_check.json" ] || { echo "large runner: the game is not found"; fail=1; }
+printf '\x00\x00\x00\xf7\x67\x00\x14\x00' | dd of="$work/big-runner" bs=1 seek=3900000 conv=notrunc status=none
+check "runner with a false start" 1 "" "$brindle" build "$games/room_ids/project" -o "$work/big.bin" --runner "$work/big-runner"
+grep -q "strip -o" "$work/err.txt" || { echo "runner with a false start: no advice"; cat "$work/err.txt"; fail=1; }
+
+# Headless runs and exec start from a fresh user store and never write the user's own; a store
+# named with --user-store keeps its values between runs.
+export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
+"$brindle" build "$games/user_store/project" -o "$work/store.bin" >/dev/null
+for n in 1 2; do
+    check "fresh store $n" 0 "" "$brindle" run "$work/store.bin" --headless --frames 3
+    grep -qx "visits: 1" "$work/out.txt" || { echo "fresh store $n: values kept from an earlier run"; fail=1; }
+done
+for n in 1 2; do
+    check "named store $n" 0 "" "$brindle" run "$work/store.bin" --headless --frames 3 --user-store "$work/store"
+    grep -qx "visits: $n" "$work/out.txt" || { echo "named store $n: not kept"; cat "$work/out.txt"; fail=1; }
+done
+grep -qx "best: 20" "$work/out.txt" || { echo "named store: the highscores are not kept"; fail=1; }
+check "exec with a fresh store" 0 "" "$brindle" exec -e 'registry_write_real("visits", 5);'
+[ ! -e "$XDG_CONFIG_HOME" ] || { echo "a headless run or exec wrote the user's store"; fail=1; }
+check "exec writes a named store" 0 "" "$brindle" exec --user-store "$work/store2" -e 'registry_write_real("visits", 5);'
+check "exec reads a named store" 0 "" "$brindle" exec --user-store "$work/store2" \
+    -e 'show_debug_message(registry_read_real("visits"));'
+grep -qx "5" "$work/out.txt" || { echo "exec --user-store does not keep the store"; fail=1; }
+! ls "$TMPDIR" | grep -q "^brindle-store-" || { echo "a fresh store was left behind"; fail=1; }
 exit $fail

@@ -5,7 +5,9 @@ set -u
 build=$1; work=$2
 rm -rf "$work"; mkdir -p "$work"
 fail=0
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+# As `make install` does: a stripped executable.
+cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+if readelf -S "$work/prefix/bin/brindle" | grep -q '\.debug_info'; then echo "installed brindle carries debug information"; fail=1; fi
 ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/brindle" --version | grep -q "^brindle " || { echo "installed brindle does not run"; fail=1; }
 for f in share/man/man1/brindle.1 share/doc/brindle/README.md share/doc/brindle/CONTRIBUTING.md \
          share/doc/brindle/project-format.md share/doc/brindle/input-format.md; do

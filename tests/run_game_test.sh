@@ -5,10 +5,12 @@
 #   tests/games/NAME/expect/stdout   exact expected standard output
 #   tests/games/NAME/expect/input    optional: scripted input for --input (docs/input-format.md)
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
+#   tests/games/NAME/expect/build_stderr  optional: every line of it must appear in what `brindle
+#                                    build` prints (its warnings)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
-#   tests/games/NAME/expect/registry/  optional: the registry store the game starts with (the run
-#                                    has a store of its own under the work folder either way)
+#   tests/games/NAME/expect/registry/  optional: the registry store the game starts with, given to
+#                                    the run as --user-store (else the run starts from a fresh one)
 #   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
 #                                    pixel with the frames captured by --capture (llvmpipe);
 #                                    scripts/update-goldens.sh regenerates them
@@ -21,7 +23,11 @@ source "$(dirname "$0")/../scripts/headless-env.sh" "$work"
 # The registry store of the run (never the user's own).
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/brindle"
-[ -d "$dir/expect/registry" ] && cp -R "$dir/expect/registry" "$XDG_CONFIG_HOME/brindle/registry"
+store_args=""
+if [ -d "$dir/expect/registry" ]; then
+  cp -R "$dir/expect/registry" "$XDG_CONFIG_HOME/brindle/registry"
+  store_args="--user-store $XDG_CONFIG_HOME/brindle/registry"
+fi
 
 if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1
@@ -30,6 +36,7 @@ args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
 # Scripted input (docs/input-format.md) goes with the expectations.
 [ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
+args="$args $store_args"
 frames=""
 [ -d "$dir/expect/frames" ] && frames="--capture $work/frames"
 want_exit=0
@@ -40,6 +47,15 @@ want_exit=0
   >stdout.txt 2>stderr.txt)
 got_exit=$?
 fail=0
+# A headless run never writes the user's own store.
+if [ -z "$store_args" ] && [ -e "$XDG_CONFIG_HOME/brindle/registry" ]; then
+  echo "the run wrote into the user's store $XDG_CONFIG_HOME/brindle/registry"; fail=1
+fi
+if [ -f "$dir/expect/build_stderr" ]; then
+  while IFS= read -r line; do
+    grep -qxF -- "$line" "$work/build.log" || { echo "build output lacks: $line"; fail=1; }
+  done <"$dir/expect/build_stderr"
+fi
 if [ "$got_exit" != "$want_exit" ]; then
   echo "exit status $got_exit, expected $want_exit"; fail=1
 fi

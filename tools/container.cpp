@@ -1,5 +1,6 @@
 #include "container.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/sections.h"
@@ -96,12 +97,10 @@ CStream Container_WriteBody(const GameFileContents& c, std::mt19937& rng) {
 
 std::vector<uint8_t> Container_Wrap(std::span<const uint8_t> body, const ContainerOptions& options,
                                     std::mt19937& rng) {
-    if (options.runnerImage.size() > options.dataStart)
-        throw BuildError("the runner image is " + std::to_string(options.runnerImage.size()) +
-                         " bytes; game data must start at byte " + std::to_string(kGameDataSearchStart) +
-                         ", so the image may be at most that large");
+    // The game data starts at byte 3,800,004, or right after a larger runner image: the loader
+    // searches on from that byte for the first marker.
     std::vector<uint8_t> file(options.runnerImage.begin(), options.runnerImage.end());
-    const size_t p = options.dataStart;
+    const size_t p = std::max(options.dataStart, file.size());
     file.resize(p + 20, 0);
     // The markers spell the check value in their masked bytes; the other bytes form the mask.
     const uint32_t m1 = (kMarkerCheck & 0xFF00FF00u) | (rng() & 0x00FF00FFu);
@@ -110,6 +109,11 @@ std::vector<uint8_t> Container_Wrap(std::span<const uint8_t> body, const Contain
     Put32(file, p, m1);
     Put32(file, p + 4, m2);
     Put32(file, p + 16, static_cast<uint32_t>(options.headerVersion) ^ mask);
+    if (GameFile_FindMarker(std::span<const uint8_t>(file.data(), p + 8), options.dataStart) != p)
+        throw BuildError("the runner image holds bytes past byte " + std::to_string(options.dataStart) +
+                         " that read as the start of game data, so the game would not be found; use a "
+                         "stripped executable (strip -o brindle-runner brindle), or one of at most " +
+                         std::to_string(options.dataStart) + " bytes");
     file.insert(file.end(), body.begin(), body.end());
 
     CStream whole(std::move(file));

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "game/sections.h"
+#include "line_ends.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
@@ -157,16 +158,19 @@ std::string ChooseStem(std::string_view name, int32_t index, std::set<std::strin
 
 // --- resource lists ------------------------------------------------------------------------------
 
-void LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
+// Returns the file stem of each resource by index ("" for the holes).
+std::vector<std::string> LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
     const fs::path dir = root / Project_KindFolder(kind);
     const fs::path indexFile = dir / "index.toml";
     list.entries.clear();
-    if (!fs::exists(indexFile)) return;
+    std::vector<std::string> stems;
+    if (!fs::exists(indexFile)) return stems;
     const toml::value index = toml::parse(indexFile.string());
     const int64_t count = toml::find<int64_t>(index, "count");
     if (count < 0 || count > 1000000) throw BuildError(indexFile.string() + ": count out of range");
     list.entries.resize(static_cast<size_t>(count));
-    if (!index.contains("resource")) return;
+    stems.resize(static_cast<size_t>(count));
+    if (!index.contains("resource")) return stems;
     const ResourceCodec* codec = Project_Codec(kind);
     for (const toml::value& r : toml::find<std::vector<toml::value>>(index, "resource")) {
         ResourceFiles files;
@@ -189,7 +193,9 @@ void LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
         }
         entry.record.SetPosition(0);
         list.entries[static_cast<size_t>(files.index)] = std::move(entry);
+        stems[static_cast<size_t>(files.index)] = files.stem;
     }
+    return stems;
 }
 
 void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list) {
@@ -392,19 +398,22 @@ void Project_WriteText(const fs::path& path, std::string_view text) {
     if (t_dump) t_dump->written.insert(path.lexically_normal().string());
 }
 
-GameFileContents Project_Load(const fs::path& dir) {
+GameFileContents Project_Load(const fs::path& dir, std::vector<std::string>* warnings) {
     if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
     RefuseLinksOut(dir);
     GameFileContents c;
     const GivenCounters given = Project_LoadGame(dir, c);
     LoadExtensions(dir, c.data.extensionPackages);
+    KindFiles files;
     for (int k = 0; k < kResourceKindCount; k++)
-        LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
-    Project_RaiseCounters(c, given);
+        files.stems[static_cast<size_t>(k)] =
+            LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
+    Project_AssignIds(c, given, files, warnings);
+    if (warnings) Project_CheckActions(c, files, *warnings);
     LoadConstants(dir, c.constants);
     LoadIncluded(dir, c.dataFiles);
     for (const fs::path& p : SortedFiles(dir / "library_init", ".bscript"))
-        c.data.libraryInit.push_back(Project_ReadText(p));
+        c.data.libraryInit.push_back(LineEnds_ToStored(Project_ReadText(p)));
     if (c.data.roomOrder.empty()) throw BuildError("game.toml: room_order needs at least one room");
     return c;
 }
@@ -431,7 +440,9 @@ std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path&
     SaveIncluded(dir, c.dataFiles);
     for (size_t i = 0; i < c.data.libraryInit.size(); i++) {
         fs::create_directories(dir / "library_init");
-        Project_WriteText(dir / "library_init" / Numbered(i, ".bscript"), c.data.libraryInit[i]);
+        const std::string& code = c.data.libraryInit[i];
+        Project_WriteText(dir / "library_init" / Numbered(i, ".bscript"),
+                          LineEnds_RoundTrip(code) ? LineEnds_ToSystem(code) : code);
     }
     return guard.Others();
 }

@@ -33,6 +33,10 @@
 #include "container.h"
 #include "game/gamedata.h"
 
+namespace brindle {
+class TBitmap32;
+}
+
 namespace brindle::tools {
 
 // The files of one resource inside its kind's folder.
@@ -56,8 +60,11 @@ void Project_RegisterCodec(ResourceKind kind, std::unique_ptr<ResourceCodec> cod
 const ResourceCodec* Project_Codec(ResourceKind kind);
 std::string_view Project_KindFolder(ResourceKind kind);
 
-// Reads a project folder. Throws BuildError (or a TOML error) naming the file at fault.
-GameFileContents Project_Load(const std::filesystem::path& dir);
+// Reads a project folder. Throws BuildError (or a TOML error) naming the file at fault. With
+// warnings, also lists what builds but may not work as the author meant (a function action naming
+// no function or giving it the wrong number of arguments, an id counter raised above the rooms'
+// ids), each naming its file.
+GameFileContents Project_Load(const std::filesystem::path& dir, std::vector<std::string>* warnings = nullptr);
 struct DumpOptions {
     bool force = false;  // write into a folder that is not empty, replacing the files a dump writes
 };
@@ -67,7 +74,9 @@ struct DumpOptions {
 std::vector<std::string> Project_Save(const GameFileContents& contents, const std::filesystem::path& dir,
                                       const DumpOptions& options = {});
 
-// Small file helpers for kinds.
+// Small file helpers for kinds. Project_ReadPng refuses a file that is no PNG, and names the
+// size of a picture too large to load.
+TBitmap32 Project_ReadPng(const std::filesystem::path& path);
 std::string Project_ReadText(const std::filesystem::path& path);
 void Project_WriteText(const std::filesystem::path& path, std::string_view text);
 

@@ -1,13 +1,18 @@
 // game.toml: header fields, settings, game information, room order and id counters.
 #include <toml.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <variant>
 
 #include "project.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
+#include "world/instance.h"
 #include "world/records/room_records.h"
 
 namespace brindle::tools {
@@ -171,19 +176,95 @@ GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContent
     return given;
 }
 
-void Project_RaiseCounters(GameFileContents& c, GivenCounters given) {
+namespace {
+
+// The rooms' instance or tile ids: every id at most once, the missing ones (0) given fresh ids
+// from the counter, which ends at or above every id.
+class IdAssigner {
+  public:
+    IdAssigner(const char* what, const char* counterKey, int32_t lowest, int32_t& counter, bool given,
+               std::vector<std::string>* warnings)
+        : what_(what), counterKey_(counterKey), lowest_(lowest), counter_(counter), given_(given),
+          warnings_(warnings) {}
+    void Take(int32_t id, const std::string& where) {
+        if (id == 0) return;
+        if (id < lowest_)
+            throw BuildError(fmt::format("{}: {} id {} is below {}", where, what_, id, lowest_));
+        auto [it, fresh] = used_.emplace(id, where);
+        if (!fresh) throw BuildError(fmt::format("{}: {} id {} is also used by {}", where, what_, id, it->second));
+        if (given_ && id > counter_ && !warned_ && warnings_) {
+            warnings_->push_back(fmt::format("game.toml: {} = {} is below the id {} of {}; the game counts on from "
+                                             "the highest id in use, so that ids made while it runs never repeat one",
+                                             counterKey_, counter_, id, where));
+            warned_ = true;
+        }
+        highest_ = std::max(highest_, id);
+    }
+    // Called after every id was taken.
+    int32_t Fresh() {
+        Finish();
+        if (counter_ == INT32_MAX) throw BuildError(fmt::format("game.toml: {} leaves no fresh ids", counterKey_));
+        return ++counter_;
+    }
+    void Finish() { counter_ = std::max(counter_, highest_); }
+
+  private:
+    const char* what_;
+    const char* counterKey_;
+    int32_t lowest_;
+    int32_t& counter_;
+    bool given_;
+    std::vector<std::string>* warnings_;
+    bool warned_ = false;
+    int32_t highest_ = 0;
+    std::map<int32_t, std::string> used_;
+};
+
+}  // namespace
+
+void Project_AssignIds(GameFileContents& c, GivenCounters given, const KindFiles& files,
+                       std::vector<std::string>* warnings) {
     GameData& d = c.data;
-    for (const auto& entry : d.resources[static_cast<size_t>(ResourceKind::kRoom)].entries) {
-        if (!entry) continue;
-        CStream record = entry->record;
+    auto& rooms = d.resources[static_cast<size_t>(ResourceKind::kRoom)].entries;
+    std::vector<std::optional<CRoomRecord>> records(rooms.size());
+    IdAssigner instances("instance", "last_instance_id", kFirstInstanceId, d.lastInstanceId, given.lastInstanceId,
+                         warnings);
+    IdAssigner tiles("tile", "last_tile_id", 1, d.lastTileId, given.lastTileId, warnings);
+    for (size_t r = 0; r < rooms.size(); ++r) {
+        if (!rooms[r]) continue;
+        CStream record = rooms[r]->record;
         record.SetPosition(0);
         CRoomRecord room;
         if (!room.LoadFromStream(record)) continue;
-        for (const RRoomInstance& inst : room.r_instances)
-            if (!given.lastInstanceId) d.lastInstanceId = std::max(d.lastInstanceId, inst.id);
-        for (const RTile& tile : room.r_tiles)
-            if (!given.lastTileId) d.lastTileId = std::max(d.lastTileId, tile.id);
+        const std::string file = files.Where(ResourceKind::kRoom, r, ".json");
+        for (size_t i = 0; i < room.r_instances.size(); ++i)
+            instances.Take(room.r_instances[i].id, fmt::format("{}: instance {}", file, i));
+        for (size_t i = 0; i < room.r_tiles.size(); ++i)
+            tiles.Take(room.r_tiles[i].id, fmt::format("{}: tile {}", file, i));
+        records[r] = std::move(room);
     }
+    // Rooms in index order, each in its own order, so the same project always gets the same ids.
+    for (size_t r = 0; r < rooms.size(); ++r) {
+        if (!records[r]) continue;
+        bool changed = false;
+        for (RRoomInstance& inst : records[r]->r_instances) {
+            if (inst.id != 0) continue;
+            inst.id = instances.Fresh();
+            changed = true;
+        }
+        for (RTile& tile : records[r]->r_tiles) {
+            if (tile.id != 0) continue;
+            tile.id = tiles.Fresh();
+            changed = true;
+        }
+        if (!changed) continue;
+        CStream out;
+        records[r]->WriteToStream(out);
+        out.SetPosition(0);
+        rooms[r]->record = std::move(out);
+    }
+    instances.Finish();
+    tiles.Finish();
 }
 
 void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir) {

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "game/game.h"
 #include "runner/runner.h"
@@ -29,14 +32,60 @@ constexpr NamedKey kKeyNames[] = {
     {"f12", 123},
 };
 
+// Other names people type for the same keys.
+constexpr NamedKey kKeyAliases[] = {
+    {"esc", 27},  {"ctrl", 17},  {"return", 13}, {"del", 46},
+    {"ins", 45},  {"pgup", 33},  {"pgdn", 34},   {"bksp", 8},
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// "unknown key 'rigth' (did you mean 'right'?)": the nearest key name, when one is near.
+std::string UnknownKey(const std::string& word) {
+    std::string message = "unknown key '" + word + "'";
+    const std::string lower = Lower(word);
+    const char* best = nullptr;
+    size_t bestDistance = 3;
+    for (const NamedKey& k : kKeyNames) {
+        const size_t d = EditDistance(lower, k.name);
+        if (d < bestDistance) {
+            best = k.name;
+            bestDistance = d;
+        }
+    }
+    if (best) message += std::string(" (did you mean '") + best + "'?)";
+    return message;
+}
+
 std::optional<int32_t> ParseKey(const std::string& word) {
     if (word.size() == 1) {
         const char c = word[0];
         if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
     }
+    const std::string lower = Lower(word);
     for (const NamedKey& k : kKeyNames)
-        if (word == k.name) return k.code;
+        if (lower == k.name) return k.code;
+    for (const NamedKey& k : kKeyAliases)
+        if (lower == k.name) return k.code;
     try {
         size_t used = 0;
         const int code = std::stoi(word, &used);
@@ -68,7 +117,7 @@ std::string ParseLine(const std::string& line, InputScript& out) {
         std::string keyword;
         if (!(in >> keyword)) return "expected a key";
         auto key = action == "char" ? std::optional<int32_t>(0) : ParseKey(keyword);
-        if (!key) return "unknown key '" + keyword + "'";
+        if (!key) return UnknownKey(keyword);
         ev.key = *key;
         if (action == "char") {
             // A typed character: its Unicode code point.

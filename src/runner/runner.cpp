@@ -21,6 +21,7 @@
 #include "runner/prepare.h"
 #include "runner/secure_mode.h"
 #include "runner/standard_keys.h"
+#include "runner/user_store.h"
 #include "script/scripts.h"
 #include "sound/sound.h"
 #include "ui/dialog_state.h"
@@ -196,6 +197,11 @@ bool Runner_Execute(Runner& runner) {
             return false;
         }
         std::optional<LoadFailure> failure = Runner_ReadGameFile(game, std::move(*file), runner.load);
+        // --strict: every error is shown (printed) and fatal, whatever the game's settings.
+        if (runner.options.strict) {
+            game.script.opts.showerrors = true;
+            game.script.opts.aborterrors = true;
+        }
         if (!failure) failure = Runner_ReadRecords(game);
         if (failure) {
             ShowFailure(runner, *failure);
@@ -244,7 +250,10 @@ void Runner_Finish(Runner& runner) {
 int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup) {
     platform::Signals_Install();
     // Modules initialise: the temporary directory exists before anything else of the game.
+    // The store outlives the game, which may write it until its very end.
+    const UserStore store(options.userStore, options.headless);
     Game game;
+    Host_Of(game).files.registryDir = store.Dir();
     game.secureMode = SecureMode_AtStart(options.secure, RegistryStore(Host_Of(game).files.registryDir));
     std::string error;
     const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;

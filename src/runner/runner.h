@@ -30,6 +30,8 @@ struct RunOptions {
     bool secure = false;  // secure mode on whatever the registry says (untrusted games)
     std::string captureAudio;  // headless: wave file for the rendered sound
     std::string record;  // every input event of the run, written in the input format
+    bool strict = false;  // every runtime error is printed and ends the game (exit status 3)
+    std::string userStore;  // registry and highscores; empty: the user's (windowed) or a fresh one (headless)
 };
 
 // Everything start-up works with besides the game itself.

@@ -123,8 +123,11 @@ bool StderrErrorHost::ShowErrorDialog(std::string_view, std::string_view message
 std::string Error_DialogText(std::string_view message) {
     std::string out;
     out.reserve(message.size());
-    for (char c : message) {
-        if (c == '\r') {
+    // A line feed after a carriage return belongs to it; a line feed alone (code written with
+    // Linux line ends) breaks the line too.
+    for (size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == '\r' || (c == '\n' && (i == 0 || message[i - 1] != '\r'))) {
             out += '\n';
         } else if (c != '\n') {
             out += c;

@@ -430,9 +430,14 @@ std::string Code_FormatError(const std::string& text, bool program, int32_t pos,
     int32_t line = 1, column = 0;
     for (int32_t k = 0; k < p && k < len; ++k) {
         unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(k)]);
-        if (c == '\r' || (c == '\n' && (k == 0 || text[static_cast<size_t>(k - 1)] != '\r'))) {
+        if (c == '\r') {
             ++line;
             column = 0;
+        } else if (c == '\n' && (k == 0 || text[static_cast<size_t>(k - 1)] != '\r')) {
+            // A line feed alone (code written with Linux line ends) counts as a CR LF would:
+            // the same code reports the same line and position whatever its line ends.
+            ++line;
+            column = 1;
         } else if ((c & 0xC0) != 0x80) {
             // Columns count UTF-16 units, as the text was typed.
             column += c >= 0xF0 ? 2 : 1;
@@ -442,12 +447,13 @@ std::string Code_FormatError(const std::string& text, bool program, int32_t pos,
         return "Error in expression:" + text + "\r position " + std::to_string(column) + ": " +
                std::string(message);
     }
+    // The line around p, without its line ends (CR, LF or both).
     size_t from = 0;
     if (p > 1) {
-        size_t cr = text.rfind('\r', static_cast<size_t>(p - 2));
-        if (cr != std::string::npos) from = cr + 1;
+        size_t brk = text.find_last_of("\r\n", static_cast<size_t>(p - 2));
+        if (brk != std::string::npos) from = brk + 1;
     }
-    size_t to = p >= 1 && len > 0 ? text.find('\r', static_cast<size_t>(p - 1)) : std::string::npos;
+    size_t to = p >= 1 && len > 0 ? text.find_first_of("\r\n", from) : std::string::npos;
     std::string linetext = from <= text.size()
                                ? text.substr(from, to == std::string::npos ? std::string::npos : to - from)
                                : std::string();

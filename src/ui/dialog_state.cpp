@@ -53,8 +53,10 @@ std::string ParseAnswer(const std::string& line, int64_t step, std::deque<Dialog
         return {};
     } else if (action == "cancel") {
         a.kind = DialogAnswer::Kind::Cancel;
+    } else if (action == "ok") {
+        a.kind = DialogAnswer::Kind::Ok;
     } else {
-        return "dialog answer must be button, text, menu, color or cancel";
+        return "dialog answer must be button, text, menu, color, ok or cancel";
     }
     std::string extra;
     if (in >> extra) return "unexpected '" + extra + "' after the dialog answer";
@@ -106,6 +108,8 @@ std::string DialogAnswer_Text(const DialogAnswer& a) {
             return "text " + a.text;
         case DialogAnswer::Kind::Cancel:
             return "cancel";
+        case DialogAnswer::Kind::Ok:
+            return "ok";
     }
     return {};
 }

@@ -16,7 +16,7 @@ class UiWidget;
 
 // One answer of an input file's "dialog" line (docs/input-format.md).
 struct DialogAnswer {
-    enum class Kind { Button, Text, Menu, Color, Cancel };
+    enum class Kind { Button, Text, Menu, Color, Cancel, Ok };
     int64_t step = 0;  // taken by the first dialog opened in this step or later
     Kind kind = Kind::Cancel;
     int64_t number = 0;  // button, menu entry or colour

@@ -493,6 +493,18 @@ bool MessageDialog::Answer(const DialogAnswer& a) {
         case DialogAnswer::Kind::Cancel:
             OnClose();
             return true;
+        case DialogAnswer::Kind::Ok:
+            // The button labelled OK, wherever the dialog shows it.
+            for (size_t i = 0; i < labels_.size(); ++i) {
+                std::string label;
+                for (char c : labels_[i])
+                    if (c != '&') label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (label == "ok") {
+                    Close(static_cast<int32_t>(i + 1));
+                    return true;
+                }
+            }
+            return false;
         default:
             return false;
     }
@@ -729,7 +741,8 @@ bool ScoreWindow::Answer(const DialogAnswer& a) {
         return newPlace_ > 0;
     }
     done_ = true;
-    return a.kind == DialogAnswer::Kind::Cancel || a.kind == DialogAnswer::Kind::Button;
+    return a.kind == DialogAnswer::Kind::Cancel || a.kind == DialogAnswer::Kind::Button ||
+           a.kind == DialogAnswer::Kind::Ok;
 }
 
 // ---- the colour chooser
@@ -833,6 +846,9 @@ bool ColorChooser::Answer(const DialogAnswer& a) {
             if (a.number == 1) AnswerDefault();
             else Finish(-1);
             return true;
+        case DialogAnswer::Kind::Ok:
+            AnswerDefault();
+            return true;
         default:
             return false;
     }
@@ -915,7 +931,8 @@ DialogAnswer ViewWindow::Outcome() const {
 
 bool ViewWindow::Answer(const DialogAnswer& a) {
     done_ = true;
-    return a.kind == DialogAnswer::Kind::Cancel || a.kind == DialogAnswer::Kind::Button;
+    return a.kind == DialogAnswer::Kind::Cancel || a.kind == DialogAnswer::Kind::Button ||
+           a.kind == DialogAnswer::Kind::Ok;
 }
 
 }  // namespace brindle

@@ -228,6 +228,9 @@ bool FileChooser::Answer(const DialogAnswer& a) {
         case DialogAnswer::Kind::Button:
             Finish(a.number == 1);
             return true;
+        case DialogAnswer::Kind::Ok:
+            Finish(true);
+            return true;
         default:
             return false;
     }

@@ -1,6 +1,7 @@
 #include "world/action_run.h"
 
 #include <array>
+#include <cstdio>
 
 #include "game/game.h"
 #include "script/errors.h"
@@ -12,12 +13,23 @@ namespace brindle {
 
 namespace {
 
+// Shown at load, before the name, for a function action whose function does not exist.
+constexpr const char* kMsgNoActionFunction = "Failed to locate action function ";
+
 // Arguments are evaluated into a list of 7 values for function actions.
 constexpr int32_t kFunctionActionArgs = 7;
 
 void Fatal(Game& game, const std::string& message) {
     CallContext ctx{game, nullptr, nullptr};
     Error_ShowAction(ctx, message, true);
+}
+
+void ShowLoadMessage(Game& game, const std::string& text) {
+    if (game.onMessageBox) {
+        game.onMessageBox(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 std::shared_ptr<CCode> CompileText(Game& game, const std::string& text, bool expression) {
@@ -103,7 +115,10 @@ bool CompileEvent(Game& game, CEvent& event) {
 }  // namespace
 
 bool Action_Compile(Game& game, CAction& a) {
-    if (!a.act_functionname.empty()) a.act_functionid = game.script.Function_Find(a.act_functionname);
+    a.act_functionid = a.act_functionname.empty() ? -1 : game.script.Function_Find(a.act_functionname);
+    // Loading goes on; the action then calls nothing.
+    if (a.act_exetype == kExeFunction && a.act_functionid < 0)
+        ShowLoadMessage(game, std::string(kMsgNoActionFunction) + a.act_functionname);
     std::string code = a.act_codestring;
     if (a.act_kind == kActVariable) {
         code = a.act_argstring[0] + (a.act_relative ? " += " : " = ") + a.act_argstring[1];

@@ -37,13 +37,10 @@ void ReadAtlas(const ResourceFiles& files, const toml::value& v, FontRecord& r, 
     r.atlas.assign(static_cast<size_t>(r.bw) * static_cast<size_t>(r.bh), 0);
     if (r.atlas.empty()) return;
     const auto png = files.Path(".png");
-    const std::string bytes = Project_ReadText(png);
-    std::optional<TBitmap32> bm =
-        Image_DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    if (!bm) throw BuildError(png.string() + ": not a PNG image");
-    if (bm->Width() != r.bw || bm->Height() != r.bh)
+    const TBitmap32 bm = Project_ReadPng(png);
+    if (bm.Width() != r.bw || bm.Height() != r.bh)
         throw BuildError(fmt::format("{}: the atlas is {}×{}, the picture is not", png.string(), r.bw, r.bh));
-    for (size_t i = 0; i < r.atlas.size(); ++i) r.atlas[i] = bm->Pixels()[i].a;
+    for (size_t i = 0; i < r.atlas.size(); ++i) r.atlas[i] = bm.Pixels()[i].a;
 }
 
 class FontCodec : public ResourceCodec {

@@ -26,13 +26,33 @@ std::string FileText(const std::filesystem::path& p) {
     return Project_ReadText(p);
 }
 
-TBitmap32 ReadPng(const std::filesystem::path& p) {
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+}  // namespace
+
+TBitmap32 Project_ReadPng(const std::filesystem::path& p) {
     const std::string bytes = FileText(p);
+    // The size stands in the header chunk (bytes 16 to 23), so a picture too large to load is
+    // named as such before any decoding.
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() >= 24 && bytes.compare(0, 8, kSignature, 8) == 0) {
+        const uint32_t w = BigEndian32(bytes, 16), h = BigEndian32(bytes, 20);
+        if (!Bitmap32_SizeOk(w, h))
+            throw BuildError(fmt::format("{}: the picture is {}×{} pixels; a picture may be at most {} pixels "
+                                         "wide and high and hold at most {} pixels in all",
+                                         p.string(), w, h, kBitmap32MaxSide, kBitmap32MaxPixels));
+    }
     std::optional<TBitmap32> bm =
         Image_DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    if (!bm) throw BuildError(p.string() + ": not a PNG image");
+    if (!bm) throw BuildError(p.string() + ": not a PNG image (or a damaged one)");
     return std::move(*bm);
 }
+
+namespace {
 
 void WritePng(const std::filesystem::path& p, const TBitmap32& bm) {
     const std::vector<uint8_t> png = bm.EncodePng();
@@ -113,7 +133,7 @@ class SpriteCodec : public ResourceCodec {
         if (images < 0 || images > 100000) throw BuildError(where + ": images out of range");
         for (int64_t i = 0; i < images; ++i) {
             const auto p = files.Path(fmt::format(".{}.png", i));
-            TBitmap32 bm = ReadPng(p);
+            TBitmap32 bm = Project_ReadPng(p);
             if (i > 0 && (bm.Width() != spr.i_bitmap[0].Width() || bm.Height() != spr.i_bitmap[0].Height()))
                 throw BuildError(p.string() + ": every subimage must have the size of the first");
             spr.i_bitmap.push_back(std::move(bm));
@@ -189,7 +209,7 @@ class SpriteCodec : public ResourceCodec {
         spr.i_mask.clear();
         for (size_t i = 0; i < boxes.size(); ++i)
             spr.i_mask.push_back(
-                MaskFromPicture(ReadPng(files.Path(fmt::format(".mask.{}.png", i))), ReadRect(boxes[i], where)));
+                MaskFromPicture(Project_ReadPng(files.Path(fmt::format(".mask.{}.png", i))), ReadRect(boxes[i], where)));
         spr.ComputeBoundingBox();
     }
 
@@ -218,7 +238,7 @@ class BackgroundCodec : public ResourceCodec {
   public:
     CStream Build(const ResourceFiles& files) const override {
         CBackground b;
-        if (std::filesystem::exists(files.Path(".png"))) b.i_bitmap = ReadPng(files.Path(".png"));
+        if (std::filesystem::exists(files.Path(".png"))) b.i_bitmap = Project_ReadPng(files.Path(".png"));
         CStream record;
         b.SaveToStream(record);
         return record;

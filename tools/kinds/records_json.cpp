@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "line_ends.h"
+
 namespace brindle::tools {
 
 using nlohmann::json;
@@ -242,12 +244,23 @@ int32_t IndexIn(const json& j, const char* key, int32_t limit, const std::string
 
 }  // namespace
 
+// Code is stored with CR LF line ends and written to projects with the system's (line_ends.h);
+// a record whose code would not build back the same is kept raw by its codec.
+void CodeToSystem(json& j, const char* key) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_string()) *it = LineEnds_ToSystem(it->get<std::string>());
+}
+
 json Action_ToJson(const CAction& a) {
     if (a.act_kind == kActCode && SameBytes(a, CAction::CreateCode(a.act_argstring[0])))
-        return json{{"code", a.act_argstring[0]}};
+        return json{{"code", LineEnds_ToSystem(a.act_argstring[0])}};
     json j = ToJson(a, [](auto& io, auto& r) { ActionFields(io, r); });
+    CodeToSystem(j, "codestring");
     if (json t = TrimmedArray(a.act_argtype); !t.empty()) j["argtypes"] = t;
-    if (json s = TrimmedArray(a.act_argstring); !s.empty()) j["args"] = s;
+    if (json s = TrimmedArray(a.act_argstring); !s.empty()) {
+        if (a.act_kind == kActCode) s[0] = LineEnds_ToSystem(s[0].get<std::string>());
+        j["args"] = s;
+    }
     return j;
 }
 
@@ -255,7 +268,7 @@ CAction Action_FromJson(const json& j) {
     const std::string what = "action";
     if (j.is_object() && j.size() == 1 && j.contains("code")) {
         if (!j["code"].is_string()) throw KindError("action: field \"code\" must be text");
-        return CAction::CreateCode(j["code"].get<std::string>());
+        return CAction::CreateCode(LineEnds_ToStored(j["code"].get<std::string>()));
     }
     Reader r{j, {}, what};
     CAction a = FromJsonWith<CAction>(r, [](auto& io, auto& rec) { ActionFields(io, rec); });
@@ -264,6 +277,8 @@ CAction Action_FromJson(const json& j) {
     ReadArray(j, "argtypes", a.act_argtype, what);
     ReadArray(j, "args", a.act_argstring, what);
     r.Finish();
+    a.act_codestring = LineEnds_ToStored(a.act_codestring);
+    if (a.act_kind == kActCode) a.act_argstring[0] = LineEnds_ToStored(a.act_argstring[0]);
     if (a.act_argumentcount < 0 || a.act_argumentcount > kActionArgs)
         throw KindError("action: field \"argcount\" out of range");
     return a;
@@ -319,6 +334,7 @@ CObject Object_FromJson(const json& j) {
 
 json Room_ToJson(const CRoomRecord& r) {
     json j = ToJson(r, [](auto& io, auto& rec) { RoomFields(io, rec); });
+    CodeToSystem(j, "code");
     json backs = json::array(), views = json::array(), insts = json::array(), tiles = json::array();
     for (int32_t i = 0; i < kRoomLayers; ++i) {
         json b =
@@ -335,10 +351,16 @@ json Room_ToJson(const CRoomRecord& r) {
         entry.update(v);
         views.push_back(entry);
     }
-    for (const auto& in : r.r_instances)
+    // Ids are always written: a project that leaves one out gets a fresh id when it is built.
+    for (const auto& in : r.r_instances) {
         insts.push_back(ToJson(in, [](auto& io, auto& rec) { InstanceFields(io, rec); }));
-    for (const auto& t : r.r_tiles)
+        insts.back()["id"] = in.id;
+        CodeToSystem(insts.back(), "code");
+    }
+    for (const auto& t : r.r_tiles) {
         tiles.push_back(ToJson(t, [](auto& io, auto& rec) { TileFields(io, rec); }));
+        tiles.back()["id"] = t.id;
+    }
     if (!backs.empty()) j["backgrounds"] = backs;
     if (!views.empty()) j["views"] = views;
     if (!insts.empty()) j["instances"] = insts;
@@ -350,6 +372,7 @@ CRoomRecord Room_FromJson(const json& j) {
     const std::string what = "room";
     Reader r{j, {}, what};
     CRoomRecord room = FromJsonWith<CRoomRecord>(r, [](auto& io, auto& rec) { RoomFields(io, rec); });
+    room.r_code = LineEnds_ToStored(room.r_code);
     for (const char* k : {"backgrounds", "views", "instances", "tiles"}) r.Known(k);
     r.Finish();
     if (room.r_version != kRoomVersion541 && room.r_version != kRoomVersion810 &&
@@ -367,9 +390,11 @@ CRoomRecord Room_FromJson(const json& j) {
         ViewFields(vr, room.r_view[static_cast<size_t>(view)]);
         vr.Finish();
     }
-    for (const json& in : ArrayAt(j, "instances", what))
+    for (const json& in : ArrayAt(j, "instances", what)) {
         room.r_instances.push_back(FromJson<RRoomInstance>(
             in, "room instance", [](auto& io, auto& rec) { InstanceFields(io, rec); }));
+        room.r_instances.back().initcode = LineEnds_ToStored(room.r_instances.back().initcode);
+    }
     for (const json& t : ArrayAt(j, "tiles", what))
         room.r_tiles.push_back(
             FromJson<RTile>(t, "room tile", [](auto& io, auto& rec) { TileFields(io, rec); }));
@@ -406,11 +431,15 @@ CTimeLine TimeLine_FromJson(const json& j) {
 }
 
 json Trigger_ToJson(const CTrigger& t) {
-    return ToJson(t, [](auto& io, auto& rec) { TriggerFields(io, rec); });
+    json j = ToJson(t, [](auto& io, auto& rec) { TriggerFields(io, rec); });
+    CodeToSystem(j, "condition");
+    return j;
 }
 
 CTrigger Trigger_FromJson(const json& j) {
-    return FromJson<CTrigger>(j, "trigger", [](auto& io, auto& rec) { TriggerFields(io, rec); });
+    CTrigger t = FromJson<CTrigger>(j, "trigger", [](auto& io, auto& rec) { TriggerFields(io, rec); });
+    t.i_condition = LineEnds_ToStored(t.i_condition);
+    return t;
 }
 
 }  // namespace brindle::tools

@@ -1,4 +1,5 @@
-// Scripts: "scripts/STEM.bscript" holds the source text of one script.
+// Scripts: "scripts/STEM.bscript" holds the source text of one script (line ends: line_ends.h).
+#include "line_ends.h"
 #include "project.h"
 
 namespace brindle::tools {
@@ -12,7 +13,7 @@ class ScriptCodec : public ResourceCodec {
     CStream Build(const ResourceFiles& files) const override {
         CStream record;
         record.WriteInteger(kScriptVersion);
-        record.WriteString(Project_ReadText(files.Path(".bscript")));
+        record.WriteString(LineEnds_ToStored(Project_ReadText(files.Path(".bscript"))));
         return record;
     }
 
@@ -20,7 +21,9 @@ class ScriptCodec : public ResourceCodec {
         if (record.ReadInteger() != kScriptVersion) return false;
         std::string text = record.ReadString();
         if (record.Remaining() != 0) return false;  // more than a script: keep it raw
-        Project_WriteText(files.Path(".bscript"), text);
+        // Line ends that would not build back the same keep the record raw, so nothing changes.
+        if (!LineEnds_RoundTrip(text)) return false;
+        Project_WriteText(files.Path(".bscript"), LineEnds_ToSystem(text));
         return true;
     }
 };

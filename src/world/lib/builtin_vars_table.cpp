@@ -263,7 +263,7 @@ constexpr Row kGlobalRows[] = {
     {"game_id", R, ONE, READ(g.data.gameId)},
     {"working_directory", R, ONE,
      GET(std::error_code ec; o.setString(std::filesystem::current_path(ec).string())), nullptr},
-    {"temp_directory", R, ONE, PLAIN_READ},
+    {"temp_directory", R, ONE, GET(o.setString(g.tempDir.Path())), nullptr},
     {"program_directory", R, ONE,
      GET(std::error_code ec; auto p = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
          o.setString(p.string())),

@@ -190,8 +190,16 @@ TEST(GameData, FindsTheGameAfterARunnerImage) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), file.begin()));
     GameFileContents out;
     EXPECT_FALSE(Load(file, out).has_value());
-    std::vector<uint8_t> tooBig(kGameDataSearchStart + 1);
-    options.runnerImage = tooBig;
+    // A runner larger than the search start carries the game right after its image.
+    std::vector<uint8_t> large(kGameDataSearchStart + 1001, 0x90);
+    options.runnerImage = large;
+    file = Container_Write(SampleGame(), options);
+    EXPECT_EQ(GameFile_FindMarker(file), large.size());
+    EXPECT_FALSE(Load(file, out).has_value());
+    // One whose bytes past the search start read as the start of game data is refused.
+    const uint8_t falseStart[] = {0x00, 0x00, 0x00, 0xF7, 0x67, 0x00, 0x14, 0x00};
+    std::copy(std::begin(falseStart), std::end(falseStart), large.begin() + kGameDataSearchStart + 10);
+    options.runnerImage = large;
     EXPECT_THROW(Container_Write(SampleGame(), options), tools::BuildError);
 }
 

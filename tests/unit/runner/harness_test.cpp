@@ -32,6 +32,8 @@ TEST(InputScript, ParsesEventsAndReportsBadLines) {
     } bad[] = {
         {"x key down a", "line 1: a step number"},
         {"\n1 key down nosuchkey", "line 2: unknown key 'nosuchkey'"},
+        {"1 key down rigth", "line 1: unknown key 'rigth' (did you mean 'right'?)"},
+        {"1 key down escpe", "line 1: unknown key 'escpe' (did you mean 'escape'?)"},
         {"1 joystick down a", "line 1: device must be key, mouse, window or dialog"},
         {"1 mouse down left extra", "line 1: unexpected 'extra'"},
         {"1 mouse move 3", "line 1: mouse move needs x and y"},
@@ -40,6 +42,20 @@ TEST(InputScript, ParsesEventsAndReportsBadLines) {
     for (const auto& b : bad) {
         EXPECT_FALSE(InputScript_Parse(b.text, error)) << b.text;
         EXPECT_EQ(error.rfind(b.error, 0), 0u) << error;
+    }
+}
+
+TEST(InputScript, KeyNamesPeopleTypeAreAliases) {
+    const struct {
+        const char* name;
+        int32_t code;
+    } cases[] = {{"esc", 27}, {"Escape", 27}, {"ctrl", 17}, {"CONTROL", 17}, {"return", 13},
+                 {"enter", 13}, {"space", 32}, {"del", 46}, {"pgdn", 34}};
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = InputScript_Parse(std::string("0 key down ") + c.name, error);
+        ASSERT_TRUE(script) << c.name << ": " << error;
+        EXPECT_EQ(script->at(0)[0].key, c.code) << c.name;
     }
 }
 

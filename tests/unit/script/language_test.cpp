@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "script/errors.h"
 #include "script/interpreter.h"
 #include "script/scripts.h"
 #include "script/vm.h"
@@ -270,14 +271,30 @@ TEST_F(Language, CompileErrorsWithPositions) {
 
 TEST_F(Language, ErrorLayoutCountsLineFeedAfterCarriageReturn) {
     EXPECT_EQ(Code_FormatError("x = 1;\r\n#", true, 9, "Unexpected symbol."),
-              "Error in code at line 2:\r   \n#\r   ^\rat position 2: Unexpected symbol.");
+              "Error in code at line 2:\r   #\r   ^\rat position 2: Unexpected symbol.");
     EXPECT_EQ(Code_FormatError("1 +", false, 4, "Unexpected symbol in expression."),
               "Error in expression:1 +\r position 3: Unexpected symbol in expression.");
     Outcome r = Exec("p = 1\r\nq = 2\r\nz = w");
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0],
               "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\n"
-              "Error in code at line 3:\r   \nz = w\r       ^\rat position 6: Unknown variable w");
+              "Error in code at line 3:\r   z = w\r       ^\rat position 6: Unknown variable w");
+}
+
+// A line is a line: code with Linux line ends, or a mix, reports as the same code with CR LF.
+TEST_F(Language, ErrorLayoutIsTheSameWhateverTheLineEnds) {
+    const std::string crlf = "p = 1;\r\nq = 2;\r\nz = w + ;\r\nr = 3;";
+    const int32_t pos = static_cast<int32_t>(crlf.find(';', crlf.find('z'))) + 1;
+    const std::string want = Code_FormatError(crlf, true, pos, "Unexpected symbol in expression.");
+    EXPECT_EQ(want, "Error in code at line 3:\r   z = w + ;\r           ^\rat position 10: Unexpected symbol in "
+                    "expression.");
+    const struct {
+        std::string text;
+        int32_t pos;
+    } cases[] = {{"p = 1;\nq = 2;\nz = w + ;\nr = 3;", pos - 2}, {"p = 1;\r\nq = 2;\nz = w + ;\r\nr = 3;", pos - 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Code_FormatError(c.text, true, c.pos, "Unexpected symbol in expression."), want) << c.text;
+    EXPECT_EQ(Error_DialogText("a\r\nb\nc\rd"), "a\nb\nc\nd");
 }
 
 TEST_F(Language, ScriptsArgumentsAndChecks) {

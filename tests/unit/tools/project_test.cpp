@@ -39,6 +39,7 @@ GameFileContents RichGame() {
     scripts.emplace_back(
         ResourceEntry{"odd", CStream(std::vector<uint8_t>{1, 2, 3})});  // not a script record
     scripts.emplace_back(ResourceEntry{"SCR_MOVE", Script("")});        // clashes by case
+    scripts.emplace_back(ResourceEntry{"lf_only", Script("a = 1;\nb = 2;")});  // would build with CR LF
     c.data.List(ResourceKind::kSprite)
         .entries.emplace_back(ResourceEntry{"spr", CStream(std::vector<uint8_t>{5, 6})});
     c.data.List(ResourceKind::kSprite).entries.emplace_back(ResourceEntry{"\xFFgr\xFC\xDF", CStream()});
@@ -106,7 +107,9 @@ TEST_F(ProjectTest, BuildDumpBuildKeepsEverySection) {
     Project_Save(rebuilt, root_ / "p2");
     EXPECT_EQ(Fingerprint(Project_Load(root_ / "p2")), Fingerprint(original));
 
-    EXPECT_EQ(Project_ReadText(root_ / "p1" / "scripts" / "scr_move.bscript"), "x += 1;\r\n");
+    // Code is written with the system's line ends; code that would not build back the same stays raw.
+    EXPECT_EQ(Project_ReadText(root_ / "p1" / "scripts" / "scr_move.bscript"), "x += 1;\n");
+    EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "lf_only.bin"));
     EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "odd.bin"));  // kept raw
     EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_2.bscript"));   // hostile name, safe file
     EXPECT_TRUE(fs::exists(root_ / "p1" / "scripts" / "_4.bscript"));   // case clash
@@ -124,7 +127,7 @@ TEST_F(ProjectTest, BadProjectsGiveClearErrors) {
         {"file = \"odd\"", "file = \"../odd\"", "plain file name"},
         {"index = 3", "index = 9", "index outside"},
         {"index = 3", "index = 0", "given twice"},
-        {"count = 5", "count = [", ""},  // TOML syntax error
+        {"count = 6", "count = [", ""},  // TOML syntax error
     };
     for (const Case& c : cases) {
         std::string text = good;
@@ -220,7 +223,8 @@ TEST_F(ProjectTest, CountersLeftOutStartAboveTheRoomsIds) {
     } cases[] = {
         {"", 100777, 10000042},
         {"last_instance_id = 200000\n", 200000, 10000042},
-        {"last_tile_id = 5\n", 100777, 5},
+        {"last_tile_id = 10000050\n", 100777, 10000050},
+        {"last_tile_id = 5\n", 100777, 10000042},  // below an id in use: raised
     };
     for (const Case& c : cases) {
         Project_WriteText(p / "game.toml", std::string("[game]\nroom_order = [0]\n") + c.counters);

@@ -38,12 +38,14 @@ TEST(RecordsJson, ObjectRoundTrip) {
     q.act_argtype = {0, 0, 2, 0, 0, 0, 0, 0};
     q.act_argstring = {"hp", "0", "'a'", "", "", "", "", ""};
     q.act_isnot = true;
-    o.CreateEvent(3, 2)->e_actions = {q, CAction::CreateCode("x += 1;\ny = 0.1;"), CAction::Create(kActElse)};
+    o.CreateEvent(3, 2)->e_actions = {q, CAction::CreateCode("x += 1;\r\ny = 0.1;"), CAction::Create(kActElse)};
     o.CreateEvent(11, 3)->AddCodeAction("");
     o.CreateEvent(4, 7);  // empty: absent
     json j = Object_ToJson(o);
     EXPECT_EQ(j["events"][0]["actions"][1], json({{"code", "x += 1;\ny = 0.1;"}}));
     EXPECT_EQ(Bytes(Object_FromJson(ViaText(j))), Bytes(o));
+    // Code is stored with CR LF whatever line ends the project's text uses.
+    EXPECT_EQ(Action_FromJson(json({{"code", "a = 1;\nb = 2;"}})).act_argstring[0], "a = 1;\r\nb = 2;");
 }
 
 TEST(RecordsJson, RoomRoundTripInEachVersion) {

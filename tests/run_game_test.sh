@@ -7,6 +7,8 @@
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
+#   tests/games/NAME/expect/setup    optional: a shell script run in the work folder before the game
+#                                    (files or links the game finds in its folder)
 #   tests/games/NAME/expect/registry/  optional: the registry store the game starts with (the run
 #                                    has a store of its own under the work folder either way)
 #   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
@@ -25,6 +27,9 @@ mkdir -p "$XDG_CONFIG_HOME/brindle"
 
 if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1
+fi
+if [ -f "$dir/expect/setup" ] && ! (cd "$work" && bash "$dir/expect/setup"); then
+  echo "setup failed"; exit 1
 fi
 args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fmt/format.h>
 
 #include "game/game.h"
 #include "host/host.h"
+#include "platform/confined.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
+#include "script/value.h"
 
 namespace brindle {
 
@@ -84,10 +87,16 @@ void F_file_bin_open(CallContext& ctx, int, const RValue* a, RValue& r) {
     const int64_t mode = Arg_Int(a[1]);
     const bool nameOk = Files_SecureNameOk(name);
     if (Secure(ctx) && mode != 0 && !nameOk) return Fail(ctx, kSecureWrite + name);
-    int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
-    // A missing file is created, except that secure mode creates nothing outside the folder.
-    if (!(Secure(ctx) && !nameOk)) flags |= O_CREAT;
-    int fd = ::open(Files_PlatformName(name).c_str(), flags | O_CLOEXEC, 0666);
+    const int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
+    int fd = -1;
+    if (!Secure(ctx) || mode != 0) {
+        fd = Files_Open(Secure(ctx), name, flags | O_CREAT);
+    } else {
+        // Secure mode reads any file, but creates one only beneath the current folder.
+        fd = Files_Open(false, name, flags);
+        if (fd < 0 && errno == ENOENT && nameOk) fd = Files_Open(true, name, flags | O_CREAT);
+    }
+    if (fd < 0 && Secure(ctx) && platform::LinkRefused(errno)) return Fail(ctx, kSecureWrite + name);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         ::close(fd);
@@ -246,7 +255,13 @@ bool OpenText(CallContext& ctx, TextFile& t, const std::string& name, OpenKind k
         Fail(ctx, (append ? kSecureAppend : kSecureWrite) + name);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), append ? "abe" : "wbe");
+    const int fd = Files_Open(Secure(ctx), name, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0 && Secure(ctx) && platform::LinkRefused(errno)) {
+        Fail(ctx, (append ? kSecureAppend : kSecureWrite) + name);
+        return false;
+    }
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, append ? "ab" : "wb");
+    if (fd >= 0 && !f) ::close(fd);
     if (!f) {
         Fail(ctx, append ? "Error opening file for appending." : "Error opening file for writing.");
         return false;

@@ -169,10 +169,32 @@ bool AtLineEnd(int c) {
     return c == EOF || c == '\r' || c == '\n';
 }
 
-bool ReadString(std::FILE* f, std::string& out) {
+enum class ReadOutcome { kOk, kFailed, kTooLong };
+
+// A line longer than a string may be (an endless file such as /dev/zero) is given up at that
+// limit rather than read to the end of memory.
+ReadOutcome ReadString(std::FILE* f, std::string& out) {
     out.clear();
-    while (!AtLineEnd(Peek(f))) out.push_back(static_cast<char>(std::getc(f)));
-    return !std::ferror(f);
+    char piece[4096];
+    size_t n = 0;
+    int c = 0;
+    while (!AtLineEnd(c = getc_unlocked(f))) {
+        if (n == sizeof piece) {
+            if (out.size() + n > kMaxStringBytes) break;
+            out.append(piece, n);
+            n = 0;
+        }
+        piece[n++] = static_cast<char>(c);
+    }
+    if (!AtLineEnd(c) || out.size() + n > kMaxStringBytes) {
+        std::ungetc(c, f);
+        out.clear();
+        out.shrink_to_fit();
+        return ReadOutcome::kTooLong;
+    }
+    out.append(piece, n);
+    if (c != EOF) std::ungetc(c, f);  // the line end stays unread
+    return std::ferror(f) ? ReadOutcome::kFailed : ReadOutcome::kOk;
 }
 
 // Number reading of the numbered files (legacy false) and of the legacy file (legacy true):
@@ -207,11 +229,14 @@ double ReadNumber(std::FILE* f, bool legacy) {
     return sign * value;
 }
 
-bool ReadLine(std::FILE* f) {
-    while (!AtLineEnd(Peek(f))) std::getc(f);
-    int c = std::getc(f);
+ReadOutcome ReadLine(std::FILE* f) {
+    size_t skipped = 0;
+    int c = 0;
+    while (!AtLineEnd(c = getc_unlocked(f))) {
+        if (++skipped > kMaxStringBytes) return ReadOutcome::kTooLong;
+    }
     if (c == '\r' && Peek(f) == '\n') std::getc(f);
-    return !std::ferror(f);
+    return std::ferror(f) ? ReadOutcome::kFailed : ReadOutcome::kOk;
 }
 
 std::string NumberText(double x) {
@@ -314,7 +339,8 @@ int64_t NumberedId(const RValue& v) {
 
 void DoReadString(CallContext& ctx, std::FILE* f, RValue& r) {
     std::string s;
-    if (!ReadString(f, s)) Fail(ctx, "Error reading string.");
+    const ReadOutcome got = ReadString(f, s);
+    if (got != ReadOutcome::kOk) Fail(ctx, got == ReadOutcome::kTooLong ? kStringTooLongMessage : "Error reading string.");
     r.setString(std::move(s));
 }
 void DoReadReal(CallContext& ctx, std::FILE* f, bool legacy, RValue& r) {
@@ -322,7 +348,8 @@ void DoReadReal(CallContext& ctx, std::FILE* f, bool legacy, RValue& r) {
     if (std::ferror(f)) Fail(ctx, "Error reading real.");
 }
 void DoReadln(CallContext& ctx, std::FILE* f) {
-    if (!ReadLine(f)) Fail(ctx, "Error reading line.");
+    const ReadOutcome got = ReadLine(f);
+    if (got != ReadOutcome::kOk) Fail(ctx, got == ReadOutcome::kTooLong ? kStringTooLongMessage : "Error reading line.");
 }
 void DoWrite(CallContext& ctx, std::FILE* f, std::string_view text) {
     // Writes go to the file at once, so nothing is lost when the game ends with the file open.

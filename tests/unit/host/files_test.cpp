@@ -458,6 +458,16 @@ TEST_F(Files, DamagedOrUnwritableRegistryStoreLosesNothing) {
     EXPECT_EQ(Str("registry_read_string", {S("a")}), "");
 }
 
+TEST_F(Files, AnEndlessLineStopsAtTheStringLimit) {
+    // /dev/zero never ends a line: reading it obeys the limit of every string, in secure mode too.
+    game.secureMode = true;
+    RValue f = Call("file_text_open_read", {S("/dev/zero")});
+    EXPECT_EQ(Str("file_text_read_string", {f}), "");
+    EXPECT_NE(errors.find(kStringTooLongMessage), std::string::npos) << errors;
+    Call("file_text_readln", {f});
+    EXPECT_NE(errors.find(kStringTooLongMessage), std::string::npos) << errors;
+    Call("file_text_close", {f});
+}
 
 TEST_F(Files, SecureModeWritesNoIniFileOutsideTheFolder) {
     // Such an INI may be read, but no change is made or saved, and closing it writes nothing.

@@ -78,4 +78,14 @@ check "dump --force" 0 "brindle: $work/used: kept stale.txt, which this dump did
     "$brindle" dump "$work/game.bin" "$work/used" --force
 [ -f "$work/used/game.toml" ] || { echo "dump --force wrote no project"; fail=1; }
 check "dump into a new folder" 0 "" "$brindle" dump "$work/game.bin" "$work/new"
+# Every file a dump makes goes through one writer: a sound's data never through a link planted in
+# the folder, and a second dump names no file of its own as kept.
+"$brindle" build "$(dirname "$0")/games/dnd_world/project" -o "$work/sound.bin" >/dev/null 2>&1 || { echo "build failed"; fail=1; }
+"$brindle" dump "$work/sound.bin" "$work/sdump" >/dev/null 2>&1 || { echo "dump of a sound failed"; fail=1; }
+wav=$(cd "$work/sdump" && ls sounds/*.wav | head -n 1)
+echo outside >"$work/outside.txt"; rm -f "$work/sdump/$wav"; ln -s "$work/outside.txt" "$work/sdump/$wav"
+check "dump --force over a link" 0 "" "$brindle" dump "$work/sound.bin" "$work/sdump" --force
+[ "$(cat "$work/outside.txt")" = outside ] || { echo "dump wrote a sound through a link"; fail=1; }
+[ -L "$work/sdump/$wav" ] && { echo "dump left the link in place of the sound"; fail=1; }
+! grep -q "kept" "$work/err.txt" || { echo "dump --force names its own files as kept:"; cat "$work/err.txt"; fail=1; }
 exit $fail

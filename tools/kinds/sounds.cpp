@@ -90,9 +90,10 @@ class SoundCodec : public ResourceCodec {
         t.Key("preload", snd.s_preload);
         Project_WriteText(files.Path(".toml"), t.Text());
         if (snd.s_sound) {
-            std::ofstream out(files.Path(DataExtension(snd.s_extension)), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(snd.s_sound->data()),
-                      static_cast<std::streamsize>(snd.s_sound->size()));
+            // The dump's one writer: never through a link, and the file counts as written.
+            const std::vector<uint8_t>& bytes = *snd.s_sound;
+            Project_WriteText(files.Path(DataExtension(snd.s_extension)),
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
         return true;
     }

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "game/sections.h"
+#include "platform/files.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
@@ -355,15 +356,19 @@ std::string_view Project_KindFolder(ResourceKind kind) {
 
 std::string Project_ReadText(const fs::path& path) {
     // Every file becomes a block with a 32-bit length: a larger one cannot be stored in a game.
-    std::error_code ec;
-    const uint64_t size = fs::file_size(path, ec);
-    if (!ec && size > static_cast<uint64_t>(INT32_MAX)) {
-        throw BuildError(path.string() + ": " + std::to_string(size) +
-                         " bytes is more than a game can hold (at most 2147483647 bytes per file)");
+    // Only regular files are read (a FIFO would wait, a device might never end).
+    std::vector<uint8_t> bytes;
+    switch (platform::ReadRegularFile(path.string(), static_cast<uint64_t>(INT32_MAX), bytes)) {
+        case platform::ReadResult::kOk:
+            return std::string(bytes.begin(), bytes.end());
+        case platform::ReadResult::kTooLarge:
+            throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
+                             " bytes is more than a game can hold (at most 2147483647 bytes per file)");
+        case platform::ReadResult::kNotRegular:
+            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) + ")");
+        default:
+            throw BuildError(path.string() + ": cannot read");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(path.string() + ": cannot read");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void Project_WriteText(const fs::path& path, std::string_view text) {

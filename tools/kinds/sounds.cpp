@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "project.h"
 #include "sound/sound.h"
@@ -35,9 +33,8 @@ double GetReal(const toml::value& t, const char* key, double fallback) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(fmt::format("{}: cannot read the sound's data file", path.string()));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = Project_ReadText(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 class SoundCodec : public ResourceCodec {

@@ -163,7 +163,7 @@ void LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
     const fs::path indexFile = dir / "index.toml";
     list.entries.clear();
     if (!fs::exists(indexFile)) return;
-    const toml::value index = toml::parse(indexFile.string());
+    const toml::value index = Toml_Parse(indexFile);
     const int64_t count = toml::find<int64_t>(index, "count");
     if (count < 0 || count > 1000000) throw BuildError(indexFile.string() + ": count out of range");
     list.entries.resize(static_cast<size_t>(count));
@@ -231,7 +231,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list)
 void LoadConstants(const fs::path& root, std::vector<GameConstant>& out) {
     const fs::path file = root / "constants.toml";
     if (!fs::exists(file)) return;
-    const toml::value v = toml::parse(file.string());
+    const toml::value v = Toml_Parse(file);
     if (!v.contains("constant")) return;
     for (const toml::value& c : toml::find<std::vector<toml::value>>(v, "constant"))
         out.push_back({Toml_GetString(c, "name"), Toml_GetString(c, "value")});
@@ -252,7 +252,7 @@ void SaveConstants(const fs::path& root, const std::vector<GameConstant>& consta
 void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
     const fs::path file = root / "included" / "included.toml";
     if (!fs::exists(file)) return;
-    const toml::value v = toml::parse(file.string());
+    const toml::value v = Toml_Parse(file);
     if (!v.contains("file")) return;
     for (const toml::value& e : toml::find<std::vector<toml::value>>(v, "file")) {
         CDataFile f;

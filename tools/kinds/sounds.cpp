@@ -43,7 +43,7 @@ class SoundCodec : public ResourceCodec {
         const auto path = files.Path(".toml");
         CSound snd;
         try {
-            const toml::value t = toml::parse(path.string());
+            const toml::value t = Toml_Parse(path);
             snd.s_kind = static_cast<int32_t>(toml::find_or<int64_t>(t, "kind", 0));
             snd.s_extension = Toml_GetString(t, "extension");
             snd.s_origname = Toml_GetString(t, "original_name");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -66,6 +67,10 @@ int WalkBeneath(int dirfd, std::string_view name, int flags, unsigned mode) {
         name.remove_prefix(slash + 1);
         if (part.empty() || part == ".") continue;
         int next = ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (next < 0 && ::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            errno = ELOOP;  // a folder that is a link: not followed
+        }
         if (next < 0) return -1;
         dir.reset(next);
     }
@@ -83,6 +88,15 @@ int OpenBeneath(const std::string& dir, const std::string& name, int flags, unsi
     int fd = OpenAt2(base.get(), name, flags, mode);
     if (fd < 0 && (errno == ENOSYS || errno == EPERM)) fd = WalkBeneath(base.get(), name, flags, mode);
     return fd;
+}
+
+int OpenBeneathByWalk(const std::string& dir, const std::string& name, int flags, unsigned mode) {
+    if (name.empty() || name[0] == '/') {
+        errno = EXDEV;
+        return -1;
+    }
+    Fd base(::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return base.get() < 0 ? -1 : WalkBeneath(base.get(), name, flags, mode);
 }
 
 bool LinkRefused(int err) {

@@ -12,6 +12,9 @@ namespace brindle::platform {
 // Opens `name` (relative, '/' between folders) beneath the folder `dir` with open(2)'s flags and
 // mode. -1 with errno set on failure; LinkRefused(errno) tells a refused link from other errors.
 int OpenBeneath(const std::string& dir, const std::string& name, int flags, unsigned mode = 0666);
+// OpenBeneath where the kernel has no openat2: one component at a time from the folder's handle,
+// following no link at all and never going up. (OpenBeneath falls back to it by itself.)
+int OpenBeneathByWalk(const std::string& dir, const std::string& name, int flags, unsigned mode = 0666);
 // Whether an OpenBeneath failure was the refusal of a link or of a way out of the folder.
 bool LinkRefused(int err);
 

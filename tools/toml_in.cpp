@@ -13,7 +13,7 @@ enum class In { kPlain, kBasic, kLiteral, kMultiBasic, kMultiLiteral, kComment }
 
 }  // namespace
 
-int Toml_NestingDepth(std::string_view text) {
+int Toml_NestingDepth(std::string_view text, int stopAbove) {
     std::vector<char> open;  // the arrays and inline tables open at this point
     In in = In::kPlain;
     bool key = true;         // a key may be read here: its dots count as levels
@@ -74,6 +74,7 @@ int Toml_NestingDepth(std::string_view text) {
         if (c == '\n' && open.empty()) lineStart = true;
         else if (c != ' ' && c != '\t' && c != '\r') lineStart = false;
         deepest = std::max(deepest, static_cast<int>(open.size()) + dots);
+        if (deepest > stopAbove) break;
     }
     return deepest;
 }
@@ -82,7 +83,7 @@ toml::value Toml_Parse(const std::filesystem::path& path) {
     const std::string text = Project_ReadText(path);
     // The parser descends once per level on the stack and slows down sharply with depth: a file
     // nested deeper than any project needs is refused before it is parsed.
-    if (Toml_NestingDepth(text) > kMaxTomlNesting) {
+    if (Toml_NestingDepth(text, kMaxTomlNesting) > kMaxTomlNesting) {
         throw BuildError(path.string() + ": nested more than " + std::to_string(kMaxTomlNesting) +
                          " levels deep (arrays, inline tables and the parts of dotted keys and table "
                          "headers together)");

@@ -3,6 +3,7 @@
 // valid UTF-8 (TOML cannot hold such bytes, and old games often carry them).
 #include <toml.hpp>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ namespace brindle::tools {
 // dotted key or table header being read (docs/project-format.md).
 inline constexpr int kMaxTomlNesting = 64;
 
-// The deepest nesting of a TOML text, counted as above; strings and comments do not count.
-int Toml_NestingDepth(std::string_view text);
+// The deepest nesting of a TOML text, counted as above; strings and comments do not count. The
+// scan ends as soon as the depth passes stopAbove.
+int Toml_NestingDepth(std::string_view text, int stopAbove = INT_MAX);
 // Reads and parses a project's TOML file; a file nested deeper than kMaxTomlNesting is refused
 // (BuildError) before parsing.
 toml::value Toml_Parse(const std::filesystem::path& path);

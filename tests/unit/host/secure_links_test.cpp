@@ -84,6 +84,18 @@ TEST_F(SecureLinks, EveryWriteThroughALinkOutOfTheFolderIsRefused) {
     }
 }
 
+TEST_F(SecureLinks, RenameDeleteAndCreateFolderActOnTheLinkItself) {
+    // These never follow a final link: they replace, remove or fail on the link, not its target.
+    Call("file_rename", {S("source.txt"), S("link")});
+    Call("file_rename", {S("source.txt"), S("dangling")});
+    Call("directory_create", {S("dangling")});
+    Call("file_delete", {S("link")});
+    EXPECT_EQ(Outside("target"), "untouched");
+    EXPECT_FALSE(fs::exists(base_ / "outside/missing"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("link")));
+    EXPECT_TRUE(fs::exists("source.txt"));
+}
+
 TEST_F(SecureLinks, ReadingThroughALinkAndPlainFilesStillWork) {
     // Reading is not confined; creating a missing file to read is.
     RValue f = Call("file_bin_open", {S("link"), R(0)});

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "container.h"
 #include "game/load_ui.h"
+#include "platform/files.h"
 #include "project.h"
 
 namespace brindle::app {
@@ -27,10 +28,24 @@ struct DumpArgs {
     bool force = false;
 };
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw tools::BuildError(path + ": cannot read");
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The largest game file a dump reads: the runner reads none larger either.
+constexpr uint64_t kMaxGameFile = uint64_t{1} << 31;
+
+// A regular file of at most maxBytes, its kind and size checked before a byte is read.
+std::vector<uint8_t> ReadAll(const std::string& path, uint64_t maxBytes, const std::string& what) {
+    std::vector<uint8_t> bytes;
+    switch (platform::ReadRegularFile(path, maxBytes, bytes)) {
+        case platform::ReadResult::kOk:
+            return bytes;
+        case platform::ReadResult::kTooLarge:
+            throw tools::BuildError(fmt::format("{}: {} bytes is more than {} may be (at most {} bytes)", path,
+                                                platform::FileSize(path), what, maxBytes));
+        case platform::ReadResult::kNotRegular:
+        case platform::ReadResult::kCannotOpen:
+            throw tools::BuildError(path + ": cannot read (" + platform::WhyNotRegularFile(path) + ")");
+        default:
+            throw tools::BuildError(path + ": cannot read");
+    }
 }
 
 // Reports a failure on standard error and ends the command with status 1.
@@ -45,7 +60,7 @@ void RunBuild(const BuildArgs& a) {
         GameFileContents contents = tools::Project_Load(a.project, &warnings);
         for (const std::string& w : warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
         std::vector<uint8_t> image;
-        if (!a.runner.empty()) image = ReadAll(a.runner);
+        if (!a.runner.empty()) image = ReadAll(a.runner, kGameDataSearchStart, "a runner image");
         tools::ContainerOptions options;
         options.runnerImage = image;
         std::vector<uint8_t> file = tools::Container_Write(contents, options);
@@ -72,7 +87,7 @@ void RunDump(const DumpArgs& a) {
     try {
         GameFileContents contents;
         NullLoadUI ui;
-        auto failure = GameFile_Read(ReadAll(a.game), contents, ui);
+        auto failure = GameFile_Read(ReadAll(a.game, kMaxGameFile, "a game file"), contents, ui);
         if (failure) {
             Fail(a.game + ": " +
                  (failure->silent

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "game/game.h"
 #include "graphics/display.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "runner/harness.h"
 #include "runner/runner.h"
@@ -37,16 +38,10 @@ void SetUpGame(Runner& runner) {
 }
 
 // The game file is looked at before a window opens, so that a wrong name is reported as such and
-// not as a missing display. Empty when it can be read, else the reason.
+// not as a missing display. Empty when it can be read, else the reason; a FIFO or a device is no
+// game file (reading one would wait or never end).
 std::string WhyUnreadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    struct stat st {};
-    std::string why;
-    if (::fstat(fd, &st) != 0) why = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode)) why = std::strerror(EISDIR);
-    ::close(fd);
-    return why;
+    return platform::WhyNotRegularFile(path);
 }
 
 void AddRunCommand(CLI::App& app) {

@@ -146,4 +146,33 @@ check "exec reads a named store" 0 "" "$brindle" exec --user-store "$work/store2
     -e 'show_debug_message(registry_read_real("visits"));'
 grep -qx "5" "$work/out.txt" || { echo "exec --user-store does not keep the store"; fail=1; }
 ! ls "$TMPDIR" | grep -q "^brindle-store-" || { echo "a fresh store was left behind"; fail=1; }
+
+# Every file a dump makes goes through one writer: a sound's data never through a link planted in
+# the folder, and a second dump names no file of its own as kept.
+"$brindle" build "$(dirname "$0")/games/dnd_world/project" -o "$work/sound.bin" >/dev/null 2>&1 || { echo "build failed"; fail=1; }
+"$brindle" dump "$work/sound.bin" "$work/sdump" >/dev/null 2>&1 || { echo "dump of a sound failed"; fail=1; }
+wav=$(cd "$work/sdump" && ls sounds/*.wav | head -n 1)
+echo outside >"$work/outside.txt"; rm -f "$work/sdump/$wav"; ln -s "$work/outside.txt" "$work/sdump/$wav"
+check "dump --force over a link" 0 "" "$brindle" dump "$work/sound.bin" "$work/sdump" --force
+[ "$(cat "$work/outside.txt")" = outside ] || { echo "dump wrote a sound through a link"; fail=1; }
+[ -L "$work/sdump/$wav" ] && { echo "dump left the link in place of the sound"; fail=1; }
+! grep -q "kept" "$work/err.txt" || { echo "dump --force names its own files as kept:"; cat "$work/err.txt"; fail=1; }
+# The tools and the runner look at a file's kind and size before reading it: a device or a FIFO is
+# refused at once (never read to the end of memory, never waited on), a huge file by its size.
+mkfifo "$work/fifo"
+truncate -s 3G "$work/huge.bin"
+truncate -s 4M "$work/big_runner"
+check "run a FIFO" 2 "cannot read $work/fifo: is a FIFO, not a regular file" timeout 20 "$brindle" run "$work/fifo" --headless
+check "dump a FIFO" 1 "brindle: $work/fifo: cannot read (is a FIFO, not a regular file)" \
+    timeout 20 "$brindle" dump "$work/fifo" "$work/fifo_out"
+check "dump a device" 1 "brindle: /dev/zero: cannot read (is a device, not a regular file)" \
+    timeout 20 "$brindle" dump /dev/zero "$work/zero_out"
+check "runner from a device" 1 "brindle: /dev/zero: cannot read (is a device, not a regular file)" \
+    timeout 20 "$brindle" build "$(dirname "$0")/games/secure/project" -o "$work/z.bin" --runner /dev/zero
+check "dump a huge file" 1 "brindle: $work/huge.bin: 3221225472 bytes is more than a game file may be (at most 2147483648 bytes)" \
+    timeout 20 "$brindle" dump "$work/huge.bin" "$work/huge_out"
+check "run a huge file" 2 "Error: Cannot read the game file." timeout 20 "$brindle" run "$work/huge.bin" --headless
+check "runner too large" 1 "brindle: $work/big_runner: 4194304 bytes is more than a runner image may be (at most 3800004 bytes)" \
+    timeout 20 "$brindle" build "$(dirname "$0")/games/secure/project" -o "$work/r.bin" --runner "$work/big_runner"
+rm -f "$work/huge.bin" "$work/big_runner"
 exit $fail

@@ -9,6 +9,8 @@
 #                                    build` prints (its warnings)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
 #   tests/games/NAME/expect/stderr_absent  optional: no line of it may appear in standard error
+#   tests/games/NAME/expect/setup    optional: a shell script run in the work folder before the game
+#                                    (files or links the game finds in its folder)
 #   tests/games/NAME/expect/registry/  optional: the registry store the game starts with, given to
 #                                    the run as --user-store (else the run starts from a fresh one)
 #   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
@@ -31,6 +33,9 @@ fi
 
 if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1
+fi
+if [ -f "$dir/expect/setup" ] && ! (cd "$work" && bash "$dir/expect/setup"); then
+  echo "setup failed"; exit 1
 fi
 args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")

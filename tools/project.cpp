@@ -17,6 +17,7 @@
 
 #include "game/sections.h"
 #include "line_ends.h"
+#include "platform/files.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
@@ -165,7 +166,7 @@ std::vector<std::string> LoadKind(const fs::path& root, ResourceKind kind, Resou
     list.entries.clear();
     std::vector<std::string> stems;
     if (!fs::exists(indexFile)) return stems;
-    const toml::value index = toml::parse(indexFile.string());
+    const toml::value index = Toml_Parse(indexFile);
     const int64_t count = toml::find<int64_t>(index, "count");
     if (count < 0 || count > 1000000) throw BuildError(indexFile.string() + ": count out of range");
     list.entries.resize(static_cast<size_t>(count));
@@ -236,7 +237,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list)
 void LoadConstants(const fs::path& root, std::vector<GameConstant>& out) {
     const fs::path file = root / "constants.toml";
     if (!fs::exists(file)) return;
-    const toml::value v = toml::parse(file.string());
+    const toml::value v = Toml_Parse(file);
     if (!v.contains("constant")) return;
     for (const toml::value& c : toml::find<std::vector<toml::value>>(v, "constant"))
         out.push_back({Toml_GetString(c, "name"), Toml_GetString(c, "value")});
@@ -257,7 +258,7 @@ void SaveConstants(const fs::path& root, const std::vector<GameConstant>& consta
 void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
     const fs::path file = root / "included" / "included.toml";
     if (!fs::exists(file)) return;
-    const toml::value v = toml::parse(file.string());
+    const toml::value v = Toml_Parse(file);
     if (!v.contains("file")) return;
     for (const toml::value& e : toml::find<std::vector<toml::value>>(v, "file")) {
         CDataFile f;
@@ -361,15 +362,19 @@ std::string_view Project_KindFolder(ResourceKind kind) {
 
 std::string Project_ReadText(const fs::path& path) {
     // Every file becomes a block with a 32-bit length: a larger one cannot be stored in a game.
-    std::error_code ec;
-    const uint64_t size = fs::file_size(path, ec);
-    if (!ec && size > static_cast<uint64_t>(INT32_MAX)) {
-        throw BuildError(path.string() + ": " + std::to_string(size) +
-                         " bytes is more than a game can hold (at most 2147483647 bytes per file)");
+    // Only regular files are read (a FIFO would wait, a device might never end).
+    std::vector<uint8_t> bytes;
+    switch (platform::ReadRegularFile(path.string(), static_cast<uint64_t>(INT32_MAX), bytes)) {
+        case platform::ReadResult::kOk:
+            return std::string(bytes.begin(), bytes.end());
+        case platform::ReadResult::kTooLarge:
+            throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
+                             " bytes is more than a game can hold (at most 2147483647 bytes per file)");
+        case platform::ReadResult::kNotRegular:
+            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) + ")");
+        default:
+            throw BuildError(path.string() + ": cannot read");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(path.string() + ": cannot read");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void Project_WriteText(const fs::path& path, std::string_view text) {

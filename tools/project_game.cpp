@@ -129,7 +129,7 @@ std::string Upper(std::string s) {
 GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     const std::filesystem::path file = dir / "game.toml";
     if (!std::filesystem::exists(file)) throw BuildError(file.string() + ": missing");
-    const toml::value root = toml::parse(file.string());
+    const toml::value root = Toml_Parse(file);
     GameData& d = c.data;
     const toml::value& g = Sub(root, "game");
     d.gameId = static_cast<int32_t>(Get<int64_t>(g, "id", 0));

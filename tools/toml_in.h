@@ -3,11 +3,25 @@
 // valid UTF-8 (TOML cannot hold such bytes, and old games often carry them).
 #include <toml.hpp>
 
+#include <climits>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "stream/stream.h"
 
 namespace brindle::tools {
+
+// How deeply a project's TOML file may nest: open arrays and inline tables plus the parts of the
+// dotted key or table header being read (docs/project-format.md).
+inline constexpr int kMaxTomlNesting = 64;
+
+// The deepest nesting of a TOML text, counted as above; strings and comments do not count. The
+// scan ends as soon as the depth passes stopAbove.
+int Toml_NestingDepth(std::string_view text, int stopAbove = INT_MAX);
+// Reads and parses a project's TOML file; a file nested deeper than kMaxTomlNesting is refused
+// (BuildError) before parsing.
+toml::value Toml_Parse(const std::filesystem::path& path);
 
 inline std::string Toml_GetString(const toml::value& table, const char* key, std::string fallback = {}) {
     if (!table.is_table() || !table.contains(key)) return fallback;

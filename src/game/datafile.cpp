@@ -1,8 +1,12 @@
 #include "game/datafile.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/confined.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -81,9 +85,19 @@ void CDataFile::SaveToStream(CStream& str) const {
     str.WriteBoolean(s_removeend);
 }
 
-bool CDataFile::ExportIt(const std::string& fname) {
+bool CDataFile::ExportIt(const std::string& fname, const std::string& beneath, bool* refused) {
     if (!s_exists) return false;
     std::string path = DataFile_NormalisePath(fname);
+    if (!beneath.empty()) {
+        // Without overwrite, an existing name (a link too, even a dangling one) is left alone.
+        const int flags = O_WRONLY | O_CREAT | (s_overwrite ? O_TRUNC : O_EXCL);
+        const int fd = platform::OpenBeneath(beneath, path, flags);
+        if (fd < 0) {
+            if (refused) *refused = platform::LinkRefused(errno);
+            return false;
+        }
+        return platform::WriteAllAndClose(fd, s_data);
+    }
     std::error_code ec;
     if (fs::exists(path, ec) && !s_overwrite) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -130,7 +144,11 @@ bool CDataFile::Prepare(const DataFileEnv& env) {
     }
     std::string target = Target(env);
     if (!target.empty()) {
-        result = ExportIt(target);
+        bool refused = false;
+        // Secure mode writes the file beneath its folder, refusing links that lead out of it.
+        const std::string beneath = !env.secure ? std::string() : s_exportaction == 1 ? env.tempdir : ".";
+        result = beneath.empty() ? ExportIt(target) : ExportIt(s_filename, beneath, &refused);
+        if (refused) Report(env, "In secure mode you cannot export a data file to " + s_filename);
         i_exported = i_exported || result;
     }
     if (s_freedata) Discard();

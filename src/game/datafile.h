@@ -44,7 +44,9 @@ struct CDataFile {
     // block that holds this record only).
     bool LoadFromStream(CStream& str, bool take = false);
     void SaveToStream(CStream& str) const;
-    bool ExportIt(const std::string& fname);
+    // With `beneath` given, fname is a name in that folder and a link out of it is refused
+    // (secure mode); then `refused` tells such a refusal from other failures.
+    bool ExportIt(const std::string& fname, const std::string& beneath = {}, bool* refused = nullptr);
     void Discard();
     bool Prepare(const DataFileEnv& env);
     bool Remove(const DataFileEnv& env);

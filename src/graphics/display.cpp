@@ -10,6 +10,8 @@
 #include "graphics/fonts.h"
 #include "graphics/resources.h"
 #include "graphics/room_draw.h"
+#include "host/files.h"
+#include "platform/confined.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "script/errors.h"
@@ -498,14 +500,17 @@ bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     std::string ext = std::filesystem::path(fname).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".png") return Png_Write(fname, cw, ch, rgba);
-    Bitmap bmp(cw, ch);
-    bmp.rgba = std::move(rgba);
-    const std::vector<uint8_t> bytes = Bitmap_EncodeBmp(bmp);
-    FILE* f = std::fopen(fname.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    std::vector<uint8_t> bytes;
+    if (ext == ".png") {
+        bytes = Png_Encode(cw, ch, rgba, PngOrder::kRgba);
+        if (bytes.empty()) return false;
+    } else {
+        Bitmap bmp(cw, ch);
+        bmp.rgba = std::move(rgba);
+        bytes = Bitmap_EncodeBmp(bmp);
+    }
+    // Secure mode writes beneath the current folder and never through a link out of it.
+    return platform::WriteBytes(fname, bytes, game.secureMode ? "." : "");
 }
 
 void Screen_Save(Game& game, const std::string& fname) {
@@ -516,6 +521,11 @@ void Screen_Save(Game& game, const std::string& fname) {
 void Screen_SavePart(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (fname.empty()) {
         Error_ShowAction(game, "Trying to save screen to empty image file name.", false);
+        return;
+    }
+    // Secure mode writes no file outside the current folder.
+    if (game.secureMode && !Files_SecureNameOk(fname)) {
+        Error_ShowAction(game, "In secure mode you cannot write file " + fname, false);
         return;
     }
     Graphics_SaveScreen(game, fname, x, y, w, h);

@@ -2,12 +2,15 @@
 // programs started from the game.
 #include "host/files.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "platform/confined.h"
 
 extern char** environ;
 
@@ -21,6 +24,12 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 }  // namespace
+
+int Files_Open(bool secure, std::string_view name, int flags) {
+    const std::string path = Files_PlatformName(name);
+    if (secure) return platform::OpenBeneath(".", path, flags);
+    return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
 
 bool Files_Exists(std::string_view name) {
     struct stat st {};

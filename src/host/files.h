@@ -42,6 +42,7 @@ struct FileState {
     std::array<TextFile, 33> text;   // entry 0: the legacy file; 1 .. 32 numbered
     FileSearch search;
     std::optional<CIniFile> ini;
+    std::string iniName;  // the name given to ini_open (the INI itself keeps the full path)
     RegistryRoot registryRoot = RegistryRoot::CurrentUser;
     // The folder of the registry store; empty: the user's (see Registry_DefaultDir).
     std::string registryDir;
@@ -57,6 +58,9 @@ struct FileState {
 std::string Files_PlatformName(std::string_view name);
 // The name test of secure mode: only plain names in the current folder pass.
 bool Files_SecureNameOk(std::string_view name);
+// Opens a game's file with open(2)'s flags. In secure mode the file is opened beneath the current
+// folder and a link leading out of it is refused: -1 with errno set (platform::LinkRefused).
+int Files_Open(bool secure, std::string_view name, int flags);
 // A file (not a folder) of that name.
 bool Files_Exists(std::string_view name);
 

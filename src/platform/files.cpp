@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -49,16 +50,8 @@ bool DirExists(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const uint64_t size = fs::file_size(path, ec);
-    if (ec || size > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) {
-        return std::nullopt;
-    }
+    std::vector<uint8_t> data;
+    if (ReadRegularFile(path, maxBytes, data) != ReadResult::kOk) return std::nullopt;
     return data;
 }
 
@@ -69,9 +62,9 @@ uint64_t FileSize(const std::string& path) {
 }
 
 uint64_t ExecutableImageEnd(const std::string& path) {
-    uint8_t h[64] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return 0;
+    std::vector<uint8_t> head;
+    if (ReadRegularFilePart(path, 0, 64, head) != ReadResult::kOk || head.size() < 64) return 0;
+    const uint8_t* h = head.data();
     if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F' || h[4] != 2 || h[5] != 1) return 0;
     auto le = [&h](int at, int bytes) {
         uint64_t v = 0;
@@ -106,13 +99,24 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
+// What a file is when it is no regular file.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
 template <typename Buffer>
-ReadResult ReadLimited(const std::string& path, uint64_t maxBytes, Buffer& out) {
+ReadResult ReadLimited(const std::string& path, uint64_t maxBytes, Buffer& out, bool regularOnly = false) {
     out.clear();
+    // Opening does not wait for a FIFO's writer; a regular file's size is known before reading.
     Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (f.fd < 0) return ReadResult::kCannotOpen;
     struct stat st {};
     if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return ReadResult::kCannotOpen;
+    if (regularOnly && !S_ISREG(st.st_mode)) return ReadResult::kNotRegular;
     // Reads block again once open (a pipe without a writer yet would otherwise read as empty).
     ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     if (S_ISREG(st.st_mode)) {
@@ -135,6 +139,39 @@ ReadResult ReadLimited(const std::string& path, uint64_t maxBytes, Buffer& out) 
 }
 
 }  // namespace
+
+std::string WhyNotRegularFile(const std::string& path) {
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (f.fd < 0) return std::strerror(errno);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return std::strerror(errno);
+    return S_ISREG(st.st_mode) ? std::string() : KindOf(st.st_mode);
+}
+
+ReadResult ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    return ReadLimited(path, maxBytes, out, true);
+}
+
+ReadResult ReadRegularFilePart(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& out) {
+    out.clear();
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (f.fd < 0) return ReadResult::kCannotOpen;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return ReadResult::kCannotOpen;
+    if (!S_ISREG(st.st_mode)) return ReadResult::kNotRegular;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (offset >= size) return ReadResult::kOk;
+    out.resize(static_cast<size_t>(std::min<uint64_t>(count, size - offset)));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t r = ::pread(f.fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<size_t>(r);
+    }
+    out.resize(done);
+    return ReadResult::kOk;
+}
 
 ReadResult ReadFileLimited(const std::string& path, uint64_t maxBytes, std::string& out) {
     return ReadLimited(path, maxBytes, out);

@@ -17,7 +17,8 @@ std::string FileStem(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
-// The whole file, or nothing when it cannot be read. Files larger than maxBytes are refused.
+// The whole file, or nothing when it cannot be read. Files larger than maxBytes, and anything but
+// a regular file, are refused before reading.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   uint64_t maxBytes = uint64_t{1} << 31);
 // Where the executable image of an ELF file ends (its section header table comes last); data
@@ -25,7 +26,15 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 uint64_t ExecutableImageEnd(const std::string& path);
 uint64_t FileSize(const std::string& path);
 
-enum class ReadResult { kOk, kCannotOpen, kError, kTooLarge };
+enum class ReadResult { kOk, kCannotOpen, kError, kTooLarge, kNotRegular };
+// Empty when path is a regular file that can be opened for reading; else why not ("Is a
+// directory", "is a FIFO, not a regular file" ...). Opening never blocks, not even on a FIFO.
+std::string WhyNotRegularFile(const std::string& path);
+// Reads a regular file of at most maxBytes, its size checked before a byte is read; anything
+// else (a FIFO, a device such as /dev/zero, a folder) is refused as kNotRegular without blocking.
+ReadResult ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);
+// Reads at most `count` bytes of a regular file from `offset` (fewer at its end).
+ReadResult ReadRegularFilePart(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& out);
 // Reads a whole file of at most maxBytes into out: the size is checked first when the file has
 // one, and anything else (a pipe, a device such as /dev/zero) is read in bounded pieces and
 // refused as soon as it passes maxBytes. out holds nothing useful unless kOk.

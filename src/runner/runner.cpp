@@ -102,10 +102,15 @@ bool Runner_CarriesGame(const std::string& path) {
     const uint64_t imageEnd = platform::ExecutableImageEnd(path);
     const uint64_t size = platform::FileSize(path);
     if (size < kGameDataSearchStart + 8 || size <= imageEnd) return false;
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
-    if (!bytes) return false;
-    std::optional<size_t> marker = GameFile_FindMarker(*bytes);
-    return marker && *marker >= imageEnd;
+    // The first marker is looked for piece by piece: a large game is not read whole to find it.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::vector<uint8_t> piece;
+    for (uint64_t at = kGameDataSearchStart; at + 8 <= size; at += kPiece) {
+        // Each piece reaches 7 bytes into the next, so no marker falls between two.
+        if (platform::ReadRegularFilePart(path, at, kPiece + 7, piece) != platform::ReadResult::kOk) return false;
+        if (std::optional<size_t> marker = GameFile_FindMarker(piece, 0)) return at + *marker >= imageEnd;
+    }
+    return false;
 }
 
 void Runner_AttachClock(Runner& runner) {

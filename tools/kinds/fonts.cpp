@@ -47,7 +47,7 @@ class FontCodec : public ResourceCodec {
   public:
     CStream Build(const ResourceFiles& files) const override {
         const std::string where = files.Path(".toml").string();
-        const toml::value v = toml::parse(where);
+        const toml::value v = Toml_Parse(where);
         FontRecord r;
         r.name = Toml_GetString(v, "font", "Arial");
         r.size = Int(v, "size", 12, INT32_MIN, INT32_MAX, where);

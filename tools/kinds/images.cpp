@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "project.h"
+#include "toml_in.h"
 #include "toml_out.h"
 #include "world/backgrounds.h"
 #include "world/image_files.h"
@@ -127,7 +128,7 @@ class SpriteCodec : public ResourceCodec {
     CStream Build(const ResourceFiles& files) const override {
         const auto tomlPath = files.Path(".toml");
         const std::string where = tomlPath.string();
-        const toml::value v = toml::parse(where);
+        const toml::value v = Toml_Parse(where);
         CSprite spr;
         const int64_t images = toml::find_or<int64_t>(v, "images", 0);
         if (images < 0 || images > 100000) throw BuildError(where + ": images out of range");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "project.h"
+#include "toml_in.h"
 #include "toml_out.h"
 #include "world/paths.h"
 
@@ -31,7 +32,7 @@ class PathCodec : public ResourceCodec {
   public:
     CStream Build(const ResourceFiles& files) const override {
         const std::string where = files.Path(".toml").string();
-        const toml::value v = toml::parse(where);
+        const toml::value v = Toml_Parse(where);
         CStream record;
         record.WriteInteger(kPathVersion);
         record.WriteInteger(static_cast<int32_t>(toml::find_or<int64_t>(v, "kind", 0)));

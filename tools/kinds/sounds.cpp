@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "project.h"
 #include "sound/sound.h"
@@ -35,9 +33,8 @@ double GetReal(const toml::value& t, const char* key, double fallback) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(fmt::format("{}: cannot read the sound's data file", path.string()));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = Project_ReadText(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 class SoundCodec : public ResourceCodec {
@@ -46,7 +43,7 @@ class SoundCodec : public ResourceCodec {
         const auto path = files.Path(".toml");
         CSound snd;
         try {
-            const toml::value t = toml::parse(path.string());
+            const toml::value t = Toml_Parse(path);
             snd.s_kind = static_cast<int32_t>(toml::find_or<int64_t>(t, "kind", 0));
             snd.s_extension = Toml_GetString(t, "extension");
             snd.s_origname = Toml_GetString(t, "original_name");
@@ -90,9 +87,10 @@ class SoundCodec : public ResourceCodec {
         t.Key("preload", snd.s_preload);
         Project_WriteText(files.Path(".toml"), t.Text());
         if (snd.s_sound) {
-            std::ofstream out(files.Path(DataExtension(snd.s_extension)), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(snd.s_sound->data()),
-                      static_cast<std::streamsize>(snd.s_sound->size()));
+            // The dump's one writer: never through a link, and the file counts as written.
+            const std::vector<uint8_t>& bytes = *snd.s_sound;
+            Project_WriteText(files.Path(DataExtension(snd.s_extension)),
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
         return true;
     }

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "graphics/display.h"
 #include "host/files.h"
+#include "platform/confined.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
@@ -62,8 +63,8 @@ bool IsPngName(const std::string& fname) {
     return ext == ".png";
 }
 
-// The picture as a bottom-up BMP file; write errors are ignored.
-void WriteBmp(const std::string& fname, const TBitmap32& bm) {
+// The picture as a bottom-up BMP file.
+std::vector<uint8_t> BmpBytes(const TBitmap32& bm) {
     Bitmap out(bm.Width(), bm.Height());
     const std::vector<TColor32>& px = bm.Pixels();
     for (size_t i = 0; i < px.size(); ++i) {
@@ -72,11 +73,7 @@ void WriteBmp(const std::string& fname, const TBitmap32& bm) {
         out.rgba[i * 4 + 2] = px[i].b;
         out.rgba[i * 4 + 3] = px[i].a;
     }
-    const std::vector<uint8_t> bytes = Bitmap_EncodeBmp(out);
-    if (FILE* f = std::fopen(fname.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    return Bitmap_EncodeBmp(out);
 }
 
 // Secure mode writes image files only in the current folder.
@@ -84,12 +81,10 @@ bool MayWrite(CallContext& ctx, const std::string& fname) {
     return !ctx.game.secureMode || Files_SecureNameOk(fname);
 }
 
-void SavePicture(const std::string& fname, const TBitmap32& bm, bool asPng) {
+// Write errors are ignored. Secure mode writes beneath the current folder, never through a link.
+void SavePicture(CallContext& ctx, const std::string& fname, const TBitmap32& bm, bool asPng) {
     if (bm.Empty()) return;
-    if (asPng)
-        bm.SaveToImageFile(fname);
-    else
-        WriteBmp(fname, bm);
+    platform::WriteBytes(fname, asPng ? bm.EncodePng() : BmpBytes(bm), ctx.game.secureMode ? "." : "");
 }
 
 // --- sprites: properties --------------------------------------------------------------------------
@@ -252,7 +247,7 @@ void F_sprite_save(CallContext& ctx, int, Args a, RValue&) {
     const std::string& fname = Arg_Str(a[2]);
     const CSprite* s = SpriteToSave(ctx, a, fname);
     if (!s) return;
-    if (std::optional<TBitmap32> bm = s->GetBitmap(Arg_Int32(a[1]))) SavePicture(fname, *bm, IsPngName(fname));
+    if (std::optional<TBitmap32> bm = s->GetBitmap(Arg_Int32(a[1]))) SavePicture(ctx, fname, *bm, IsPngName(fname));
 }
 
 void F_sprite_save_strip(CallContext& ctx, int, Args a, RValue&) {
@@ -263,7 +258,7 @@ void F_sprite_save_strip(CallContext& ctx, int, Args a, RValue&) {
     if (!Bitmap32_SizeOk(int64_t{w} * s->Count(), h)) return;
     TBitmap32 strip(w * s->Count(), h);
     for (int32_t k = 0; k < s->Count(); ++k) strip.Draw(k * w, 0, s->i_bitmap[static_cast<size_t>(k)]);
-    SavePicture(fname, strip, true);
+    SavePicture(ctx, fname, strip, true);
 }
 
 void F_sprite_collision_mask(CallContext& ctx, int, Args a, RValue&) {
@@ -425,7 +420,7 @@ void F_background_save(CallContext& ctx, int, Args a, RValue&) {
     if (!b) return Fail(ctx, "Trying to save non-existing background bitmap.");
     const std::string& fname = Arg_Str(a[1]);
     if (fname.empty()) return Fail(ctx, "Trying to save background bitmap to empty image file name.");
-    if (MayWrite(ctx, fname)) SavePicture(fname, b->i_bitmap, IsPngName(fname));
+    if (MayWrite(ctx, fname)) SavePicture(ctx, fname, b->i_bitmap, IsPngName(fname));
 }
 
 constexpr FunctionDef kImageResourceFunctions[] = {

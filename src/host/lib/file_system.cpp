@@ -1,5 +1,6 @@
 // Files and folders, the file search, file-name dissection, disks, other programs, the command
 // line and the environment.
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -16,6 +17,7 @@
 #include "host/files.h"
 #include "host/host.h"
 #include "platform/signals.h"
+#include "platform/confined.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
@@ -70,13 +72,44 @@ void F_file_rename(CallContext& ctx, int, const RValue* a, RValue&) {
     }
 }
 
+// Secure mode's copy: the new file is written beneath the current folder, never through a link
+// out of it. False only when such a link refused the copy; other failures stay silent.
+bool CopyBeneath(const std::string& from, const std::string& to) {
+    const int in = ::open(Files_PlatformName(from).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0) ::close(in);
+        return true;
+    }
+    struct stat dst {};
+    if (::fstatat(AT_FDCWD, Files_PlatformName(to).c_str(), &dst, 0) == 0 && dst.st_dev == st.st_dev &&
+        dst.st_ino == st.st_ino) {
+        ::close(in);
+        return true;  // a copy onto itself would empty the file
+    }
+    const int out = Files_Open(true, to, O_WRONLY | O_CREAT | O_TRUNC);
+    const bool refused = out < 0 && platform::LinkRefused(errno);
+    char buf[65536];
+    ssize_t n = 0;
+    while (out >= 0 && (n = ::read(in, buf, sizeof buf)) > 0) {
+        if (::write(out, buf, static_cast<size_t>(n)) != n) break;
+    }
+    ::close(in);
+    if (out >= 0) ::close(out);
+    return !refused;
+}
+
 void F_file_copy(CallContext& ctx, int, const RValue* a, RValue&) {
     const std::string &from = Arg_Str(a[0]), &to = Arg_Str(a[1]);
     if (Secure(ctx) && (!Files_SecureNameOk(from) || !Files_SecureNameOk(to))) {
         return Fail(ctx, "In Secure mode you cannot copy file " + from + " to " + to);
     }
-    std::error_code ec;
-    fs::copy_file(Files_PlatformName(from), Files_PlatformName(to), fs::copy_options::overwrite_existing, ec);
+    if (!Secure(ctx)) {
+        std::error_code ec;
+        fs::copy_file(Files_PlatformName(from), Files_PlatformName(to), fs::copy_options::overwrite_existing, ec);
+    } else if (!CopyBeneath(from, to)) {
+        Fail(ctx, "In Secure mode you cannot copy file " + from + " to " + to);
+    }
 }
 
 void F_directory_create(CallContext& ctx, int, const RValue* a, RValue&) {

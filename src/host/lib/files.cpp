@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fmt/format.h>
 
 #include "game/game.h"
 #include "host/host.h"
 #include "platform/signals.h"
+#include "platform/confined.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
+#include "script/value.h"
 
 namespace brindle {
 
@@ -85,10 +88,16 @@ void F_file_bin_open(CallContext& ctx, int, const RValue* a, RValue& r) {
     const int64_t mode = Arg_Int(a[1]);
     const bool nameOk = Files_SecureNameOk(name);
     if (Secure(ctx) && mode != 0 && !nameOk) return Fail(ctx, kSecureWrite + name);
-    int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
-    // A missing file is created, except that secure mode creates nothing outside the folder.
-    if (!(Secure(ctx) && !nameOk)) flags |= O_CREAT;
-    int fd = ::open(Files_PlatformName(name).c_str(), flags | O_CLOEXEC, 0666);
+    const int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
+    int fd = -1;
+    if (!Secure(ctx) || mode != 0) {
+        fd = Files_Open(Secure(ctx), name, flags | O_CREAT);
+    } else {
+        // Secure mode reads any file, but creates one only beneath the current folder.
+        fd = Files_Open(false, name, flags);
+        if (fd < 0 && errno == ENOENT && nameOk) fd = Files_Open(true, name, flags | O_CREAT);
+    }
+    if (fd < 0 && Secure(ctx) && platform::LinkRefused(errno)) return Fail(ctx, kSecureWrite + name);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         ::close(fd);
@@ -167,10 +176,36 @@ bool EndRequestedAt(uint64_t n) {
     return (n & 0xFFFFF) == 0 && n != 0 && platform::Signals_EndRequested() != 0;
 }
 
-bool ReadString(std::FILE* f, std::string& out) {
+enum class ReadOutcome { kOk, kFailed, kTooLong };
+
+// A line longer than a string may be (an endless file such as /dev/zero) is given up at that
+// limit rather than read to the end of memory.
+ReadOutcome ReadString(std::FILE* f, std::string& out) {
     out.clear();
-    while (!AtLineEnd(Peek(f)) && !EndRequestedAt(out.size())) out.push_back(static_cast<char>(std::getc(f)));
-    return !std::ferror(f);
+    char piece[4096];
+    size_t n = 0;
+    int c = 0;
+    while (!AtLineEnd(c = getc_unlocked(f))) {
+        if (n == sizeof piece) {
+            if (out.size() + n > kMaxStringBytes) break;
+            out.append(piece, n);
+            n = 0;
+            if (EndRequestedAt(out.size())) {  // told to end: the rest of the line stays unread
+                std::ungetc(c, f);
+                return ReadOutcome::kOk;
+            }
+        }
+        piece[n++] = static_cast<char>(c);
+    }
+    if (!AtLineEnd(c) || out.size() + n > kMaxStringBytes) {
+        std::ungetc(c, f);
+        out.clear();
+        out.shrink_to_fit();
+        return ReadOutcome::kTooLong;
+    }
+    out.append(piece, n);
+    if (c != EOF) std::ungetc(c, f);  // the line end stays unread
+    return std::ferror(f) ? ReadOutcome::kFailed : ReadOutcome::kOk;
 }
 
 // Number reading of the numbered files (legacy false) and of the legacy file (legacy true):
@@ -205,11 +240,15 @@ double ReadNumber(std::FILE* f, bool legacy) {
     return sign * value;
 }
 
-bool ReadLine(std::FILE* f) {
-    for (uint64_t n = 0; !AtLineEnd(Peek(f)) && !EndRequestedAt(n); n++) std::getc(f);
-    int c = std::getc(f);
+ReadOutcome ReadLine(std::FILE* f) {
+    size_t skipped = 0;
+    int c = 0;
+    while (!AtLineEnd(c = getc_unlocked(f))) {
+        if (++skipped > kMaxStringBytes) return ReadOutcome::kTooLong;
+        if (EndRequestedAt(skipped)) break;
+    }
     if (c == '\r' && Peek(f) == '\n') std::getc(f);
-    return !std::ferror(f);
+    return std::ferror(f) ? ReadOutcome::kFailed : ReadOutcome::kOk;
 }
 
 std::string NumberText(double x) {
@@ -253,7 +292,13 @@ bool OpenText(CallContext& ctx, TextFile& t, const std::string& name, OpenKind k
         Fail(ctx, (append ? kSecureAppend : kSecureWrite) + name);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), append ? "abe" : "wbe");
+    const int fd = Files_Open(Secure(ctx), name, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0 && Secure(ctx) && platform::LinkRefused(errno)) {
+        Fail(ctx, (append ? kSecureAppend : kSecureWrite) + name);
+        return false;
+    }
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, append ? "ab" : "wb");
+    if (fd >= 0 && !f) ::close(fd);
     if (!f) {
         Fail(ctx, append ? "Error opening file for appending." : "Error opening file for writing.");
         return false;
@@ -306,7 +351,8 @@ int64_t NumberedId(const RValue& v) {
 
 void DoReadString(CallContext& ctx, std::FILE* f, RValue& r) {
     std::string s;
-    if (!ReadString(f, s)) Fail(ctx, "Error reading string.");
+    const ReadOutcome got = ReadString(f, s);
+    if (got != ReadOutcome::kOk) Fail(ctx, got == ReadOutcome::kTooLong ? kStringTooLongMessage : "Error reading string.");
     r.setString(std::move(s));
 }
 void DoReadReal(CallContext& ctx, std::FILE* f, bool legacy, RValue& r) {
@@ -314,7 +360,8 @@ void DoReadReal(CallContext& ctx, std::FILE* f, bool legacy, RValue& r) {
     if (std::ferror(f)) Fail(ctx, "Error reading real.");
 }
 void DoReadln(CallContext& ctx, std::FILE* f) {
-    if (!ReadLine(f)) Fail(ctx, "Error reading line.");
+    const ReadOutcome got = ReadLine(f);
+    if (got != ReadOutcome::kOk) Fail(ctx, got == ReadOutcome::kTooLong ? kStringTooLongMessage : "Error reading line.");
 }
 void DoWrite(CallContext& ctx, std::FILE* f, std::string_view text) {
     // Writes go to the file at once, so nothing is lost when the game ends with the file open.

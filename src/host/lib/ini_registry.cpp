@@ -48,7 +48,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// Secure mode reads an INI file anywhere but writes one only in the current folder.
+bool IniWritable(CallContext& ctx) {
+    return !ctx.game.secureMode || Files_SecureNameOk(Host_Of(ctx.game).files.iniName);
+}
+
 void SaveIni(CallContext& ctx, CIniFile& ini) {
+    if (!IniWritable(ctx)) return;
     if (!WriteFileAtomically(Files_PlatformName(ini.FileName()), ini.Save())) {
         Fail(ctx, "Error writing ini file - " + ini.FileName());
     }
@@ -61,6 +67,16 @@ CIniFile* OpenIni(CallContext& ctx, const char* message) {
         return nullptr;
     }
     return &*ini;
+}
+
+// The open INI when it may be changed; otherwise null after reporting why.
+CIniFile* ChangeableIni(CallContext& ctx, const char* message) {
+    CIniFile* ini = OpenIni(ctx, message);
+    if (ini && !IniWritable(ctx)) {
+        Fail(ctx, "In secure mode you cannot write file " + Host_Of(ctx.game).files.iniName);
+        return nullptr;
+    }
+    return ini;
 }
 
 void CloseIni(CallContext& ctx) {
@@ -85,6 +101,7 @@ void F_ini_open(CallContext& ctx, int, const RValue* a, RValue&) {
         ini.Load(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
     Host_Of(ctx.game).files.ini = std::move(ini);
+    Host_Of(ctx.game).files.iniName = Arg_Str(a[0]);
 }
 
 void F_ini_close(CallContext& ctx, int, const RValue*, RValue&) {
@@ -114,14 +131,14 @@ void F_ini_read_real(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_ini_write_string(CallContext& ctx, int, const RValue* a, RValue&) {
-    CIniFile* ini = OpenIni(ctx, kIniWrite);
+    CIniFile* ini = ChangeableIni(ctx, kIniWrite);
     if (!ini) return;
     ini->Write(Arg_Str(a[0]), Arg_Str(a[1]), Arg_Str(a[2]));
     SaveIni(ctx, *ini);
 }
 
 void F_ini_write_real(CallContext& ctx, int, const RValue* a, RValue&) {
-    CIniFile* ini = OpenIni(ctx, kIniWrite);
+    CIniFile* ini = ChangeableIni(ctx, kIniWrite);
     if (!ini) return;
     ini->Write(Arg_Str(a[0]), Arg_Str(a[1]), IniRealToText(Arg_Real(a[2])));
     SaveIni(ctx, *ini);
@@ -136,14 +153,14 @@ void F_ini_section_exists(CallContext& ctx, int, const RValue* a, RValue& r) {
 }
 
 void F_ini_key_delete(CallContext& ctx, int, const RValue* a, RValue&) {
-    CIniFile* ini = OpenIni(ctx, kIniChange);
+    CIniFile* ini = ChangeableIni(ctx, kIniChange);
     if (!ini) return;
     ini->DeleteKey(Arg_Str(a[0]), Arg_Str(a[1]));
     SaveIni(ctx, *ini);
 }
 
 void F_ini_section_delete(CallContext& ctx, int, const RValue* a, RValue&) {
-    CIniFile* ini = OpenIni(ctx, kIniChange);
+    CIniFile* ini = ChangeableIni(ctx, kIniChange);
     if (!ini) return;
     ini->DeleteSection(Arg_Str(a[0]));
     SaveIni(ctx, *ini);

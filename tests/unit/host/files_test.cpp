@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../library_fixture.h"
+#include "host/files.h"
 #include "host/host.h"
 #include "host/ini.h"
 #include "host/registry.h"
@@ -472,6 +473,47 @@ TEST_F(Files, DamagedOrUnwritableRegistryStoreLosesNothing) {
     Host_Of(game).files.registryDir = "/dev/null/registry";
     Call("registry_write_string", {S("a"), S("1")});
     EXPECT_EQ(Str("registry_read_string", {S("a")}), "");
+}
+
+TEST_F(Files, AnEndlessLineStopsAtTheStringLimit) {
+    // /dev/zero never ends a line: reading it obeys the limit of every string, in secure mode too.
+    game.secureMode = true;
+    RValue f = Call("file_text_open_read", {S("/dev/zero")});
+    EXPECT_EQ(Str("file_text_read_string", {f}), "");
+    EXPECT_NE(errors.find(kStringTooLongMessage), std::string::npos) << errors;
+    Call("file_text_readln", {f});
+    EXPECT_NE(errors.find(kStringTooLongMessage), std::string::npos) << errors;
+    Call("file_text_close", {f});
+}
+
+TEST_F(Files, SecureModeWritesNoIniFileOutsideTheFolder) {
+    // Such an INI may be read, but no change is made or saved, and closing it writes nothing.
+    game.secureMode = true;
+    fs::create_directories("sub");
+    Put("sub/read.ini", "[s]\r\nk=v\r\n");
+    for (const std::string& name : {std::string("sub/read.ini"), (dir_ / "sub/abs.ini").string(), std::string("sub\\b.ini")}) {
+        SCOPED_TRACE(name);
+        const std::string before = Slurp(Files_PlatformName(name));
+        Call("ini_open", {RValue(name)});
+        const RealCase changes[] = {{"ini_write_string", {S("s"), S("k"), S("new")}, 0},
+                                    {"ini_write_real", {S("s"), S("n"), R(1)}, 0},
+                                    {"ini_key_delete", {S("s"), S("k")}, 0},
+                                    {"ini_section_delete", {S("s")}, 0}};
+        for (const RealCase& c : changes) {
+            Call(c.name, c.args);
+            EXPECT_NE(errors.find("In secure mode you cannot write file " + name), std::string::npos) << c.name << errors;
+        }
+        EXPECT_EQ(Str("ini_read_string", {S("s"), S("k"), S("none")}), before.empty() ? "none" : "v");
+        Call("ini_close", {});
+        EXPECT_EQ(Slurp(Files_PlatformName(name)), before);
+        EXPECT_EQ(fs::exists(Files_PlatformName(name)), !before.empty());
+    }
+    // A plain name is written as ever.
+    Call("ini_open", {S("plain.ini")});
+    Call("ini_write_string", {S("s"), S("k"), S("v")});
+    EXPECT_TRUE(errors.empty()) << errors;
+    Call("ini_close", {});
+    EXPECT_EQ(Slurp("plain.ini"), "[s]\r\nk=v\r\n\r\n");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace brindle {
 namespace {
 
 // Whole numbers share their run's window of slots: this many (a power of two).
-constexpr int kRunBits = 6;
+constexpr int kRunBits = 8;
 constexpr uint64_t kRun = uint64_t{1} << kRunBits;
 constexpr size_t kMinSlots = kRun;
 
@@ -33,7 +33,7 @@ DsKeyTable::Hashed DsKeyTable::HashOf(const RValue& key) const {
         // Indexable reals are whole numbers of at most 2^39 in size; -0 becomes 0.
         const auto k = static_cast<uint64_t>(static_cast<int64_t>(key.val));
         const uint64_t m = Mix(static_cast<uint64_t>(static_cast<int64_t>(k) >> kRunBits));
-        const size_t home = static_cast<size_t>((m >> shift_) ^ (k & (kRun - 1))) & mask_;
+        const size_t home = static_cast<size_t>((m >> shift_) + (k & (kRun - 1))) & mask_;
         return {home, static_cast<uint8_t>(0x80 | ((m ^ k) & 0x7F))};
     }
     const uint64_t m = Mix(std::hash<std::string_view>{}(key.str()) ^ 0x9E3779B97F4A7C15ull);
@@ -97,9 +97,10 @@ RValue* DsKeyTable::Find(const RValue& key) {
 }
 
 void DsKeyTable::Place(const RValue& key, uint32_t ref) {
-    size_t i = HashOf(key).home;
+    const Hashed h = HashOf(key);
+    size_t i = h.home;
     while (tags_[i] != 0) i = (i + 1) & mask_;
-    tags_[i] = HashOf(key).tag;
+    tags_[i] = h.tag;
     refs_[i] = ref;
 }
 

@@ -33,7 +33,9 @@ bool KeyLess(const RValue& a, const RValue& b) {
 }  // namespace
 
 bool DsMap_IndexableKey(const RValue& k) {
-    return k.isString() || (std::fabs(k.val) <= kMaxIndexable && std::floor(k.val) == k.val);
+    // The cast is exact for every whole number in range (and the range check comes first).
+    return k.isString() ||
+           (std::fabs(k.val) <= kMaxIndexable && static_cast<double>(static_cast<int64_t>(k.val)) == k.val);
 }
 
 // --- map storage ---------------------------------------------------------------------------

@@ -116,9 +116,9 @@ bool DsKeyTable::TryInsert(const RValue& key, const RValue& val) {
             return true;
         }
     }
-    // At most four fifths full, so that runs stay short.
+    // At most half full: neighbouring keys sit near each other, and fuller runs would join up.
     const size_t entries = reals_.size() + texts_.size();
-    if ((entries + 1) * 5 > tags_.size() * 4) {
+    if ((entries + 1) * 2 > tags_.size()) {
         Grow();
         if (DenseIndex(key) != kNone) return TryInsert(key, val);  // the dense part now reaches it
     }
@@ -189,7 +189,7 @@ void DsKeyTable::Grow() {
     refs_ = {};
     const size_t entries = reals_.size() + texts_.size();
     size_t cap = kMinSlots;
-    while ((entries + 1) * 5 > cap * 4) cap *= 2;
+    while ((entries + 1) * 2 > cap) cap *= 2;
     RebuildIndex(cap);
 }
 

@@ -22,8 +22,9 @@ bool DsMap_IndexableKey(const RValue& k);
 // index slot is 5 bytes: the entry's number and a tag of 7 bits of the key's hash, so that most
 // probes that miss never touch an entry. A removed entry's place takes the last entry, and its
 // slot is emptied by shifting later slots of its run back, so nothing marks removed entries.
-// Whole numbers in the same run of 64 hash to the same aligned window of 64 slots at their own
-// offsets: keys added or searched in order then walk the index in order (as Lua's tables do).
+// Whole numbers in the same run of 256 share the start of their probe, each at its own offset
+// from it: keys added or searched in order then walk the index in order (as Lua's tables do).
+// The index stays at most half full, so that the runs of neighbours do not join up.
 // Keys are equal when they are the same string, or reals of the same value (0 and -0 alike; -0
 // keeps its sign in the hash part).
 class DsKeyTable {

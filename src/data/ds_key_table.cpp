@@ -211,7 +211,8 @@ void DsKeyTable::EraseSlot(size_t hole) {
 // Removes an entry no slot refers to any more; the last entry of its kind takes its place.
 void DsKeyTable::EraseEntry(uint32_t ref) {
     const bool text = (ref & kText) != 0;
-    const uint32_t last = static_cast<uint32_t>(text ? texts_.size() - 1 : reals_.size() - 1) | (text ? kText : 0);
+    const uint32_t last =
+        static_cast<uint32_t>(text ? texts_.size() - 1 : reals_.size() - 1) | (text ? kText : 0);
     if (last != ref) {
         refs_[SlotOf(last)] = ref;
         if (text) {

@@ -31,7 +31,7 @@ for count in 0 1000; do
         "$brindle" build "$p" -o "$p.bin" >/dev/null
         long=$(best "$brindle" run "$p.bin" --headless --frames "$steps" --seed 1)
         short=$(best "$brindle" run "$p.bin" --headless --frames 1 --seed 1)
-        ms=$(awk -v a="$long" -v b="$short" -v n="$steps" 'BEGIN { d = (a - b) * 1000 / (n - 1); printf "%.3f", d > 0 ? d : 0 }')
+        ms=$(awk -v a="$long" -v b="$short" -v n="$steps" 'BEGIN { d = (a - b) * 1000 / (n - 1); printf "%.3f", (d > 0 ? d : 0) }')
         printf '%-28s %12s\n' "$count instances, drawing $([ "$draw" = true ] && echo on || echo off)" "$ms"
     done
 done

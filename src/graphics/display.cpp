@@ -471,6 +471,10 @@ void Graphics_Present(Game& game) {
             const platform::Size client = PresentRegion(g);
             WriteCapture(game, g, client.w, client.h);
         }
+        // A frame that drew is handed on, so that frames never pile up unshown; one that only
+        // cleared stays a pending clear, which costs nothing.
+        g.renderer->Flush();
+        if (g.renderer->FrameDrawCalls() > 0) g.renderer->Submit();
     } else {
         const platform::Size client = PresentRegion(g);
         WriteCapture(game, g, client.w, client.h);

@@ -17,18 +17,19 @@ bool DsMap_IndexableKey(const RValue& k);
 // Key to value. Whole numbers from 0 up sit in a dense part, a value per number, once more than
 // a quarter of the numbers below its size are keys (Lua's tables use half for their array part;
 // at a quarter the dense part still costs no more memory per key than the hash part).
-// Every other key sits in a hash part: open addressing with linear probing, where an entry is
-// removed by shifting later entries of its run back, so no markers of removed entries pile up.
+// Every other key sits in a hash part: its entries lie packed in the order they came (reals in
+// 24 bytes, strings in 32), and an index of open addressing with linear probing finds them. An
+// index slot is 5 bytes: the entry's number and a tag of 7 bits of the key's hash, so that most
+// probes that miss never touch an entry. A removed entry's place takes the last entry, and its
+// slot is emptied by shifting later slots of its run back, so nothing marks removed entries.
+// Whole numbers in the same run of 256 share the start of their probe, each at its own offset
+// from it: keys added or searched in order then walk the index in order (as Lua's tables do).
+// The index stays at most half full, so that the runs of neighbours do not join up.
 // Keys are equal when they are the same string, or reals of the same value (0 and -0 alike; -0
-// keeps its sign in the hash part). An empty hash slot holds the key NaN, never indexable.
+// keeps its sign in the hash part).
 class DsKeyTable {
   public:
-    struct Slot {
-        RValue key{std::numeric_limits<double>::quiet_NaN()};
-        RValue val;
-        bool Empty() const { return key.isReal() && key.val != key.val; }
-    };
-    int32_t Size() const { return static_cast<int32_t>(size_ + dense_count_); }
+    int32_t Size() const { return static_cast<int32_t>(reals_.size() + texts_.size() + dense_count_); }
     // The value of that key, or null.
     RValue* Find(const RValue& key);
     const RValue* Find(const RValue& key) const { return const_cast<DsKeyTable*>(this)->Find(key); }
@@ -43,32 +44,54 @@ class DsKeyTable {
         for (size_t k = 0; k < dense_.size(); ++k) {
             if (Present(k)) f(RValue(static_cast<double>(k)), dense_[k]);
         }
-        for (const Slot& s : slots_) {
-            if (!s.Empty()) f(s.key, s.val);
-        }
+        for (const RealEntry& e : reals_) f(RValue(e.key), e.val);
+        for (const TextEntry& e : texts_) f(e.key, e.val);
     }
 
   private:
+    struct RealEntry {
+        double key;
+        RValue val;
+    };
+    struct TextEntry {
+        RValue key;
+        RValue val;
+    };
+    // Where a key's probe starts and its tag (never 0, the tag of an empty slot).
+    struct Hashed {
+        size_t home;
+        uint8_t tag;
+    };
     static constexpr size_t kNone = ~size_t{0};
-    static uint64_t HashOf(const RValue& key);
-    size_t Home(const RValue& key) const { return static_cast<size_t>(HashOf(key) >> shift_); }
+    static constexpr uint32_t kText = uint32_t{1} << 31;  // entry numbers of strings
+    Hashed HashOf(const RValue& key) const;
     // The dense part's index of that key (-0 included), or kNone.
     size_t DenseIndex(const RValue& key) const;
     bool Present(size_t k) const { return (present_[k >> 6] >> (k & 63)) & 1; }
     void SetPresent(size_t k, bool on);
     size_t DenseSizeWanted() const;
     void Grow();
-    // The slot of that key, or the empty slot where it would go.
-    Slot* Probe(const RValue& key);
-    Slot* FindSlot(const RValue& key);
+    void Place(const RValue& key, uint32_t ref);
+    void RebuildIndex(size_t cap);
+    bool Matches(uint32_t ref, const RValue& key) const;
+    RValue KeyOf(uint32_t ref) const;
+    RValue& ValueOf(uint32_t ref);
+    // The slot of that key, or the empty slot where it would go (found tells which).
+    size_t Probe(const RValue& key, const Hashed& h, bool& found) const;
+    // The slot holding entry ref (which must be indexed).
+    size_t SlotOf(uint32_t ref) const;
+    void EraseSlot(size_t slot);
+    void EraseEntry(uint32_t ref);
 
     std::vector<RValue> dense_;      // the value of key k at k
     std::vector<uint64_t> present_;  // bit k: k is a key
     size_t dense_count_ = 0;
-    std::vector<Slot> slots_;
-    size_t size_ = 0;
+    std::vector<RealEntry> reals_;
+    std::vector<TextEntry> texts_;
+    std::vector<uint8_t> tags_;   // per slot: 0 empty, else the key's tag
+    std::vector<uint32_t> refs_;  // per slot: the entry (reals_ index, or kText + texts_ index)
     size_t mask_ = 0;
-    int shift_ = 63;
+    int shift_ = 64;
 };
 
 struct DsMapIndex {

@@ -432,9 +432,13 @@ void Graphics_SetRoomRegion(Game& game) {
 
 namespace {
 
+bool CaptureDue(const Game& game, const Graphics& g) {
+    return !g.captureDir.empty() && game.world.steps_run % g.captureEvery == 0;
+}
+
 void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
+    if (!CaptureDue(game, g)) return;
     const int32_t step = game.world.steps_run;
-    if (g.captureDir.empty() || step % g.captureEvery != 0) return;
     std::vector<uint8_t> rgba;
     if (!g.renderer->ReadWindow(cw, ch, rgba)) return;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -461,9 +465,23 @@ platform::Size PresentRegion(Graphics& g) {
 void Graphics_Present(Game& game) {
     Graphics& g = Graphics_Of(game);
     if (!g.renderer || !g.win) return;
-    const platform::Size client = PresentRegion(g);
-    WriteCapture(game, g, client.w, client.h);
-    g.win->Present();
+    if (g.platform && g.platform->headless()) {
+        // Nobody sees a headless window: the frame is put together in it only for a captured
+        // step, and never swapped. The region keeps every pixel, and its drawing is only
+        // rasterised when something reads it (a pixel read, a saved screen, a capture).
+        if (CaptureDue(game, g)) {
+            const platform::Size client = PresentRegion(g);
+            WriteCapture(game, g, client.w, client.h);
+        }
+        // A frame that drew is handed on, so that frames never pile up unshown; one that only
+        // cleared stays a pending clear, which costs nothing.
+        g.renderer->Flush();
+        if (g.renderer->FrameDrawCalls() > 0) g.renderer->Submit();
+    } else {
+        const platform::Size client = PresentRegion(g);
+        WriteCapture(game, g, client.w, client.h);
+        g.win->Present();
+    }
     g.presentedFrames += 1;
     g.presentedDrawCalls += g.renderer->FrameDrawCalls();
     g.renderer->ResetFrameCounter();

@@ -568,6 +568,12 @@ void Renderer::Flush() {
     indices_.clear();
 }
 
+void Renderer::Submit() {
+    if (!program_) return;
+    Flush();
+    glFlush();
+}
+
 bool Renderer::SetRegion(int32_t w, int32_t h) {
     w = std::clamp(w, 1, kMaxTextureSide);
     h = std::clamp(h, 1, kMaxTextureSide);

@@ -98,6 +98,9 @@ class Renderer {
     // A fan of two triangles over the four corners (the textured quad and filled rectangles).
     void DrawQuad(int32_t texture, const TexVertex* corners);
     void Flush();
+    // Flush, then hands everything drawn so far to the device. A run that never shows its frames
+    // needs it once per drawn frame: the device would otherwise keep every frame's vertices.
+    void Submit();
 
     // The region's back buffer: an offscreen target of w×h pixels (contents kept when the size
     // stays). Drawing goes there until presenting.

@@ -245,12 +245,17 @@ TEST(DsMap, EveryAnswerMatchesTheOrderedSearch) {
     const double precisions[] = {1e-8, 0, 0.5, 1, 3, std::nan(""), 1e-12, INFINITY};
     for (int round = 0; round < 60; ++round) {
         const bool plain = round % 3 != 0;  // integers and strings only, default precision mostly
-        const int range = round % 4 == 0 ? 2000 : 40;
+        const int range = round % 4 == 0 || round % 4 == 2 ? 2000 : 40;
+        // Some rounds keep whole numbers far from 0, so that they all live in the hash part: runs
+        // of neighbours filling windows of the index, every seventh number, or one per window.
+        const double far = round % 4 != 2 ? 0 : round % 8 == 2 ? 1e6 : -3e9;
+        const int stride = round % 3 == 0 ? 1 : round % 3 == 1 ? 7 : 64;
         auto key = [&]() -> RValue {
             uint32_t r = rng() % 100;
             if (!plain && r < 25) return odd[rng() % odd.size()];
             if (plain && r < 6) return whole[rng() % whole.size()];
-            if (r < 70) return R(static_cast<double>(static_cast<int>(rng() % static_cast<uint32_t>(range)) - 3));
+            const int n = static_cast<int>(rng() % static_cast<uint32_t>(range)) - 3;
+            if (r < 70) return R(far != 0 ? far + static_cast<double>(n) * stride : static_cast<double>(n));
             const char* names[] = {"x", "y", "z", "key", "k1", "k2", "", "\xC3\xA9t\xC3\xA9"};
             return S(names[rng() % 8]);
         };

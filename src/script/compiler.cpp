@@ -176,6 +176,14 @@ class Compiler {
         return false;
     }
 
+    // Every few thousand tokens or nodes: a long compile stops when a signal asks the game to end.
+    bool Ending(int32_t pos) {
+        if ((++work_ & 4095) != 0 || !Code_EndRequested(game_)) [[likely]]
+            return false;
+        Fail(pos, "The game is ending.");
+        return true;
+    }
+
     // Phase 1.
     bool Lex() {
         const std::string text = code_.i_str + "   ";
@@ -185,6 +193,7 @@ class Compiler {
             while (p < n && static_cast<unsigned char>(text[p]) <= 32) ++p;
             Tok t;
             t.pos = static_cast<int32_t>(p) + 1;
+            if (Ending(t.pos)) return false;
             if (p >= n) {
                 t.sym = kSymEnd;
                 toks_.push_back(std::move(t));
@@ -255,6 +264,7 @@ class Compiler {
     bool Resolve() {
         for (size_t i = 0; i < toks_.size(); ++i) {
             Tok& t = toks_[i];
+            if (Ending(t.pos)) return false;
             if (t.sym == kSymNumber) {
                 t.sym = kSymConstant;
                 t.val = RValue(NumberValue(t.text));
@@ -353,6 +363,7 @@ class Compiler {
     bool StatementBody(size_t& i, RToken& out) {
         const Tok& t = At(i);
         if (platform::StackLow()) return Fail(t.pos, kTooDeep);
+        if (Ending(t.pos)) return false;
         switch (t.sym) {
             case kSymBegin: {
                 out = Node(kNodeBlock, 0, t.pos);
@@ -644,6 +655,7 @@ class Compiler {
     // Phase 4. The depth is bounded so that running the tree cannot exhaust the stack.
     bool Finish(RToken& n, int32_t depth = 0) {
         if (depth > kMaxDepth) return Fail(n.position, kTooDeep);
+        if (Ending(n.position)) return false;
         for (RToken& c : n.items) {
             if (!Finish(c, depth + 1)) return false;
         }
@@ -700,6 +712,7 @@ class Compiler {
     CCode& code_;
     std::vector<Tok> toks_;
     std::vector<int32_t> locals_;
+    uint32_t work_ = 0;
 };
 
 }  // namespace

@@ -521,21 +521,21 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
         DISPATCH(); \
     } while (0)
 // A jump back is a loop round, counted against the runtime's allowance.
-#define JUMP(to)                                                                \
-    do {                                                                        \
-        const Ins* const to_ = start + (to);                                    \
-        if (to_ <= pc && --rt.loop_rounds_left < 0) [[unlikely]]                \
-            goto rounds_spent;                                                  \
-        pc = to_;                                                               \
-        DISPATCH();                                                             \
+#define JUMP(to)                                                                          \
+    do {                                                                                  \
+        const Ins* const to_ = start + (to);                                              \
+        if (to_ <= pc && --rt.rounds_to_check < 0 && !exec::LoopRounds_More(f, pc->pos)) \
+            [[unlikely]] FAIL();                                                          \
+        pc = to_;                                                                         \
+        DISPATCH();                                                                       \
     } while (0)
 // The same for a jump known to go back.
-#define JUMP_BACK(to)                                         \
-    do {                                                      \
-        if (--rt.loop_rounds_left < 0) [[unlikely]]          \
-            goto rounds_spent;                                \
-        pc = start + (to);                                    \
-        DISPATCH();                                           \
+#define JUMP_BACK(to)                                                                     \
+    do {                                                                                  \
+        if (--rt.rounds_to_check < 0 && !exec::LoopRounds_More(f, pc->pos)) [[unlikely]] \
+            FAIL();                                                                       \
+        pc = start + (to);                                                                \
+        DISPATCH();                                                                       \
     } while (0)
 #define FAIL() goto fail
 
@@ -1080,10 +1080,6 @@ L_Exit:
     return true;
 L_Fail:
     f.ErrorAt(pc->pos, code.messages[static_cast<size_t>(pc->a)]);
-    FAIL();
-
-rounds_spent:
-    f.ErrorAt(pc->pos, "Too many loop rounds.");
     FAIL();
 
 fail:

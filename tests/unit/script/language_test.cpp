@@ -470,6 +470,23 @@ TEST(Recursion, TheMachineReachesTheTreesDepth) {
     EXPECT_EQ(vm_message, tree_message);
 }
 
+// One piece of code holds at most 16 MB: a longer one fails at once with its own message, which
+// does not quote the text.
+TEST(CodeLimit, LongerCodeFailsWithItsMessage) {
+    Game g;
+    RecordingHost host;
+    g.script.error_host = &host;
+    Script_Init(g);
+    std::string text(size_t{16} << 20, ' ');
+    text.replace(0, 5, "x = 1");
+    CCode fits(text, false);
+    EXPECT_TRUE(fits.Compile(g));
+    text += ' ';
+    CCode over(text, false);
+    EXPECT_FALSE(over.Compile(g));
+    EXPECT_EQ(g.script.errmsg, "Code is too long: one piece of code holds at most 16 MB.");
+}
+
 // Every shortcut gives what the general routines give: output, errors and their positions.
 TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
     const std::vector<std::pair<std::string, std::string>> scripts = {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Signals end a running game through its normal shutdown (exported included files and the
-# temporary folder are removed, status 128 + the signal); a second signal ends a game that does
-# not get to its end at once. Usage: signal_test.sh BRINDLE WORKDIR
+# temporary folder are removed, status 128 + the signal), also a game stuck in a loop.
+# Usage: signal_test.sh BRINDLE WORKDIR
 set -u
 brindle=$1; work=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,13 +40,15 @@ for sig in INT TERM HUP; do
     [ -z "$(ls -A "$dir/tmp")" ] || { echo "$sig: temporary folder left behind: $(ls -A "$dir/tmp")"; fail=1; }
 done
 
-# A game stuck in a loop never reaches the end of its step: the second signal ends it.
+# A game stuck in a loop ends on one signal within a bounded time, through its normal shutdown.
 dir="$work/run_stuck"
 start "$work/stuck.bin" "$dir"
-kill -s INT "$pid"; sleep 0.5
-kill -0 "$pid" 2>/dev/null || { echo "stuck: ended on the first signal"; fail=1; }
-kill -s INT "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "stuck: still running after the second signal"; kill -9 "$pid"; fail=1; fi
-wait "$pid" 2>/dev/null
+kill -s TERM "$pid"
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "stuck: still running 5 s after the signal"; kill -9 "$pid"; fail=1; fi
+wait "$pid"; got=$?
+[ "$got" -eq 143 ] || { echo "stuck: exit $got, expected 143"; cat "$dir/err.txt"; fail=1; }
+[ ! -s "$dir/err.txt" ] || { echo "stuck: messages on standard error:"; cat "$dir/err.txt"; fail=1; }
+[ ! -e "$dir/exported.txt" ] || { echo "stuck: exported file left behind"; fail=1; }
+[ -z "$(ls -A "$dir/tmp")" ] || { echo "stuck: temporary folder left behind"; fail=1; }
 exit $fail

@@ -11,9 +11,15 @@
 
 namespace brindle::platform {
 
+namespace signals_detail {
+// Lock-free, so the handler may set it.
+std::atomic<int> g_end_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
+}  // namespace signals_detail
+
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
+using signals_detail::g_end_signal;
 
 constexpr int kPollMs = 50;
 
@@ -51,13 +57,13 @@ bool AwaitChild(pid_t pid, int in, int result[2]) {
 }
 
 extern "C" void OnEndSignal(int sig) {
-    if (g_requested != 0) {
+    if (g_end_signal.load(std::memory_order_relaxed) != 0) {
         // The game did not end after the first request: end now, the default way.
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
     }
-    g_requested = sig;
+    g_end_signal.store(sig, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -76,11 +82,15 @@ void Signals_Install() {
 }
 
 int Signals_EndRequested() {
-    return g_requested;
+    return g_end_signal.load(std::memory_order_relaxed);
+}
+
+void Signals_Request(int sig) {
+    g_end_signal.store(sig, std::memory_order_relaxed);
 }
 
 void Signals_Reset() {
-    g_requested = 0;
+    g_end_signal.store(0, std::memory_order_relaxed);
 }
 
 int Signals_RunInChild(const std::function<int(int* answer)>& show, int* answer) {

@@ -15,12 +15,20 @@ namespace brindle {
 
 namespace {
 
+// The longest piece of code that compiles, and the message a longer one fails with. Compiling
+// takes a few tens of bytes for each byte of code, so the limit bounds the memory a compile
+// takes; it also keeps every position within 32 bits.
+constexpr size_t kMaxCodeBytes = size_t{16} << 20;
+constexpr std::string_view kCodeTooLong = "Code is too long: one piece of code holds at most 16 MB.";
+
+// A token: five numbers, its text a view of the source. Tokens are made by the million for a
+// large script, so nothing of theirs lives on the heap.
 struct Tok {
     int32_t sym = 0;
-    int32_t ind = 0;
-    RValue val;
-    int32_t pos = 0;  // 1-based byte offset
-    std::string text;
+    int32_t ind = 0;    // function or variable index; for a constant, its place in the list
+    int32_t pos = 0;    // 1-based byte offset
+    int32_t start = 0;  // the text: len bytes from start (0-based)
+    int32_t len = 0;
 };
 
 struct Keyword {
@@ -160,6 +168,9 @@ class Compiler {
         if (!Lex() || !Resolve()) return false;
         size_t i = 0;
         bool ok = code_.i_kind == CCode::kProgram ? ParseProgram(i, root) : ParseExpressionText(i, root);
+        // The tree holds all that is needed from here on.
+        std::vector<Tok>().swap(toks_);
+        std::vector<RValue>().swap(consts_);
         if (!ok) return false;
         return Finish(root);
     }
@@ -176,15 +187,25 @@ class Compiler {
         return false;
     }
 
+    // Every few thousand tokens or nodes: a long compile stops when a signal asks the game to end.
+    bool Ending(int32_t pos) {
+        if ((++work_ & 4095) != 0 || !Code_EndRequested(game_)) [[likely]]
+            return false;
+        Fail(pos, "The game is ending.");
+        return true;
+    }
+
     // Phase 1.
     bool Lex() {
-        const std::string text = code_.i_str + "   ";
+        text_ = code_.i_str + "   ";
+        const std::string& text = text_;
         const size_t n = text.size();
         size_t p = 0;
         for (;;) {
             while (p < n && static_cast<unsigned char>(text[p]) <= 32) ++p;
             Tok t;
             t.pos = static_cast<int32_t>(p) + 1;
+            if (Ending(t.pos)) return false;
             if (p >= n) {
                 t.sym = kSymEnd;
                 toks_.push_back(std::move(t));
@@ -203,10 +224,11 @@ class Compiler {
             size_t start = p;
             if (IsLetter(c)) {
                 while (p < n && (IsLetter(text[p]) || IsDigit(text[p]))) ++p;
-                t.text = text.substr(start, p - start);
+                SetText(t, start, p);
                 t.sym = kSymIdent;
+                const std::string_view word = Text(t);
                 for (const Keyword& k : kKeywords) {
-                    if (t.text == k.word) t.sym = k.sym;
+                    if (word == k.word) t.sym = k.sym;
                 }
             } else if (IsDigit(c) || c == '$' || (c == '.' && p + 1 < n && IsDigit(text[p + 1]))) {
                 if (c == '$') {
@@ -215,15 +237,15 @@ class Compiler {
                 } else {
                     while (p < n && (IsDigit(text[p]) || text[p] == '.')) ++p;
                 }
-                t.text = text.substr(start, p - start);
+                SetText(t, start, p);
                 t.sym = kSymNumber;
             } else if (c == '\'' || c == '"') {
                 size_t e = text.find(c, p + 1);
                 if (e == std::string::npos) {
-                    t.text = text.substr(p + 1);
+                    SetText(t, p + 1, n);
                     p = n;
                 } else {
-                    t.text = text.substr(p + 1, e - p - 1);
+                    SetText(t, p + 1, e);
                     p = e + 1;
                 }
                 t.sym = kSymString;
@@ -253,25 +275,33 @@ class Compiler {
 
     // Phase 2.
     bool Resolve() {
+        bool ok = ResolveNames();
+        // The names are resolved: the text is not needed any more.
+        std::string().swap(text_);
+        return ok;
+    }
+
+    bool ResolveNames() {
         for (size_t i = 0; i < toks_.size(); ++i) {
             Tok& t = toks_[i];
+            if (Ending(t.pos)) return false;
+            const std::string_view text = Text(t);
             if (t.sym == kSymNumber) {
-                t.sym = kSymConstant;
-                t.val = RValue(NumberValue(t.text));
+                AddConstant(t, RValue(NumberValue(text)));
             } else if (t.sym == kSymString) {
-                t.sym = kSymConstant;
-                t.val = RValue(std::move(t.text));
+                AddConstant(t, RValue(std::string(text)));
             } else if (t.sym == kSymIdent) {
+                RValue constant;
                 if (i + 1 < toks_.size() && toks_[i + 1].sym == kSymOpen) {
-                    int32_t f = rt_.Function_Find(t.text);
-                    if (f < 0) return Fail(t.pos, "Unknown function or script: " + t.text);
+                    int32_t f = rt_.Function_Find(text);
+                    if (f < 0) return Fail(t.pos, "Unknown function or script: " + std::string(text));
                     t.sym = kSymFunction;
                     t.ind = f;
-                } else if (Constant_Find(game_, t.text, t.val)) {
-                    t.sym = kSymConstant;
+                } else if (Constant_Find(game_, text, constant)) {
+                    AddConstant(t, std::move(constant));
                 } else {
                     t.sym = kSymVariable;
-                    int32_t b = rt_.builtins.Find(t.text);
+                    int32_t b = rt_.builtins.Find(text);
                     if (b >= 0) {
                         t.ind = b;
                         if (rt_.argument0_index >= 0 && b >= rt_.argument0_index &&
@@ -280,12 +310,25 @@ class Compiler {
                         }
                         if (b == rt_.argument_array_index) arg_array = true;
                     } else {
-                        t.ind = rt_.varnames.FindOrAdd(t.text);
+                        t.ind = rt_.varnames.FindOrAdd(text);
                     }
                 }
             }
         }
         return true;
+    }
+
+    void SetText(Tok& t, size_t from, size_t to) {
+        t.start = static_cast<int32_t>(from);
+        t.len = static_cast<int32_t>(to - from);
+    }
+    std::string_view Text(const Tok& t) const {
+        return std::string_view(text_).substr(static_cast<size_t>(t.start), static_cast<size_t>(t.len));
+    }
+    void AddConstant(Tok& t, RValue value) {
+        t.sym = kSymConstant;
+        t.ind = static_cast<int32_t>(consts_.size());
+        consts_.push_back(std::move(value));
     }
 
     // Phase 3.
@@ -353,6 +396,7 @@ class Compiler {
     bool StatementBody(size_t& i, RToken& out) {
         const Tok& t = At(i);
         if (platform::StackLow()) return Fail(t.pos, kTooDeep);
+        if (Ending(t.pos)) return false;
         switch (t.sym) {
             case kSymBegin: {
                 out = Node(kNodeBlock, 0, t.pos);
@@ -624,7 +668,7 @@ class Compiler {
         switch (t.sym) {
             case kSymConstant:
                 out = Node(kNodeConstant, 0, t.pos);
-                out.value = t.val;
+                out.value = consts_[static_cast<size_t>(t.ind)];
                 ++i;
                 return true;
             case kSymFunction:
@@ -644,6 +688,7 @@ class Compiler {
     // Phase 4. The depth is bounded so that running the tree cannot exhaust the stack.
     bool Finish(RToken& n, int32_t depth = 0) {
         if (depth > kMaxDepth) return Fail(n.position, kTooDeep);
+        if (Ending(n.position)) return false;
         for (RToken& c : n.items) {
             if (!Finish(c, depth + 1)) return false;
         }
@@ -660,7 +705,7 @@ class Compiler {
                 if (owner.value.isString()) return Fail(n.position, "Left hand side must be a real value.");
                 n.kind = kNodeSimpleVariable;
                 n.ind2 = Real_RoundInt(owner.value.val);
-                n.items.clear();
+                std::vector<RToken>().swap(n.items);
                 return true;
             }
             case kNodeUnary: {
@@ -684,7 +729,7 @@ class Compiler {
     static bool MakeConstant(RToken& n, RValue v) {
         n.kind = kNodeConstant;
         n.value = std::move(v);
-        n.items.clear();
+        std::vector<RToken>().swap(n.items);
         return true;
     }
 
@@ -698,8 +743,11 @@ class Compiler {
     Game& game_;
     ScriptRuntime& rt_;
     CCode& code_;
+    std::string text_;  // the text with three spaces after it, while lexing and resolving
     std::vector<Tok> toks_;
+    std::vector<RValue> consts_;  // the constants the tokens name
     std::vector<int32_t> locals_;
+    uint32_t work_ = 0;
 };
 
 }  // namespace
@@ -731,6 +779,12 @@ bool CCode::Compile(Game& game) {
     rt.errflag = false;
     if (i_compiled) {
         Code_Error(rt, *this, 0, "Internal Error: Recompiling compiled code.");
+        return false;
+    }
+    if (i_str.size() > kMaxCodeBytes) {
+        // Not quoted: the line of the message would be most of the text.
+        rt.errflag = true;
+        rt.errmsg = std::string(kCodeTooLong);
         return false;
     }
     Compiler c(game, *this);

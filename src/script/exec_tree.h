@@ -159,6 +159,13 @@ int EvalCall(Frame& f, const ExecNode& n, RValue& out);
 int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, RValue& out);
 // An array index value checked and rounded, or the error at pos. With any_sign a negative index
 // is no error (the argument slots, see TakesNegativeIndex).
+// A loop has used the rounds it took: it takes more from the allowance, unless that is spent
+// (the error "Too many loop rounds." at pos) or a signal asked the game to end. False when the
+// code stops.
+bool LoopRounds_More(Frame& f, int32_t pos);
+// Counts one loop round; false when the code stops.
+[[gnu::always_inline]] inline bool LoopRound(Frame& f, int32_t pos);
+
 int CheckIndex(Frame& f, int32_t pos, const RValue& v, int64_t& i, bool any_sign = false);
 // An owner value checked and rounded, or the error at pos.
 int CheckOwner(Frame& f, int32_t pos, const RValue& v, int32_t& owner);
@@ -246,6 +253,10 @@ inline const RValue* PeekElement(Frame& f, const ExecNode& n) {
 // The operand's value where it is stored, whatever its kind; null when it must be run.
 [[gnu::always_inline]] inline const RValue* PeekOperand(Frame& f, const ExecNode& n) {
     return n.operand == kElementOperand ? PeekElement(f, n) : PeekPlain(f, n);
+}
+
+inline bool LoopRound(Frame& f, int32_t pos) {
+    return --f.rt.rounds_to_check >= 0 || LoopRounds_More(f, pos);
 }
 
 }  // namespace exec

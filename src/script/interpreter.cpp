@@ -4,10 +4,12 @@
 // at compile time; nothing here looks up a name.
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/signals.h"
 #include "script/exec_tree.h"
 #include "script/real_ops.h"
 #include "script/vm.h"
@@ -16,7 +18,35 @@
 
 namespace brindle {
 
+bool Code_EndRequested(Game& game) {
+    if (!platform::Signals_EndPending()) [[likely]]
+        return false;
+    game.script.ending_on_error = true;
+    game.Run_NewRoom = kRequestAbort;
+    return true;
+}
+
 namespace exec {
+
+// Rounds a loop runs between two checks for an end request: well under a millisecond of work.
+constexpr int64_t kRoundsBetweenChecks = 1 << 14;
+
+bool LoopRounds_More(Frame& f, int32_t pos) {
+    ScriptRuntime& rt = f.rt;
+    if (Code_EndRequested(f.game)) {
+        f.ErrorAt(pos, "The game is ending.");
+        return false;
+    }
+    if (rt.loop_rounds_left <= 0) {
+        f.ErrorAt(pos, "Too many loop rounds.");
+        return false;
+    }
+    // This round is the first of the portion.
+    const int64_t portion = std::min(kRoundsBetweenChecks, rt.loop_rounds_left);
+    rt.loop_rounds_left -= portion;
+    rt.rounds_to_check = portion - 1;
+    return true;
+}
 
 namespace {
 
@@ -110,20 +140,12 @@ int If(Frame& f, const ExecNode& n, RValue& result) {
     return kOk;
 }
 
-// Counts one loop round against the runtime's allowance.
-[[gnu::always_inline]] inline bool LoopRound(Frame& f) {
-    return --f.rt.loop_rounds_left >= 0;
-}
-
-int LoopRoundsSpent(Frame& f, const ExecNode& n) {
-    return f.Error(n, "Too many loop rounds.");
-}
 
 int While(Frame& f, const ExecNode& n, RValue& result) {
     RValue cond;
     for (;;) {
-        if (!LoopRound(f)) [[unlikely]]
-            return LoopRoundsSpent(f, n);
+        if (!LoopRound(f, n.position)) [[unlikely]]
+            return kError;
         if (Run(f, n.a, cond) != kOk) return kError;
         if (!cond.isReal()) return f.Error(n, "Boolean expression expected");
         if (cond.val < 0.5) return kOk;
@@ -136,8 +158,8 @@ int While(Frame& f, const ExecNode& n, RValue& result) {
 int Do(Frame& f, const ExecNode& n, RValue& result) {
     RValue cond;
     for (;;) {
-        if (!LoopRound(f)) [[unlikely]]
-            return LoopRoundsSpent(f, n);
+        if (!LoopRound(f, n.position)) [[unlikely]]
+            return kError;
         int r = BodyOutcome(Run(f, n.a, result));
         if (r == kBreak) return kOk;
         if (r != kOk) return r;
@@ -153,8 +175,8 @@ int For(Frame& f, const ExecNode& n, RValue& result) {
     int r = Run(f, n.a, priv);
     if (r != kOk) return r;
     for (;;) {
-        if (!LoopRound(f)) [[unlikely]]
-            return LoopRoundsSpent(f, n);
+        if (!LoopRound(f, n.position)) [[unlikely]]
+            return kError;
         if (Run(f, n.b, cond) != kOk) return kError;
         if (!cond.isReal()) return f.Error(n, "Expression expected");
         if (cond.val < 0.5) return kOk;
@@ -182,8 +204,8 @@ int ForCounting(Frame& f, const ExecNode& n, RValue& result) {
     if (r != kOk) return r;
     const RValue* v = PeekSelf(f, *test.a);
     for (;;) {
-        if (!LoopRound(f)) [[unlikely]]
-            return LoopRoundsSpent(f, n);
+        if (!LoopRound(f, n.position)) [[unlikely]]
+            return kError;
         if (v && v->isReal()) {
             if (!Real_Compare(OP, v->val - test.num)) return kOk;
         } else {
@@ -238,8 +260,8 @@ int Repeat(Frame& f, const ExecNode& n, RValue& result) {
     if (!cond.isReal()) return f.Error(n, "Repeat count must be a number");
     const int64_t count = Real_Round(cond.val);
     for (int64_t k = 0; k < count; ++k) {
-        if (!LoopRound(f)) [[unlikely]]
-            return LoopRoundsSpent(f, n);
+        if (!LoopRound(f, n.position)) [[unlikely]]
+            return kError;
         int r = BodyOutcome(Run(f, n.b, result));
         if (r == kBreak) return kOk;
         if (r != kOk) return r;

@@ -31,6 +31,12 @@ bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, i
 // fit what the script uses and the game checks counts.
 bool Script_CheckArgs(ScriptRuntime& rt, const CScript& s, int32_t argc);
 
+// Whether a signal asked the game to end (platform::Signals_EndPending). The language's long work
+// (compiling, loops of game code) checks now and then and stops when it did: the game is then
+// ending, so the errors of the stopped code are not shown, and the main loop ends the game
+// through its normal shutdown at the end of the step.
+bool Code_EndRequested(Game& game);
+
 // Records an error of `code` at byte position pos (first error wins until the flag is reset).
 void Code_Error(ScriptRuntime& rt, const CCode& code, int32_t pos, std::string_view message);
 // The message layout of a compile or run error.

@@ -58,7 +58,7 @@ struct ScriptRuntime {
     // Runtime errors shown to the player.
     std::string error_last;
     bool error_occurred = false;
-    bool ending_on_error = false;
+    bool ending_on_error = false;  // the game is ending (fatal error or signal): errors not shown
     bool first_log_write = true;
     std::string memo;  // every message shown in the error dialog during the run
 
@@ -77,8 +77,11 @@ struct ScriptRuntime {
     int32_t args_written = 0;
 
     // Loop rounds code may still run. Unlimited in games; the fuzzer lowers it so that endless
-    // loops end (with an error) instead of hanging a run.
+    // loops end (with an error) instead of hanging a run. Loops take it in portions: between
+    // two, they check whether a signal asked the game to end.
     int64_t loop_rounds_left = INT64_MAX;
+    // Rounds left of the portion taken last.
+    int64_t rounds_to_check = 0;
 
     // Compiled code takes the interpreter's shortcuts; off, every node runs its general routine
     // (tests run code both ways and compare).

@@ -33,8 +33,9 @@ using exec::Target;
 
 constexpr size_t kBlockSize = 8192;
 
-// Below this address a call is refused (see platform::StackLow).
-thread_local const uintptr_t t_stack_limit = platform::StackLimit();
+// Below this address a call goes on the large stack, or is refused there (see
+// platform::StackLow).
+thread_local uintptr_t t_stack_limit = platform::StackLimit();
 
 // A run's registers: taken from the runtime's stack, handed back (strings released) at the end.
 class Registers {
@@ -456,6 +457,30 @@ bool Call(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
     return exec::CallWith(f, in.pos, in.a, argc, args, out) == kOk;
 }
 
+// A call made where the thread's stack runs low: it goes on to the large stack, so bytecode
+// recursion reaches at least the depth of the tree's; out of both, the call is refused.
+[[gnu::noinline]] bool DeepCall(Frame& f, Stack& stack, const Ins& in, RValue* sp, RValue& out) {
+    struct Pending {
+        Frame& f;
+        Stack& stack;
+        const Ins& in;
+        RValue* sp;
+        RValue& out;
+        bool ok = false;
+    } call{f, stack, in, sp, out};
+    const uintptr_t outer_limit = t_stack_limit;
+    const bool ran = platform::Stack_RunLarge(
+        [](void* p) {
+            Pending& c = *static_cast<Pending*>(p);
+            t_stack_limit = platform::StackLimit();
+            c.ok = Call(c.f, c.stack, c.in, c.sp, c.out);
+        },
+        &call);
+    t_stack_limit = outer_limit;
+    if (!ran) f.ErrorAt(in.pos, "Stack overflow: calls are nested too deeply.");
+    return ran && call.ok;
+}
+
 bool CaseMatches(const RValue& v, const RValue& label) {
     return (v.isReal() && label.isReal() && v.val == label.val) ||
            (v.isString() && label.isString() && v.str() == label.str());
@@ -496,21 +521,21 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
         DISPATCH(); \
     } while (0)
 // A jump back is a loop round, counted against the runtime's allowance.
-#define JUMP(to)                                                                \
-    do {                                                                        \
-        const Ins* const to_ = start + (to);                                    \
-        if (to_ <= pc && --rt.loop_rounds_left < 0) [[unlikely]]                \
-            goto rounds_spent;                                                  \
-        pc = to_;                                                               \
-        DISPATCH();                                                             \
+#define JUMP(to)                                                                          \
+    do {                                                                                  \
+        const Ins* const to_ = start + (to);                                              \
+        if (to_ <= pc && --rt.rounds_to_check < 0 && !exec::LoopRounds_More(f, pc->pos)) \
+            [[unlikely]] FAIL();                                                          \
+        pc = to_;                                                                         \
+        DISPATCH();                                                                       \
     } while (0)
 // The same for a jump known to go back.
-#define JUMP_BACK(to)                                         \
-    do {                                                      \
-        if (--rt.loop_rounds_left < 0) [[unlikely]]          \
-            goto rounds_spent;                                \
-        pc = start + (to);                                    \
-        DISPATCH();                                           \
+#define JUMP_BACK(to)                                                                     \
+    do {                                                                                  \
+        if (--rt.rounds_to_check < 0 && !exec::LoopRounds_More(f, pc->pos)) [[unlikely]] \
+            FAIL();                                                                       \
+        pc = start + (to);                                                                \
+        DISPATCH();                                                                       \
     } while (0)
 #define FAIL() goto fail
 
@@ -954,10 +979,12 @@ L_Unary: {
     NEXT();
 }
 L_Call:
-    // Calls nested without end (a script calling itself) stop here, before the stack runs out.
+    // Deep calls go on to the large stack; calls nested without end (a script calling itself)
+    // stop there, before it runs out.
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
-        f.ErrorAt(pc->pos, "Stack overflow: calls are nested too deeply.");
-        FAIL();
+        if (!DeepCall(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
+        sp += pc->y == 0 ? 1 - pc->x : -pc->x;
+        NEXT();
     }
     if (pc->a >= 0 && pc->a < kScriptIndexBase) {
         // A built-in function with a fixed number of arguments reads them where they are, on
@@ -1053,10 +1080,6 @@ L_Exit:
     return true;
 L_Fail:
     f.ErrorAt(pc->pos, code.messages[static_cast<size_t>(pc->a)]);
-    FAIL();
-
-rounds_spent:
-    f.ErrorAt(pc->pos, "Too many loop rounds.");
     FAIL();
 
 fail:

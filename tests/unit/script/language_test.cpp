@@ -446,6 +446,64 @@ std::string RunFresh(const std::vector<std::pair<std::string, std::string>>& scr
     return out + "=" + std::to_string(status);
 }
 
+// How deep a script calling itself without end got on an engine before it stopped (each level
+// names the script on the message), and the message without those names.
+std::pair<size_t, std::string> DeepestCall(Engine engine) {
+    Game g;
+    RecordingHost host;
+    g.script.error_host = &host;
+    Script_Init(g);
+    g.script.use_vm = engine == Engine::kMachine;
+    CScript s;
+    s.exists = true;
+    s.name = "deep";
+    s.s_text = "return 1 + deep(argument0 + 1)";
+    g.script.scripts.push_back(std::move(s));
+    EXPECT_TRUE(Script_CompileAll(g));
+    Script_RunProgram(g, "x = deep(1)", false, {});
+    if (host.messages.size() != 1) return {0, "<not one error>"};
+    std::string m = host.messages[0];
+    const std::string level = "In script deep:\r";
+    size_t depth = 0;
+    for (size_t at = m.find(level); at != std::string::npos; at = m.find(level)) {
+        m.erase(at, level.size());
+        ++depth;
+    }
+    return {depth, m};
+}
+
+// Recursion goes at least as deep on the machine as on the tree (the machine goes on to a large
+// stack of its own when the thread's runs low), and recursion without end stops both with the
+// same message, never a crash.
+TEST(Recursion, TheMachineReachesTheTreesDepth) {
+    const auto [tree_depth, tree_message] = DeepestCall(Engine::kTree);
+    const auto [vm_depth, vm_message] = DeepestCall(Engine::kMachine);
+    EXPECT_GE(tree_depth, 1000u);
+    EXPECT_GE(vm_depth, tree_depth);
+    EXPECT_EQ(vm_message,
+              "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\n"
+              "Error in code at line 1:\r   return 1 + deep(argument0 + 1)\r             ^\r"
+              "at position 12: Stack overflow: calls are nested too deeply.");
+    EXPECT_EQ(vm_message, tree_message);
+}
+
+// One piece of code holds at most 16 MB: a longer one fails at once with its own message, which
+// does not quote the text.
+TEST(CodeLimit, LongerCodeFailsWithItsMessage) {
+    Game g;
+    RecordingHost host;
+    g.script.error_host = &host;
+    Script_Init(g);
+    std::string text(size_t{16} << 20, ' ');
+    text.replace(0, 5, "x = 1");
+    CCode fits(text, false);
+    EXPECT_TRUE(fits.Compile(g));
+    text += ' ';
+    CCode over(text, false);
+    EXPECT_FALSE(over.Compile(g));
+    EXPECT_EQ(g.script.errmsg, "Code is too long: one piece of code holds at most 16 MB.");
+}
+
 // Every shortcut gives what the general routines give: output, errors and their positions.
 TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
     const std::vector<std::pair<std::string, std::string>> scripts = {

@@ -207,6 +207,7 @@ void WriteGameSeeds(const std::filesystem::path& games, const std::string& root,
         if (packed.size() <= maxProject) WritePlain(root + "/project/" + game.path().filename().string(), packed);
         std::vector<std::string> code;
         for (const auto& e : fs::recursive_directory_iterator(project)) {
+            if (!e.is_regular_file()) continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (e.path().extension() == ".bscript") code.push_back(text);

@@ -4,7 +4,9 @@
 # TARGET: loader (game data and the sprite, background, path and sound records), script (compiler
 # + interpreter), save (saved games loaded into a running game), project (the project reader of
 # `brindle build`), library (ds_*_read and the INI reader) or decoder (the sound decoders).
-# Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds.
+# Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds
+# (which also takes the code and projects of tests/games), and tests/fuzz/TARGET.dict, when there
+# is one, is the target's dictionary.
 # Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,17 +22,22 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_TESTS=
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" >/dev/null
 cmake --build "$dir" -j "$jobs" --target "${target}_fuzz" fuzz_seeds
 mkdir -p "$dir/corpus" "$dir/crashes/$target" "$dir/work"
-"$dir/tests/fuzz/fuzz_seeds" "$dir/corpus/seeds"
+"$dir/tests/fuzz/fuzz_seeds" "$dir/corpus/seeds" tests/games
 mkdir -p "$dir/corpus/$target"
 max_len=65536
-case "$target" in script | library) max_len=4096 ;; decoder) max_len=16384 ;; esac
+case "$target" in script) max_len=8192 ;; library) max_len=4096 ;; decoder) max_len=16384 ;; esac
+dict=()
+if [ -f "tests/fuzz/$target.dict" ]; then dict=("-dict=$PWD/tests/fuzz/$target.dict"); fi
+# Every sanitizer finding (a real turned into an integer it does not fit, too) stops the run, so
+# that libFuzzer keeps the input.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # Files the fuzzed code writes stay in the work folder.
 cd "$dir/work"
 start=$(date +%s.%N)
 set +e
 "../tests/fuzz/${target}_fuzz" "../corpus/$target" "../corpus/seeds/$target" -max_total_time="$seconds" \
   -max_len=$max_len -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="../crashes/$target/" "$@" 2>"../$target.log"
+  -artifact_prefix="../crashes/$target/" "${dict[@]}" "$@" 2>"../$target.log"
 status=$?
 set -e
 end=$(date +%s.%N)

@@ -1,7 +1,9 @@
 #include "game/gamedata.h"
 
 #include <cstring>
+#include <new>
 
+#include "game/load_messages.h"
 #include "game/load_ui.h"
 #include "game/sections.h"
 
@@ -121,7 +123,9 @@ std::optional<LoadFailure> GameFile_Read(std::vector<uint8_t> file, GameFileCont
     str.SetPosition(p + 16);
     try {
         return ReadHeader(str, out, ui);
-    } catch (const std::exception&) {  // StreamError, or an allocation the data asked for
+    } catch (const std::bad_alloc&) {
+        return Fail(kMsgOutOfMemory);
+    } catch (const std::exception&) {  // StreamError, or an allocation size the data got wrong
         return Fail(kMsgCorrupted);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "script/value.h"
 
@@ -13,9 +14,12 @@ int32_t Channel(int64_t c, int shift) {
     return static_cast<int32_t>((static_cast<uint64_t>(c) >> shift) & 0xFF);
 }
 
-// trunc(v·255) of a 0…1 fraction.
+// trunc(v·255) of a 0…1 fraction; anything else is held to the 32-bit range (not a number: 0),
+// as game code's own truncation does.
 int32_t Byte(double v) {
-    return static_cast<int32_t>(std::trunc(v * 255.0));
+    const double t = std::trunc(v * 255.0);
+    if (std::isnan(t)) return 0;
+    return static_cast<int32_t>(std::clamp(t, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 struct Hsv {
@@ -64,7 +68,8 @@ int32_t Color_MakeHsv(double h, double s, double v) {
     if (S > 0) {
         const double i = std::trunc(H / 60.0), f = H / 60.0 - i;
         const double p = V * (1 - S), q = V * (1 - S * f), t = V * (1 - S * (1 - f));
-        switch (static_cast<int>(i)) {
+        // Sectors 0 to 4 by name; any other value (infinite, not a number) is the last one.
+        switch (i >= 0 && i <= 4 ? static_cast<int>(i) : 5) {
             case 0: r = V, g = t, b = p; break;
             case 1: r = q, g = V, b = p; break;
             case 2: r = p, g = V, b = t; break;

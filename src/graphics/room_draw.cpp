@@ -218,7 +218,12 @@ void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, do
 int32_t Sprite_Subimage(const CInstance* self, double subimg) {
     const auto s = static_cast<int32_t>(std::clamp<int64_t>(Real_Round(subimg), INT32_MIN, INT32_MAX));
     if (s >= 0 || !self) return s;
-    return static_cast<int32_t>(std::floor(std::clamp(self->i_imageindex, -1e9, 1e9)));
+    return Instance_Subimage(*self);
+}
+
+int32_t Instance_Subimage(const CInstance& inst) {
+    if (std::isnan(inst.i_imageindex)) return 0;
+    return static_cast<int32_t>(std::floor(std::clamp(inst.i_imageindex, -1e9, 1e9)));
 }
 
 void Background_DrawSimple(Game& game, int32_t back, double x, double y) {
@@ -241,7 +246,7 @@ void Background_DrawTiled(Game& game, int32_t back, double x, double y, double x
 void Instance_DrawDefault(Game& game, const CInstance& inst) {
     Graphics& g = Graphics_Of(game);
     if (inst.i_spriteindex < 0 || !g.spriteFrame) return;
-    const int32_t sub = static_cast<int32_t>(std::floor(std::clamp(inst.i_imageindex, -1e9, 1e9)));
+    const int32_t sub = Instance_Subimage(inst);
     if (inst.i_imagescalex != 1 || inst.i_imagescaley != 1 || inst.i_imageangle != 0 ||
         inst.i_imageblend != 0xFFFFFF || inst.i_imagealpha != 1)
         Sprite_Draw(game, inst.i_spriteindex, sub, inst.i_x, inst.i_y, inst.i_imagescalex, inst.i_imagescaley,

@@ -22,6 +22,9 @@ void Sprite_Draw(Game& game, int32_t spr, int32_t subimg, double x, double y, do
 // The subimage a drawing function's argument names: rounded, and below 0 the floor of the
 // calling instance's image_index (when there is one).
 int32_t Sprite_Subimage(const CInstance* self, double subimg);
+// The subimage an instance shows: the floor of its image_index; an index that is not a number
+// shows subimage 0.
+int32_t Instance_Subimage(const CInstance& inst);
 // Background drawing at (x, y), tiled over the room or once; nothing for a missing background.
 void Background_DrawSimple(Game& game, int32_t back, double x, double y);
 void Background_DrawTiled(Game& game, int32_t back, double x, double y, double xscale, double yscale,

@@ -2,10 +2,12 @@
 // without the rest of the runtime (the loader fuzzer links only the reader).
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "game/datafile.h"
 #include "game/game.h"
 #include "game/gamedata.h"
+#include "game/load_messages.h"
 #include "graphics/fonts.h"
 #include "script/errors.h"
 #include "script/scripts.h"
@@ -55,7 +57,9 @@ std::optional<LoadFailure> Runner_ReadGameFileFromPath(Game& game, const std::st
 std::optional<LoadFailure> Runner_ReadRecords(Game& game) {
     try {
         if (Script_LoadAll(game) && Records_ReadResources(game)) return std::nullopt;
-    } catch (const std::exception&) {  // an allocation a corrupt record asked for
+    } catch (const std::bad_alloc&) {
+        return Fail(kMsgOutOfMemory);
+    } catch (const std::exception&) {  // an allocation size a corrupt record got wrong
     }
     return Fail(kMsgResourceData);
 }

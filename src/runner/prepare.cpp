@@ -1,7 +1,10 @@
 #include "runner/prepare.h"
 
+#include <new>
+
 #include "game/datafile.h"
 #include "game/game.h"
+#include "game/load_messages.h"
 #include "game/load_ui.h"
 #include "graphics/display.h"
 #include "script/constant_eval.h"
@@ -53,9 +56,13 @@ std::vector<PrepareStage> Prepare_Stages() {
 }
 
 std::optional<std::string> Prepare_Run(Game& game, LoadUI& ui, const std::vector<PrepareStage>& stages) {
-    for (const PrepareStage& stage : stages) {
-        ui.Progress(stage.progress, stage.text);
-        if (stage.work && !stage.work(game)) return stage.failure;
+    try {
+        for (const PrepareStage& stage : stages) {
+            ui.Progress(stage.progress, stage.text);
+            if (stage.work && !stage.work(game)) return stage.failure;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::string(kMsgOutOfMemory);
     }
     return std::nullopt;
 }

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
 #include "game/game.h"
 #include "game/gamedata.h"
+#include "game/load_messages.h"
 #include "graphics/display.h"
 #include "host/host.h"
 #include "host/registry.h"
@@ -212,6 +214,9 @@ bool Runner_Execute(Runner& runner) {
             ShowFailure(runner, *failure);
             return false;
         }
+    } catch (const std::bad_alloc&) {
+        Runner_ShowMessage(runner, kMsgOutOfMemory);
+        return false;
     } catch (const std::exception&) {
         Runner_ShowMessage(runner, kMsgCorrupted);
         return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/numbers.h"
 #include "game/game.h"
@@ -107,31 +108,82 @@ void CPath::DeletePoint(int32_t n) {
     Recompute();
 }
 
-void CPath::Subdivide(const RWayPoint& s, const RWayPoint& c, const RWayPoint& e, int32_t depth) {
-    if (depth <= 0) return;
+namespace {
+
+// Visits the curve points of one segment in path order (the ends S and E themselves are not
+// visited); stops as soon as visit returns false and then returns false too.
+template <typename Visit>
+bool WalkCurve(const RWayPoint& s, const RWayPoint& c, const RWayPoint& e, int32_t depth, Visit& visit) {
+    if (depth <= 0) return true;
     const RWayPoint m{(s.x + 2 * c.x + e.x) / 4, (s.y + 2 * c.y + e.y) / 4, (s.speed + 2 * c.speed + e.speed) / 4};
-    if (Dist2(c, s) > 16) Subdivide(s, Mid(s, c), m, depth - 1);
-    i_intpoints.push_back({m.x, m.y, m.speed, 0});
-    if (Dist2(c, e) > 16) Subdivide(m, Mid(c, e), e, depth - 1);
+    if (Dist2(c, s) > 16 && !WalkCurve(s, Mid(s, c), m, depth - 1, visit)) return false;
+    if (!visit(m)) return false;
+    return !(Dist2(c, e) > 16) || WalkCurve(m, Mid(c, e), e, depth - 1, visit);
+}
+
+// Segment k of a smooth path: the curve from the middle of waypoints k and k + 1, bent towards
+// waypoint k + 1, to the middle of waypoints k + 1 and k + 2 (indices wrap).
+struct Segment {
+    RWayPoint s, c, e;
+};
+
+Segment SegmentAt(const std::vector<RWayPoint>& pts, size_t k) {
+    const size_t n = pts.size();
+    const RWayPoint& p1 = pts[(k + 1) % n];
+    return {Mid(pts[k % n], p1), p1, Mid(p1, pts[(k + 2) % n])};
+}
+
+size_t SegmentCount(size_t waypoints, bool closed) {
+    return closed ? waypoints : (waypoints >= 2 ? waypoints - 2 : 0);
+}
+
+// The most curve points a smooth path keeps (32 MB of polyline).
+constexpr size_t kMaxCurvePoints = size_t{1} << 20;
+
+// The deepest smoothing, at most the path's precision, whose curve points fit the cap, and
+// their number. Each level can double the points, so a long path of far-apart waypoints is
+// smoothed less deeply rather than growing without bound; depth 0 has no curve points at all.
+std::pair<int32_t, size_t> SmoothDepth(const std::vector<RWayPoint>& pts, bool closed, int32_t precision) {
+    for (int32_t depth = std::clamp(precision, 0, 8); depth > 0; --depth) {
+        size_t count = 0;
+        auto counter = [&count](const RWayPoint&) { return ++count <= kMaxCurvePoints; };
+        bool fits = true;
+        for (size_t k = 0; fits && k < SegmentCount(pts.size(), closed); ++k) {
+            const Segment g = SegmentAt(pts, k);
+            fits = WalkCurve(g.s, g.c, g.e, depth, counter);
+        }
+        if (fits) return {depth, count};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+void CPath::Subdivide(const RWayPoint& s, const RWayPoint& c, const RWayPoint& e, int32_t depth) {
+    auto add = [this](const RWayPoint& m) {
+        i_intpoints.push_back({m.x, m.y, m.speed, 0});
+        return true;
+    };
+    WalkCurve(s, c, e, depth, add);
 }
 
 void CPath::Recompute() {
-    i_intpoints.clear();
-    const int32_t n = Count();
+    const size_t n = i_points.size();
+    // Built at its exact size: no spare capacity, no regrowth on the way.
+    std::vector<RIntPoint>().swap(i_intpoints);
     auto add = [this](const RWayPoint& p) { i_intpoints.push_back({p.x, p.y, p.speed, 0}); };
     if (i_kind != 1) {
+        i_intpoints.reserve(n + 1);
         for (const RWayPoint& p : i_points) add(p);
         if (i_closed && n > 0) add(i_points[0]);
     } else if (n > 0) {
+        const auto [depth, curve] = SmoothDepth(i_points, i_closed, i_precision);
+        // An open path adds its two end waypoints, a closed one its first curve point again.
+        i_intpoints.reserve(curve + (i_closed && curve > 0 ? 1 : 2));
         if (!i_closed) add(i_points[0]);
-        // A path record may hold any precision; deeper than 8 would double the points per level.
-        const int32_t depth = std::clamp(i_precision, 0, 8);
-        const int32_t m = i_closed ? n : n - 2;
-        for (int32_t k = 0; k < m; ++k) {
-            const RWayPoint& p0 = i_points[static_cast<size_t>(k % n)];
-            const RWayPoint& p1 = i_points[static_cast<size_t>((k + 1) % n)];
-            const RWayPoint& p2 = i_points[static_cast<size_t>((k + 2) % n)];
-            Subdivide(Mid(p0, p1), p1, Mid(p1, p2), depth);
+        for (size_t k = 0; k < SegmentCount(n, i_closed); ++k) {
+            const Segment g = SegmentAt(i_points, k);
+            Subdivide(g.s, g.c, g.e, depth);
         }
         if (i_closed) {
             // A closed path at precision 0 has no curve point: it closes on its first waypoint.
@@ -139,7 +191,7 @@ void CPath::Recompute() {
             const RIntPoint first = i_intpoints[0];
             i_intpoints.push_back(first);
         } else {
-            add(i_points[static_cast<size_t>(n - 1)]);
+            add(i_points[n - 1]);
         }
     }
     i_length = 0;

@@ -163,12 +163,23 @@ void CGrid::Set(int32_t i, int32_t j, int32_t v) {
     if (Inside(i, j)) At(i, j) = v;
 }
 
+namespace {
+
+// A cell index along one axis; a coordinate that is not a number lies outside the grid (-1).
+int32_t CellIndex(double offset, double cell) {
+    const double c = std::trunc(offset / cell);
+    if (std::isnan(c)) return -1;
+    return static_cast<int32_t>(std::clamp(c, -1e9, 1e9));
+}
+
+}  // namespace
+
 int32_t CGrid::Column(double x) const {
-    return static_cast<int32_t>(std::clamp(std::trunc((x - i_left) / i_cellw), -1e9, 1e9));
+    return CellIndex(x - i_left, i_cellw);
 }
 
 int32_t CGrid::Row(double y) const {
-    return static_cast<int32_t>(std::clamp(std::trunc((y - i_top) / i_cellh), -1e9, 1e9));
+    return CellIndex(y - i_top, i_cellh);
 }
 
 void CGrid::Rectangle(double x1, double y1, double x2, double y2, int32_t v) {
@@ -196,9 +207,10 @@ void CGrid::AddInstance(const CInstance& inst, bool prec) {
 }
 
 bool CGrid::FindPath(CPath& path, double xs, double ys, double xg, double yg, bool allowdiag) {
+    // Written as "not inside" so that a coordinate that is not a number is outside too.
     auto outside = [this](double x, double y) {
-        return x < i_left || x >= i_left + static_cast<double>(i_hcells) * i_cellw || y < i_top ||
-               y >= i_top + static_cast<double>(i_vcells) * i_cellh;
+        return !(x >= i_left && x < i_left + static_cast<double>(i_hcells) * i_cellw && y >= i_top &&
+                 y < i_top + static_cast<double>(i_vcells) * i_cellh);
     };
     if (outside(xs, ys) || outside(xg, yg)) return false;
     const int32_t si = Column(xs), sj = Row(ys), gi = Column(xg), gj = Row(yg);

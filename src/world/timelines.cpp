@@ -1,5 +1,6 @@
 #include "world/timelines.h"
 
+#include <new>
 #include <algorithm>
 
 #include "world/records/record_io.h"
@@ -27,6 +28,8 @@ bool CTimeLine::LoadFromStream(CStream& str) {
             if (!s_event.back().LoadFromStream(str)) throw RecordError("bad moment record");
         }
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         Clear();
         return false;
@@ -148,6 +151,8 @@ bool TimeLine_LoadSection(CStream& str, TimeLineTable& table) {
             table.Set(i, std::move(name), std::move(tl));
         }
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         return false;
     }

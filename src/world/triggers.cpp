@@ -1,5 +1,7 @@
 #include "world/triggers.h"
 
+#include <new>
+
 #include "world/records/record_io.h"
 
 namespace brindle {
@@ -13,6 +15,8 @@ bool CTrigger::LoadFromStream(CStream& str) {
         i_moment = str.ReadInteger();
         i_constname = str.ReadString();
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         Clear();
         return false;
@@ -77,6 +81,8 @@ bool Trigger_LoadSection(CStream& str, TriggerTable& table) {
             table.Set(i, std::move(t));
         }
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         return false;
     }
@@ -138,6 +144,8 @@ bool LibInit_Load(CStream& str, std::vector<std::string>& code) {
         int32_t n = Record_ReadCount(str, 4);
         for (int32_t i = 0; i < n; ++i) code.push_back(str.ReadString());
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         code.clear();
         return false;

@@ -2,9 +2,11 @@
 // its header body (mode 1) and section block (mode 2), with and without resources, and one
 // sprite, background, path and sound record each (mode 3)),
 // FOLDER/script (programs), FOLDER/save (a save of the fuzzed game) and FOLDER/project (a dumped
-// project packed as the project fuzzer unpacks it).
+// project packed as the project fuzzer unpacks it). Given the folder of the test games as well,
+// every piece of their code becomes a script seed and every project small enough a project seed.
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
@@ -161,23 +163,64 @@ void WriteDecoderSeeds(const std::string& dir) {
     put("mid", 2, mid);
 }
 
+// A project folder packed as the project fuzzer unpacks it: name line, size line, bytes.
+std::string PackProject(const std::filesystem::path& dir) {
+    std::string packed;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        packed += e.path().lexically_relative(dir).string() + "\n" + std::to_string(bytes.size()) + "\n" + bytes;
+    }
+    return packed;
+}
+
 void WriteProject(const std::string& out) {
     const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "brindle_fuzz_seed_project";
     std::filesystem::remove_all(tmp);
     tools::Project_Save(Sample(true), tmp);
-    std::string packed;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp)) {
-        if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        packed += e.path().lexically_relative(tmp).string() + "\n" + std::to_string(bytes.size()) + "\n" + bytes;
-    }
+    WritePlain(out, PackProject(tmp));
     std::filesystem::remove_all(tmp);
-    WritePlain(out, packed);
 }
 
+// Every "code" text of a JSON record (actions of objects and time lines, creation code of rooms).
+void CollectCode(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if (key == "code" && value.is_string()) out.push_back(value.get<std::string>());
+            else CollectCode(value, out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j) CollectCode(v, out);
+    }
+}
+
+// The test games' code as script seeds, their projects as project seeds (up to maxProject bytes).
+void WriteGameSeeds(const std::filesystem::path& games, const std::string& root, size_t maxScript,
+                    size_t maxProject) {
+    namespace fs = std::filesystem;
+    int n = 0;
+    for (const auto& game : fs::directory_iterator(games)) {
+        const fs::path project = game.path() / "project";
+        if (!fs::is_directory(project)) continue;
+        const std::string packed = PackProject(project);
+        if (packed.size() <= maxProject) WritePlain(root + "/project/" + game.path().filename().string(), packed);
+        std::vector<std::string> code;
+        for (const auto& e : fs::recursive_directory_iterator(project)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (e.path().extension() == ".bscript") code.push_back(text);
+            if (e.path().extension() == ".json") CollectCode(nlohmann::json::parse(text, nullptr, false), code);
+        }
+        for (const std::string& c : code)
+            if (!c.empty() && c.size() <= maxScript) WritePlain(root + "/script/g" + std::to_string(n++), c);
+    }
+}
+
+// fuzz_seeds FOLDER [GAMES]: GAMES is tests/games of the source tree.
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     Builtins_Install(Builtins_Tables());
     namespace fs = std::filesystem;
     const std::string root = argv[1];
@@ -191,6 +234,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> save = Game_SaveToBytes(fixture.game);
     WritePlain(root + "/save/start", std::string_view(reinterpret_cast<const char*>(save.data()), save.size()));
     WriteProject(root + "/project/sample");
+    if (argc == 3) WriteGameSeeds(argv[2], root, 8192, 65536);
     const std::string dir = root + "/loader";
     for (int rich = 0; rich < 2; rich++) {
         std::mt19937 rng(static_cast<uint32_t>(rich + 1));

@@ -1,6 +1,6 @@
 // libFuzzer target for the project reader of `brindle build`: the input is a small archive of
-// files (name line, size line, bytes; repeated) written into a fresh folder, which is then read
-// as a project and, when that works, written as a game.
+// files (name line, size line, bytes; repeated) written into a fresh folder in memory (tmpfs),
+// which is then read as a project and, when that works, written as a game.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,7 +19,7 @@ namespace {
 
 // Safe relative paths only: the archive can name folders, never leave the project.
 bool SafeName(const std::string& n) {
-    if (n.empty() || n.size() > 64 || n[0] == '/') return false;
+    if (n.empty() || n.size() > 128 || n[0] == '/') return false;
     for (const auto& part : fs::path(n))
         if (part == ".." || part == ".") return false;
     return n.find('\0') == std::string::npos;
@@ -27,7 +27,7 @@ bool SafeName(const std::string& n) {
 
 void Unpack(std::string_view in, const fs::path& dir) {
     int files = 0;
-    while (!in.empty() && files++ < 16) {
+    while (!in.empty() && files++ < 64) {
         size_t nl = in.find('\n');
         if (nl == std::string_view::npos) return;
         std::string name(in.substr(0, nl));
@@ -50,7 +50,9 @@ void Unpack(std::string_view in, const fs::path& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path root = fs::temp_directory_path() / ("brindle_project_fuzz_" + std::to_string(::getpid()));
+    // tmpfs keeps the files in memory: no disk between inputs.
+    static const fs::path root = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                                 ("brindle_project_fuzz_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(root, ec);
     fs::create_directories(root, ec);

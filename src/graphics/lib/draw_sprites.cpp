@@ -75,7 +75,7 @@ void F_draw_self(CallContext& ctx, int, const RValue*, RValue&) {
         Error_ShowAction(ctx, kNoSprite, false);
         return;
     }
-    Sprite_Draw(ctx.game, i.i_spriteindex, static_cast<int32_t>(std::floor(std::clamp(i.i_imageindex, -1e9, 1e9))),
+    Sprite_Draw(ctx.game, i.i_spriteindex, Instance_Subimage(i),
                 i.i_x, i.i_y, i.i_imagescalex, i.i_imagescaley, i.i_imageangle, i.i_imageblend, i.i_imagealpha);
 }
 

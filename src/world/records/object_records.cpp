@@ -1,5 +1,7 @@
 #include "world/records/object_records.h"
 
+#include <new>
+
 #include "world/records/record_io.h"
 
 namespace brindle {
@@ -16,6 +18,8 @@ bool LoadGuarded(F&& body) {
     try {
         body();
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         return false;
     }

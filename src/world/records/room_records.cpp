@@ -1,5 +1,6 @@
 #include "world/records/room_records.h"
 
+#include <new>
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +191,8 @@ bool CRoomRecord::LoadFromStream(CStream& str) {
         r_tiles.resize(static_cast<size_t>(Record_ReadCount(str, TileBytes(version))));
         for (auto& t : r_tiles) ReadTile(str, version, t);
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;  // not a bad record: loading reports it as out of memory
     } catch (const std::exception&) {
         *this = CRoomRecord();
         return false;

@@ -105,6 +105,11 @@ TEST(GraphicsColour, ColourArithmeticFollowsTheRules) {
     EXPECT_EQ(Color_MakeHsv(0, 255, 255), 255);          // pure red
     EXPECT_EQ(Color_MakeHsv(85, 255, 255), 0x00FF00);    // green
     EXPECT_EQ(Color_MakeHsv(10, 0, 128), 0x808080);      // no saturation: grey
+    // Values out of range: an infinite hue is the last sector, channels that are not numbers are
+    // 0, an infinite one is held to the 32-bit range.
+    EXPECT_EQ(Color_MakeHsv(NAN, NAN, NAN), 0);
+    EXPECT_EQ(Color_MakeHsv(INFINITY, 255, 255), 255);
+    EXPECT_EQ(Color_MakeHsv(0, 255, INFINITY), INT32_MAX);
     EXPECT_EQ(Color_Hue(0x00FF00), 85);
     EXPECT_EQ(Color_Saturation(0x808080), 0);
     EXPECT_EQ(Color_Value(0x0000FF), 255);

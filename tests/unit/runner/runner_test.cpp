@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "container.h"
@@ -11,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "runner/harness.h"
+#include "runner/loadform.h"
 #include "runner/runner.h"
 
 using namespace brindle;
@@ -145,5 +147,25 @@ TEST_F(RunnerTest, ARecordThatDoesNotReadFailsTheLoadAsResourceData) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(Runner_Main({.game = game(), .headless = true}), kExitLoadFailure);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error in resource data.\n");
+    }
+}
+
+// Running out of memory is not a damaged file: wherever loading runs out, the player is told so.
+TEST_F(RunnerTest, RunningOutOfMemoryWhileLoadingIsReportedAsSuch) {
+    for (const char* stage : {"Loading", "Loading sprites", "Loading room order", "Extracting included files",
+                              "Preparing graphics"}) {
+        SCOPED_TRACE(stage);
+        testing::internal::CaptureStderr();
+        const int status = Runner_Main({.game = game(), .headless = true}, [stage](Runner& r) {
+            // Every pump of the loading form hands this sink one event; it fails at the stage.
+            r.platform.SetEventSink([&r, stage](const platform::Event& e) {
+                r.platform.QueueEvent(e);
+                if (dynamic_cast<LoadForm&>(r.load).text() == stage) throw std::bad_alloc();
+            });
+            r.platform.QueueEvent({.kind = platform::EventKind::MouseMove});
+            r.runGame = [](Runner&) { return 0; };
+        });
+        EXPECT_EQ(status, kExitLoadFailure);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to load the game data. Out of memory.\n");
     }
 }

@@ -86,6 +86,27 @@ TEST(Paths, RecordPrecisionIsBounded) {
     EXPECT_EQ(polyline(-5), polyline(0));
 }
 
+// A smooth path keeps at most 2^20 curve points: one whose far-apart waypoints would give more is
+// smoothed one level less deeply for each time it does not fit.
+TEST(Paths, SmoothPolylineIsCapped) {
+    struct Case {
+        int32_t waypoints;
+        size_t perSegment;  // curve points per waypoint
+    };
+    const Case cases[] = {{4000, 255}, {5000, 127}, {9000, 63}};
+    for (const Case& c : cases) {
+        CStream s;
+        for (int32_t v : {530, 1, 1, 8, c.waypoints}) s.WriteInteger(v);
+        for (int32_t i = 0; i < c.waypoints; ++i)
+            for (double v : {i * 1000.0, (i % 2) * 1000.0, 100.0}) s.WriteReal(v);
+        s.SetPosition(0);
+        CPath p;
+        ASSERT_TRUE(p.LoadFromStream(s));
+        EXPECT_EQ(p.Polyline().size(), c.waypoints * c.perSegment + 1) << c.waypoints;
+        EXPECT_EQ(p.Polyline().capacity(), p.Polyline().size()) << "no spare room";
+    }
+}
+
 struct PathWorld : TestWorld {
     int32_t obj = AddObject("o");
     int32_t room = AddRoom("r");

@@ -1,6 +1,9 @@
 // Motion planning: linear and potential steps, and grid routes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "world/paths.h"
 #include "world/planning.h"
 #include "world_fixture.h"
@@ -58,6 +61,24 @@ TEST(Planning, GridRoutes) {
         for (int j = 0; j < 3; ++j) EXPECT_LE(g.Cell(i, j), 0);
     EXPECT_FALSE(g.Create(0, 0, 1 << 20, 1 << 20, 1, 1));  // absurd size
     EXPECT_FALSE(g.Create(0, 0, 0, 5, 1, 1));
+}
+
+// Coordinates that are not numbers or not finite lie outside the grid: no cell changes, no route.
+TEST(Planning, GridCoordinatesThatAreNotNumbers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        CGrid g;
+        ASSERT_TRUE(g.Create(0, 0, 3, 3, 10, 10));
+        g.AddRectangle(bad, 0, 19, 19);
+        g.AddRectangle(0, bad, 19, 19);
+        if (std::isnan(bad)) {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) EXPECT_EQ(g.Cell(i, j), 0) << i << "," << j;
+        }
+        CPath p;
+        EXPECT_FALSE(g.FindPath(p, bad, 5, 25, 25, true)) << bad;
+        EXPECT_FALSE(g.FindPath(p, 5, 5, 25, bad, true)) << bad;
+    }
 }
 
 }  // namespace

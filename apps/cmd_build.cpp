@@ -30,6 +30,8 @@ struct DumpArgs {
 
 // The largest game file a dump reads: the runner reads none larger either.
 constexpr uint64_t kMaxGameFile = uint64_t{1} << 31;
+// The largest runner image a build puts before a game: with its game it still fits a game file.
+constexpr uint64_t kMaxRunner = uint64_t{1} << 30;
 
 // A regular file of at most maxBytes, its kind and size checked before a byte is read.
 std::vector<uint8_t> ReadAll(const std::string& path, uint64_t maxBytes, const std::string& what) {
@@ -60,7 +62,7 @@ void RunBuild(const BuildArgs& a) {
         GameFileContents contents = tools::Project_Load(a.project, &warnings);
         for (const std::string& w : warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
         std::vector<uint8_t> image;
-        if (!a.runner.empty()) image = ReadAll(a.runner, kGameDataSearchStart, "a runner image");
+        if (!a.runner.empty()) image = ReadAll(a.runner, kMaxRunner, "a runner image");
         tools::ContainerOptions options;
         options.runnerImage = image;
         std::vector<uint8_t> file = tools::Container_Write(contents, options);

@@ -161,7 +161,7 @@ check "dump --force over a link" 0 "" "$brindle" dump "$work/sound.bin" "$work/s
 # refused at once (never read to the end of memory, never waited on), a huge file by its size.
 mkfifo "$work/fifo"
 truncate -s 3G "$work/huge.bin"
-truncate -s 4M "$work/big_runner"
+truncate -s 2G "$work/big_runner"
 check "run a FIFO" 2 "cannot read $work/fifo: is a FIFO, not a regular file" timeout 20 "$brindle" run "$work/fifo" --headless
 check "dump a FIFO" 1 "brindle: $work/fifo: cannot read (is a FIFO, not a regular file)" \
     timeout 20 "$brindle" dump "$work/fifo" "$work/fifo_out"
@@ -172,7 +172,7 @@ check "runner from a device" 1 "brindle: /dev/zero: cannot read (is a device, no
 check "dump a huge file" 1 "brindle: $work/huge.bin: 3221225472 bytes is more than a game file may be (at most 2147483648 bytes)" \
     timeout 20 "$brindle" dump "$work/huge.bin" "$work/huge_out"
 check "run a huge file" 2 "Error: Cannot read the game file." timeout 20 "$brindle" run "$work/huge.bin" --headless
-check "runner too large" 1 "brindle: $work/big_runner: 4194304 bytes is more than a runner image may be (at most 3800004 bytes)" \
+check "runner too large" 1 "brindle: $work/big_runner: 2147483648 bytes is more than a runner image may be (at most 1073741824 bytes)" \
     timeout 20 "$brindle" build "$(dirname "$0")/games/secure/project" -o "$work/r.bin" --runner "$work/big_runner"
 rm -f "$work/huge.bin" "$work/big_runner"
 exit $fail

@@ -40,7 +40,7 @@ bool AwaitChild(pid_t pid, int in, int result[2]) {
     size_t got = 0;
     pollfd pfd{in, POLLIN, 0};
     while (got < 2 * sizeof(int)) {
-        if (g_requested != 0) {
+        if (g_end_signal.load(std::memory_order_relaxed) != 0) {
             ::kill(-pid, SIGKILL);
             result[0] = 0;
             result[1] = -1;

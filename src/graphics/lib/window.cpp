@@ -147,6 +147,9 @@ void F_window_mouse_get_y(CallContext& ctx, int, const RValue*, RValue& r) {
 }
 
 void SetMouse(Game& game, Graphics& g, double wx, double wy) {
+    // A room or view position of any size puts the mouse at most this far off the window.
+    wx = std::clamp(wx, double{-kPixelLimit}, double{kPixelLimit});
+    wy = std::clamp(wy, double{-kPixelLimit}, double{kPixelLimit});
     game.world.input.window_mouse_x = wx;
     game.world.input.window_mouse_y = wy;
     if (g.win) g.win->SetMousePosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy));

@@ -351,6 +351,7 @@ bool Run_HandleRequest(Game& game) {
         case Kind::kLoad:
             game.Run_NewRoom = kRequestNone;
             Input_ClearAll(game.world.input);
+            game.world.ev = game.world.load_context;
             if (game.world.hooks.load_game) game.world.hooks.load_game(game);
             break;
     }

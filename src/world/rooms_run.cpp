@@ -178,6 +178,7 @@ void Run_RequestRestart(Game& game) {
 
 void Run_RequestLoad(Game& game, const std::string& fname) {
     game.world.load_file = fname;
+    game.world.load_context = game.world.ev;
     game.Run_NewRoom = kRequestLoad;
 }
 

@@ -168,6 +168,8 @@ struct World {
     int32_t cursor_sprite = -1;
     CaptionDisplay caption_display;
     std::string load_file;  // file named by game_load, acted on at the end of the step
+    // Where game_load was called: errors of the load that follows the step name that action.
+    EventContext load_context;
     // A bounded run (the headless harness) ends the game after this many steps; -1 runs on.
     int32_t max_steps = -1;
     int32_t steps_run = 0;

@@ -4,6 +4,7 @@
 // with CompareValues, which treats reals within the settable precision as equal, and each can be
 // written to a text string and rebuilt from one (strings written by one run are read by later runs
 // and by other games, so the layout is fixed byte for byte).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,13 +249,17 @@ template <class T>
 class DsTable {
   public:
     int32_t Create() {
-        for (size_t i = 0; i < slots_.size(); ++i) {
+        // Every slot below firstFree_ is in use, so a game making many containers does not search
+        // the whole table each time.
+        for (size_t i = firstFree_; i < slots_.size(); ++i) {
             if (!slots_[i]) {
                 slots_[i] = std::make_unique<T>();
+                firstFree_ = i + 1;
                 return static_cast<int32_t>(i);
             }
         }
         slots_.push_back(std::make_unique<T>());
+        firstFree_ = slots_.size();
         return static_cast<int32_t>(slots_.size() - 1);
     }
     T* Get(int64_t id) const {
@@ -264,12 +269,14 @@ class DsTable {
     bool Destroy(int64_t id) {
         if (!Get(id)) return false;
         slots_[static_cast<size_t>(id)].reset();
+        firstFree_ = std::min(firstFree_, static_cast<size_t>(id));
         return true;
     }
     int32_t Count() const { return static_cast<int32_t>(slots_.size()); }
 
   private:
     std::vector<std::unique_ptr<T>> slots_;
+    size_t firstFree_ = 0;
 };
 
 // Every container of the running program. Rooms, restarts and saved games leave it alone.

@@ -332,6 +332,13 @@ TEST_F(Ds, GridRegionsFarOutsideTouchNothing) {
     }
 }
 
+TEST_F(Ds, TheLowestFreeIdIsTakenFirst) {
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Real("ds_list_create", {}), i);
+    Call("ds_list_destroy", {R(4)});
+    Call("ds_list_destroy", {R(1)});
+    for (double id : {1, 4, 6}) EXPECT_EQ(Real("ds_list_create", {}), id);
+}
+
 TEST_F(Ds, IdsAreReusedAndCheckedPerKind) {
     EXPECT_EQ(Real("ds_list_create", {}), 0);
     EXPECT_EQ(Real("ds_list_create", {}), 1);

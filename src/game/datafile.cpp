@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/game.h"
 #include "platform/confined.h"
+#include "script/errors.h"
+#include "script/functions.h"
 #include "stream/stream.h"
 
 namespace brindle {
@@ -181,6 +184,17 @@ bool DataFile_PrepareAll(std::vector<CDataFile>& files, const DataFileEnv& env) 
 
 void DataFile_RemoveAll(std::vector<CDataFile>& files, const DataFileEnv& env) {
     for (CDataFile& f : files) f.Remove(env);
+}
+
+DataFileEnv DataFile_EnvFor(Game& game) {
+    DataFileEnv env;
+    env.secure = game.secureMode;
+    env.tempdir = game.tempDir.Path();
+    env.error = [&game](std::string_view message) {
+        CallContext ctx{game};
+        Error_Show(ctx, message, false);
+    };
+    return env;
 }
 
 }  // namespace brindle

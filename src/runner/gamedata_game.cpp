@@ -72,15 +72,4 @@ void Settings_ApplyToLanguage(const GameSettings& s, ScriptOptions& opts) {
     opts.aborterrors = s.opt_aborterrors;
 }
 
-DataFileEnv DataFile_EnvFor(Game& game) {
-    DataFileEnv env;
-    env.secure = game.secureMode;
-    env.tempdir = game.tempDir.Path();
-    env.error = [&game](std::string_view message) {
-        CallContext ctx{game};
-        Error_Show(ctx, message, false);
-    };
-    return env;
-}
-
 }  // namespace brindle

@@ -31,6 +31,8 @@ if [ -f "tests/fuzz/$target.dict" ]; then dict=("-dict=$PWD/tests/fuzz/$target.d
 # Every sanitizer finding (a real turned into an integer it does not fit, too) stops the run, so
 # that libFuzzer keeps the input.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# What system libraries keep for the life of the process is no finding of ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}
 # Files the fuzzed code writes stay in the work folder.
 cd "$dir/work"
 start=$(date +%s.%N)

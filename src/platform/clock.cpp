@@ -27,7 +27,7 @@ int64_t SystemClock::Now() {
 void SystemClock::SleepMs(int64_t ms) {
     // In slices, so that a long sleep (sleep(), a modal wait) ends soon after an end signal.
     constexpr int64_t kSlice = 50;
-    for (int64_t left = ms; left > 0 && Signals_EndRequested() == 0; left -= kSlice)
+    for (int64_t left = ms; left > 0 && !Signals_EndPending(); left -= kSlice)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kSlice)));
 }
 
@@ -67,7 +67,7 @@ void Run_Wait(Clock& clock, int64_t us, const std::function<void()>& pump) {
     if (us >= 2000) clock.SleepMs((us - 1000) / 1000);
     // A clock that went backwards ends the wait rather than spinning on; so does an end signal,
     // which the game then turns into its normal shutdown.
-    for (int64_t now = clock.Now(); now >= start && now < start + us && Signals_EndRequested() == 0;
+    for (int64_t now = clock.Now(); now >= start && now < start + us && !Signals_EndPending();
          now = clock.Now()) {
         pump();
         clock.AfterPump(start + us);

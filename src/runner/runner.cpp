@@ -126,7 +126,7 @@ void Runner_AttachClock(Runner& runner) {
     hooks.pump_messages = [&p](Game& g) {
         p.PumpMessages();
         // A signal asks the game to end: as after a fatal error, at the end of this step.
-        if (platform::Signals_EndRequested() != 0) g.Run_NewRoom = kRequestAbort;
+        if (platform::Signals_EndPending()) g.Run_NewRoom = kRequestAbort;
     };
     hooks.inject_event = [&p](Game&, const platform::Event& e) { p.QueueEvent(e); };
     hooks.standard_keys = [](Game& g) { Run_StandardKeys(g, KeyOptions(g.settings), g.gameId); };
@@ -317,7 +317,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
-    while (game.Run_Debug && game.Run_Running && platform::Signals_EndRequested() == 0)
+    while (game.Run_Debug && game.Run_Running && !platform::Signals_EndPending())
         p->Wait(kTimerInterval);
     Runner_Finish(runner);
     if (p->MainWindow()) p->MainWindow()->Hide();

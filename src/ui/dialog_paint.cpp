@@ -139,7 +139,7 @@ void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor) {
     };
     const int64_t start = p.clock().Now();
     int32_t cw = 0, ch = 0;
-    while (!widget.Done() && platform::Signals_EndRequested() == 0) {
+    while (!widget.Done() && !platform::Signals_EndPending()) {
         Ui_ClientSize(game, cw, ch);
         widget.Layout(cw, ch);
         g.win->MakeCurrent();

@@ -283,7 +283,7 @@ void F_execute_program(CallContext& ctx, int, const RValue* a, RValue&) {
     // The game window stays alive while the program runs; no step of the game runs meanwhile.
     int status = 0;
     // An end signal stops the wait (the program runs on); the game then ends as usual.
-    while (::waitpid(pid, &status, WNOHANG) == 0 && platform::Signals_EndRequested() == 0) {
+    while (::waitpid(pid, &status, WNOHANG) == 0 && !platform::Signals_EndPending()) {
         if (ctx.game.world.hooks.pump_messages) ctx.game.world.hooks.pump_messages(ctx.game);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

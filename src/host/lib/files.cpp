@@ -173,7 +173,7 @@ bool AtLineEnd(int c) {
 // A line of a huge file can take long to read: every million characters the read asks whether
 // the game was told to end (a signal), and stops there if so.
 bool EndRequestedAt(uint64_t n) {
-    return (n & 0xFFFFF) == 0 && n != 0 && platform::Signals_EndRequested() != 0;
+    return (n & 0xFFFFF) == 0 && n != 0 && platform::Signals_EndPending();
 }
 
 enum class ReadOutcome { kOk, kFailed, kTooLong };

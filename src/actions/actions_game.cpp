@@ -212,7 +212,7 @@ void OpenWebPage(CallContext& ctx, const RValue& address) {
     const std::string& name = Arg_Str(address);
     const int pid = Files_Shell(name, "");
     if (pid < 0) {
-        Report(ctx, "Cannot execute " + name);
+        Report(ctx, "Failed to open the webpage.");
         return;
     }
     Files_KeepChild(Host_Of(ctx.game).files, pid);
@@ -443,6 +443,7 @@ void F_action_draw_health(CallContext& ctx, int, Args args, RValue&) {
 
 void F_action_set_caption(CallContext& ctx, int, Args args, RValue&) {
     CaptionDisplay& c = ctx.game.world.caption_display;
+    c.score_set = true;
     c.show_score = R(Arg_Int(args[0]) == 1);
     c.caption_score = args[1];
     c.show_lives = R(Arg_Int(args[2]) == 1);

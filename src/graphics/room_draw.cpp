@@ -8,6 +8,7 @@
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "platform/platform.h"
+#include "script/number_text.h"
 #include "world/events.h"
 #include "world/object.h"
 
@@ -112,10 +113,30 @@ void DrawView(Game& game, Graphics& g, const RectD& r) {
     g.state.depth = 0;
 }
 
-void SetCaption(Graphics& g, const CRoom& room) {
-    if (room.r_caption == g.window.caption) return;
-    g.window.caption = room.r_caption;
-    if (g.win) g.win->SetCaption(room.r_caption);
+std::string CaptionText(const RValue& v) {
+    return v.isString() ? v.str() : Real_ToString(v.val);
+}
+
+// The room's caption, followed by the score, lives and health the game chose to show.
+std::string WindowCaption(const World& w, const CRoom& room) {
+    const CaptionDisplay& c = w.caption_display;
+    std::string caption = room.r_caption;
+    const auto append = [&caption](const RValue& label, double value) {
+        caption += ' ';
+        caption += CaptionText(label);
+        caption += Real_ToString(value);
+    };
+    if (RValue_IsTrue(c.show_score) && (c.score_set || w.score > 0)) append(c.caption_score, w.score);
+    if (RValue_IsTrue(c.show_lives)) append(c.caption_lives, w.lives);
+    if (RValue_IsTrue(c.show_health)) append(c.caption_health, std::round(w.health));
+    return caption;
+}
+
+void SetCaption(Game& game, Graphics& g, const CRoom& room) {
+    std::string caption = WindowCaption(game.world, room);
+    if (caption == g.window.caption) return;
+    g.window.caption = std::move(caption);
+    if (g.win) g.win->SetCaption(g.window.caption);
 }
 
 }  // namespace
@@ -193,7 +214,7 @@ void DrawRoomNow(Game& game, Graphics& g) {
         }
         DrawView(game, g, {0, 0, double(room->r_width), double(room->r_height)});
     }
-    if (game.world.room) SetCaption(g, *game.world.room);
+    if (game.world.room) SetCaption(game, g, *game.world.room);
     game.world.view_current = 0;
     g.viewCurrent = 0;
 }

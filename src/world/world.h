@@ -30,8 +30,10 @@ struct Game;
 // What the window caption shows of the score, lives and health (show_score, caption_score and
 // the others), kept as the game set them.
 struct CaptionDisplay {
-    RValue show_score, show_lives, show_health;
-    RValue caption_score, caption_lives, caption_health;
+    RValue show_score{1.0}, show_lives{0.0}, show_health{0.0};
+    RValue caption_score{"Score: "}, caption_lives{"Lives: "}, caption_health{"Health: "};
+    // A score of 0 shows only once the game asked for the score display itself.
+    bool score_set = false;
 };
 
 // Event type while a time line moment runs.

@@ -338,7 +338,8 @@ constexpr Row kGlobalRows[] = {
      SET(g.world.input.keyboard_string = v.str())},
     {"cursor_sprite", RW, ONE, WORLD_INT(cursor_sprite)},
     // Score, lives and health display
-    {"show_score", RW, ONE, CAPTION(show_score)},
+    {"show_score", RW, ONE, GET(o = g.world.caption_display.show_score),
+     SET(g.world.caption_display.show_score = v; g.world.caption_display.score_set = true)},
     {"show_lives", RW, ONE, CAPTION(show_lives)},
     {"show_health", RW, ONE, CAPTION(show_health)},
     {"caption_score", RW, ONE, CAPTION(caption_score)},

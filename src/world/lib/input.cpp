@@ -60,12 +60,6 @@ void F_keyboard_check_direct(CallContext& ctx, int, const RValue* a, RValue& r) 
 void F_keyboard_get_numlock(CallContext& ctx, int, const RValue*, RValue& r) {
     if (InputState* in = In(ctx)) r.setReal(in->numlock ? 1 : 0);
 }
-void F_keyboard_set_numlock(CallContext& ctx, int, const RValue* a, RValue&) {
-    InputState* in = In(ctx);
-    if (!in || in->numlock == Arg_Flag(a[0])) return;
-    Input_KeyDown(*in, kKeyNumLock);
-    Input_KeyUp(*in, kKeyNumLock);
-}
 // A simulated key is a platform key event like any other: it reaches the state (through the key
 // map) when messages are processed next, so its press and release events run in a later step.
 void InjectKey(Game& game, platform::EventKind kind, int32_t key) {
@@ -78,6 +72,13 @@ void InjectKey(Game& game, platform::EventKind kind, int32_t key) {
     } else {
         Input_Apply(game.world.input, e);
     }
+}
+// Num Lock is switched by a simulated press and release of its key.
+void F_keyboard_set_numlock(CallContext& ctx, int, const RValue* a, RValue&) {
+    InputState* in = In(ctx);
+    if (!in || in->numlock == Arg_Flag(a[0])) return;
+    InjectKey(ctx.game, platform::EventKind::KeyDown, kKeyNumLock);
+    InjectKey(ctx.game, platform::EventKind::KeyUp, kKeyNumLock);
 }
 void F_keyboard_key_press(CallContext& ctx, int, const RValue* a, RValue&) {
     InjectKey(ctx.game, platform::EventKind::KeyDown, Arg_Int32(a[0]));

@@ -20,27 +20,6 @@
 
 namespace brindle {
 
-FileState::~FileState() {
-    for (BinFile& b : bin) {
-        if (b.fd >= 0) ::close(b.fd);
-    }
-    for (TextFile& t : text) {
-        if (t.file) std::fclose(t.file);
-    }
-}
-
-std::string Files_PlatformName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c == '\\') c = '/';
-    }
-    return out;
-}
-
-bool Files_SecureNameOk(std::string_view name) {
-    return name.find_first_of("\\/") == std::string_view::npos;
-}
-
 namespace {
 
 constexpr const char* kMaxExceeded = "Cannot open another file (maximum exceeded).";

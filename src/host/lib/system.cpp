@@ -15,19 +15,12 @@
 
 namespace brindle {
 
-double System_Now(Game& game) {
-    return Date_FromUnixMicros(World_WallMicros(game));
-}
-
 namespace {
 
 constexpr double kMs = 1.0 / 86400000.0;
 
 double Now(CallContext& ctx) {
     return System_Now(ctx.game);
-    return Date_FromUnixMicros(std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
 }
 
 // --- clipboard, priority, title, window ----------------------------------------------------

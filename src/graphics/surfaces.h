@@ -3,6 +3,10 @@
 // sprite, copies, reads or saves. Each is a render-target texture of the renderer's table with a
 // depth buffer of its own. The table lives in the graphics engine; without a renderer no surface
 // can be made and every id is missing.
+//
+// Alpha: drawing into a surface blends its alpha channel with the renderer's blend factors, as
+// it blends colour (normal blending stores a·a + d·(1 − a)); reading, saving and drawing the
+// surface use the colour and alpha stored.
 #include <cstdint>
 #include <vector>
 

@@ -118,6 +118,13 @@ void Surface_Draw(Graphics& g, int64_t id, double x, double y, double xscale, do
     GR_Texture_Draw(g, s->tex, 0, 0, x, y, xscale, yscale, angleDeg * kPi / 180, col, alpha);
 }
 
+void Surface_DrawPart(Graphics& g, int64_t id, double left, double top, double w, double h, double x, double y,
+                      double xscale, double yscale, int64_t col, double alpha) {
+    const RSurface* s = Find(g, id);
+    if (!s) return;
+    GR_Texture_Draw_Part(g, s->tex, left, top, w, h, x, y, xscale, yscale, 0, col, alpha);
+}
+
 bool Surface_ToBitmap(Graphics& g, int64_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW,
                       int32_t& outH, std::vector<uint8_t>& rgba) {
     const RSurface* s = Find(g, id);

@@ -91,6 +91,12 @@ TEST_F(SurfaceTest, DrawsUprightInTheRegionAndReadsBackUpright) {
             EXPECT_EQ(Surface_GetPixel(g_, s, c.x - 10, c.y - 5), c.colour) << c.x << "," << c.y;
         }
     }
+    // A part: the bottom-right quadrant, twice as large.
+    Surface_DrawPart(g_, s, 4, 3, 4, 3, 0, 14, 2, 2);
+    EXPECT_EQ(RegionPixel(0, 14), 0xFFFFFF);
+    EXPECT_EQ(RegionPixel(7, 19), 0xFFFFFF);
+    EXPECT_EQ(RegionPixel(8, 19), 0);
+    EXPECT_EQ(RegionPixel(7, 20), 0);
     // Reading clips to the surface; outside it nothing is read.
     int32_t w = 0, h = 0;
     std::vector<uint8_t> px;

@@ -118,8 +118,8 @@ void Surface_Draw(Graphics& g, int64_t id, double x, double y, double xscale, do
     GR_Texture_Draw(g, s->tex, 0, 0, x, y, xscale, yscale, angleDeg * kPi / 180, col, alpha);
 }
 
-void Surface_DrawPart(Graphics& g, int64_t id, double left, double top, double w, double h, double x, double y,
-                      double xscale, double yscale, int64_t col, double alpha) {
+void Surface_DrawPart(Graphics& g, int64_t id, double left, double top, double w, double h, double x,
+                      double y, double xscale, double yscale, int64_t col, double alpha) {
     const RSurface* s = Find(g, id);
     if (!s) return;
     GR_Texture_Draw_Part(g, s->tex, left, top, w, h, x, y, xscale, yscale, 0, col, alpha);
@@ -160,8 +160,9 @@ void Surface_CopyPart(Graphics& g, int64_t dest, int32_t x, int32_t y, int64_t s
     WS = std::min(WS, d->w - X);
     HS = std::min(HS, d->h - Y);
     if (WS <= 0 || HS <= 0) return;
-    g.renderer->CopyTarget(d->tex, static_cast<int32_t>(X), static_cast<int32_t>(Y), s->tex, static_cast<int32_t>(XS),
-                           static_cast<int32_t>(YS), static_cast<int32_t>(WS), static_cast<int32_t>(HS));
+    g.renderer->CopyTarget(d->tex, static_cast<int32_t>(X), static_cast<int32_t>(Y), s->tex,
+                           static_cast<int32_t>(XS), static_cast<int32_t>(YS), static_cast<int32_t>(WS),
+                           static_cast<int32_t>(HS));
 }
 
 }  // namespace brindle

@@ -61,8 +61,9 @@ bool Surface_ResetTarget(Graphics& g);
 void Surface_Draw(Graphics& g, int64_t id, double x, double y, double xscale = 1, double yscale = 1,
                   double angleDeg = 0, int64_t col = 0xFFFFFF, double alpha = 1);
 // The part (left, top, w, h) of the surface with its top-left at (x, y), scaled, without turning.
-void Surface_DrawPart(Graphics& g, int64_t id, double left, double top, double w, double h, double x, double y,
-                      double xscale = 1, double yscale = 1, int64_t col = 0xFFFFFF, double alpha = 1);
+void Surface_DrawPart(Graphics& g, int64_t id, double left, double top, double w, double h, double x,
+                      double y, double xscale = 1, double yscale = 1, int64_t col = 0xFFFFFF,
+                      double alpha = 1);
 
 // Pixels of part of a surface (x, y raised to 0, w, h cut to the surface): r, g, b, a rows, top
 // first. False for a missing surface or when nothing lies inside.

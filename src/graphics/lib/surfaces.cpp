@@ -93,8 +93,8 @@ void F_draw_surface(CallContext& ctx, int, Args a, RValue&) {
 void F_draw_surface_ext(CallContext& ctx, int, Args a, RValue&) {
     const int32_t t = Tex(ctx, a[0]);
     if (t >= 0)
-        GR_Texture_Draw(G(ctx), t, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Rad(a[5]),
-                        Arg_Colour(a[6]), Arg_Real(a[7]));
+        GR_Texture_Draw(G(ctx), t, 0, 0, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
+                        Rad(a[5]), Arg_Colour(a[6]), Arg_Real(a[7]));
 }
 
 void Stretched(CallContext& ctx, Args a, int64_t col, double alpha) {
@@ -125,8 +125,8 @@ void F_draw_surface_part_ext(CallContext& ctx, int, Args a, RValue&) {
     const int32_t t = Tex(ctx, a[0]);
     if (t >= 0)
         GR_Texture_Draw_Part(G(ctx), t, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
-                             Arg_Real(a[5]), Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), 0, Arg_Colour(a[9]),
-                             Arg_Real(a[10]));
+                             Arg_Real(a[5]), Arg_Real(a[6]), Arg_Real(a[7]), Arg_Real(a[8]), 0,
+                             Arg_Colour(a[9]), Arg_Real(a[10]));
 }
 
 void F_draw_surface_general(CallContext& ctx, int, Args a, RValue&) {
@@ -139,7 +139,8 @@ void F_draw_surface_general(CallContext& ctx, int, Args a, RValue&) {
 }
 
 // Tiled both ways over the whole room.
-void Tiled(CallContext& ctx, const RValue& id, double x, double y, double xs, double ys, int64_t col, double alpha) {
+void Tiled(CallContext& ctx, const RValue& id, double x, double y, double xs, double ys, int64_t col,
+           double alpha) {
     const int32_t t = Tex(ctx, id);
     if (t < 0) return;
     const CRoom* room = ctx.game.world.room;
@@ -160,7 +161,8 @@ void F_draw_surface_tiled_ext(CallContext& ctx, int, Args a, RValue&) {
 
 bool IsPngName(const std::string& fname) {
     std::string ext = std::filesystem::path(fname).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png";
 }
 
@@ -196,11 +198,13 @@ void F_surface_save_part(CallContext& ctx, int, Args a, RValue&) {
 
 void F_surface_getpixel(CallContext& ctx, int, Args a, RValue& r) {
     r.setReal(0);
-    if (Known(ctx, a[0])) r.setReal(static_cast<double>(Surface_GetPixel(G(ctx), Arg_Int(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]))));
+    if (Known(ctx, a[0]))
+        r.setReal(
+            static_cast<double>(Surface_GetPixel(G(ctx), Arg_Int(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]))));
 }
 
-void CopyPart(CallContext& ctx, const RValue& dest, int32_t x, int32_t y, const RValue& src, int32_t xs, int32_t ys,
-              int32_t ws, int32_t hs) {
+void CopyPart(CallContext& ctx, const RValue& dest, int32_t x, int32_t y, const RValue& src, int32_t xs,
+              int32_t ys, int32_t ws, int32_t hs) {
     if (!Known(ctx, dest) || !Known(ctx, src)) return;
     Surface_CopyPart(G(ctx), Arg_Int(dest), x, y, Arg_Int(src), xs, ys, ws, hs);
 }
@@ -212,8 +216,8 @@ void F_surface_copy(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_surface_copy_part(CallContext& ctx, int, Args a, RValue&) {
-    CopyPart(ctx, a[0], Arg_Int32(a[1]), Arg_Int32(a[2]), a[3], Arg_Int32(a[4]), Arg_Int32(a[5]), Arg_Int32(a[6]),
-             Arg_Int32(a[7]));
+    CopyPart(ctx, a[0], Arg_Int32(a[1]), Arg_Int32(a[2]), a[3], Arg_Int32(a[4]), Arg_Int32(a[5]),
+             Arg_Int32(a[6]), Arg_Int32(a[7]));
 }
 
 constexpr FunctionDef kSurfaceFunctions[] = {

@@ -63,8 +63,8 @@ TEST_F(SurfaceTest, KeepsItsRequestedSizeWithAPowerOfTwoDepthBufferAndReusesFree
 }
 
 TEST_F(SurfaceTest, RefusesSizesItCannotHoldWithoutAllocating) {
-    const std::array<std::array<int64_t, 2>, 6> bad{{{0, 5}, {5, 0}, {-3, 4}, {kMaxSurfaceSide + 1, 1},
-                                                      {1, int64_t{1} << 40}, {INT64_MIN, INT64_MAX}}};
+    const std::array<std::array<int64_t, 2>, 6> bad{
+        {{0, 5}, {5, 0}, {-3, 4}, {kMaxSurfaceSide + 1, 1}, {1, int64_t{1} << 40}, {INT64_MIN, INT64_MAX}}};
     for (const auto& s : bad) EXPECT_EQ(Surface_Create(g_, s[0], s[1]), -1) << s[0] << "x" << s[1];
     // The pixels of all surfaces together stay within the budget; freeing gives them back.
     EXPECT_GE(kSurfacePixelBudget, int64_t{kMaxSurfaceSide} * kMaxSurfaceSide * 2);
@@ -82,9 +82,9 @@ TEST_F(SurfaceTest, DrawsUprightInTheRegionAndReadsBackUpright) {
     const struct {
         int32_t x, y;
         int64_t colour;
-    } cases[] = {{10, 5, 0x0000FF}, {13, 7, 0x0000FF}, {14, 5, 0x00FF00}, {17, 7, 0x00FF00},
+    } cases[] = {{10, 5, 0x0000FF}, {13, 7, 0x0000FF},  {14, 5, 0x00FF00}, {17, 7, 0x00FF00},
                  {10, 8, 0xFF0000}, {13, 10, 0xFF0000}, {14, 8, 0xFFFFFF}, {17, 10, 0xFFFFFF},
-                 {9, 5, 0}, {18, 10, 0}, {10, 11, 0}};
+                 {9, 5, 0},         {18, 10, 0},        {10, 11, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(RegionPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
         if (c.colour) {
@@ -115,7 +115,7 @@ TEST_F(SurfaceTest, TargetsSwitchViewportAndProjectionAndFreeingTheTargetReturns
     EXPECT_FALSE(Surface_SetTarget(g_, 7));
     EXPECT_TRUE(Surface_SetTarget(g_, a));
     EXPECT_TRUE(Surface_SetTarget(g_, a));
-    Draw_Clear(g_, 0x0000FF, 1);  // the surface's whole area, not the region's
+    Draw_Clear(g_, 0x0000FF, 1);            // the surface's whole area, not the region's
     EXPECT_TRUE(Surface_SetTarget(g_, b));  // straight from one surface to another
     EXPECT_EQ(r.Target(), Surface_Texture(g_, b));
     Fill(0, 0, 1, 1, kGreen);

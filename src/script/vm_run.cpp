@@ -184,23 +184,25 @@ L_Index2: {
     sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
     NEXT();
 }
-L_Index2D:
-    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+L_Index2D: {
+    int64_t i = 0, j = 0;
+    if (!TwoIndices(f, *pc, sp, regs, set, i, j)) FAIL();
     NEXT();
+}
 L_LoadElem2D: {
-    if (!TwoIndices(f, *pc, sp, regs, set)) FAIL();
+    int64_t i = 0, j = 0;
+    if (!TwoIndices(f, *pc, sp, regs, set, i, j)) FAIL();
     RValue& top = sp[-1];
-    const int64_t k = static_cast<int64_t>(top.val);
     if (!rt.globals.IsDeclared(pc->d)) {
         CVariableList& vars = f.self->i_vars;
         const int32_t p = vars.Position(pc->d);
-        if (RValue* e = p < 0 ? nullptr : ElementOf(&vars.v_vars[static_cast<size_t>(p)], k)) {
+        if (RValue* e = p < 0 ? nullptr : ElementAt(&vars.v_vars[static_cast<size_t>(p)], i, j)) {
             top.val = e->val;  // top is a real: a plain copy unless the element is a string
             if (e->text) top = *e;
             NEXT();
         }
     }
-    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->d, k}, top) != kOk) FAIL();
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->d, i * kArrayDim + j}, top) != kOk) FAIL();
     NEXT();
 }
 L_LoadElem: {

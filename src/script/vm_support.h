@@ -94,8 +94,12 @@ class WithStates {
 [[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
     std::vector<RVariable>& v = vars.v_vars;
     // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
+    // The list's length in bytes, not in variables, spares a division.
+    RVariable* const first = v.data();
+    const size_t bytes = static_cast<size_t>(reinterpret_cast<char*>(std::to_address(v.end())) -
+                                             reinterpret_cast<char*>(first));
     const uint32_t c = static_cast<uint32_t>(in.cache);
-    if (c < v.size() && v[c].ind == ind) return &v[c];
+    if (size_t{c} * sizeof(RVariable) < bytes && first[c].ind == ind) return &first[c];
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
     in.cache = p;
@@ -112,6 +116,15 @@ class WithStates {
         return static_cast<uint64_t>(arr) < row.size() ? &row[static_cast<size_t>(arr)] : nullptr;
     }
     return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
+}
+
+// ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
+[[gnu::always_inline]] inline RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
+    if ((i | j) == 0) return &v->simplevalue;
+    std::vector<RValue>* const rows = v->value.data();
+    if (i >= v->value.size()) return nullptr;
+    std::vector<RValue>& row = rows[i];
+    return j < row.size() ? row.data() + j : nullptr;
 }
 
 // The operand stack keeps no strings above its top, so pushing is two stores and a dropped value
@@ -230,23 +243,36 @@ template <bool kCached>
 
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
-// Index2D: the first plain index read, checked and pushed, then the second read and checked, and
-// the combined index left on top; false after an error.
-[[gnu::always_inline]] inline bool TwoIndices(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set) {
-    if (!PushOperand(f, in, sp, regs, set)) return false;
-    int64_t i = 0;
-    if (!PlainIndex(sp[-1], i)) {
-        exec::CheckIndex(f, in.pos, sp[-1], i);  // reports why
+// The first operand of Index2D, read as Operand reads it (x its kind, a and cache as for
+// PushOperand, pos2 its position) but through the instruction's cached slot.
+[[gnu::always_inline]] inline const RValue* FirstOperand(Frame& f, const Ins& in, RValue* regs, const uint8_t* set,
+                                                         RValue& tmp) {
+    if (in.x == 1 && !f.rt.globals.IsDeclared(in.a)) {
+        if (RVariable* r = SlotOf(f.self->i_vars, in.a, in)) return &r->simplevalue;
+    }
+    return Operand(f, in.pos2, in.x, in.a, in.cache, regs, set, tmp);
+}
+
+// Index2D: the first plain index read and checked, then the second, and the combined index
+// pushed; i and j are the two indices. False after an error. Reads the general way need two
+// registers above the top, as the first index pushed and the second read above it did.
+[[gnu::always_inline]] inline bool TwoIndices(Frame& f, const Ins& in, RValue*& sp, RValue* regs, const uint8_t* set,
+                                              int64_t& i, int64_t& j) {
+    const RValue* first = FirstOperand(f, in, regs, set, sp[0]);
+    if (!first) return false;
+    if (!PlainIndex(*first, i)) {
+        exec::CheckIndex(f, in.pos, *first, i);  // reports why
         return false;
     }
-    const RValue* second = Operand(f, static_cast<int32_t>(in.num), in.y, in.b, in.c, regs, set, *sp);
+    const RValue* second = Operand(f, static_cast<int32_t>(in.num), in.y, in.b, in.c, regs, set, sp[1]);
     if (!second) return false;
-    int64_t j = 0;
     if (!PlainIndex(*second, j)) {
         exec::CheckIndex(f, in.pos, *second, j);
         return false;
     }
-    sp[-1].val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    // Both reals: whatever was read into the registers holds no string.
+    sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+    ++sp;
     return true;
 }
 

@@ -632,6 +632,11 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "var u; k = 1; x = g[k, u]",
         "k = \"a\"; x = g[1, k]",
         "k = -1; j = 0; x = g[j, k]",
+        "k = \"a\"; x = g[k, 1]",
+        "x = g[uu, 1]",
+        "var l; x = g[l, 0]",
+        "g = 5; g[2, 1] = 3; var l; l = 2; show_debug_message(g[0, 0] + g[l, 1]); x = g[l, 2]",
+        "g[2, 1] = 3; k = 0; show_debug_message(g[k, k]); k = 1; x = g[k, k]",
         "var u; a[1] = u",
         "a[2] = zz",
         // Built-in calls: results pushed, kept as the result, dropped; nested.

@@ -176,14 +176,9 @@ L_Index: {
     sp[-1].setReal(static_cast<double>(i));
     NEXT();
 }
-L_Index2: {
-    if (pc->x && !PushOperand(f, *pc, sp, regs, set)) FAIL();
-    int64_t j = 0;
-    if (!PlainIndex(sp[-1], j) && exec::CheckIndex(f, pc->pos, sp[-1], j) != kOk) FAIL();
-    --sp;
-    sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
+L_Index2:
+    if (!SecondIndex(f, *pc, sp, regs, set)) FAIL();
     NEXT();
-}
 L_Index2D: {
     int64_t i = 0, j = 0;
     if (!TwoIndices(f, *pc, sp, regs, set, i, j)) FAIL();
@@ -375,6 +370,22 @@ L_LoadElem2: {
     if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->a, i}, top) != kOk) FAIL();
     NEXT();
 }
+L_LoadElem2I: {
+    if (!SecondIndex(f, *pc, sp, regs, set)) FAIL();
+    RValue& top = sp[-1];
+    const int64_t k = static_cast<int64_t>(top.val);
+    if (!rt.globals.IsDeclared(pc->d)) {
+        CVariableList& vars = f.self->i_vars;
+        const int32_t p = vars.Position(pc->d);
+        if (RValue* e = p < 0 ? nullptr : ElementOf(&vars.v_vars[static_cast<size_t>(p)], k)) {
+            top.val = e->val;  // top is a real: a plain copy unless the element is a string
+            if (e->text) top = *e;
+            NEXT();
+        }
+    }
+    if (exec::ReadAt(f, pc->pos, Target{exec::kOwnerNone, pc->d, k}, top) != kOk) FAIL();
+    NEXT();
+}
 L_StoreElem: {
     // The value: on the stack, or read here from where it is stored.
     RValue* base = sp - 1;
@@ -508,7 +519,7 @@ L_Or: {
                           lim && lim->isReal() && !rt.globals.IsDeclared(pc->a)) {        \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
-            if (Real_Compare(OPC, v->simplevalue.val - lim->val)) JUMP_BACK(pc->b);       \
+            if (Real_Compare(OPC, v->simplevalue.val - LimitOf(*pc, code, *lim))) JUMP_BACK(pc->b); \
             JUMP(pc->pos2);                                                               \
         }                                                                                 \
     }                                                                                     \
@@ -516,7 +527,7 @@ L_Or: {
     L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
                            lim && lim->isReal() && set[pc->a] && regs[pc->a].isReal()) {  \
         regs[pc->a].val += pc->num;                                                       \
-        if (Real_Compare(OPC, regs[pc->a].val - lim->val)) JUMP_BACK(pc->b);              \
+        if (Real_Compare(OPC, regs[pc->a].val - LimitOf(*pc, code, *lim))) JUMP_BACK(pc->b); \
         JUMP(pc->pos2);                                                                   \
     }                                                                                     \
     NEXT();

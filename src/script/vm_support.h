@@ -241,6 +241,14 @@ template <bool kCached>
     return set[in.c] ? &regs[in.c] : nullptr;
 }
 
+// The value of a counting loop's limit, read after the step: the limit as stored, plus
+// constant d - 1 when the loop's test adds one to it.
+[[gnu::always_inline]] inline double LimitOf(const Ins& in, const Code& code, const RValue& lim) {
+    if (in.d == 0) [[likely]]
+        return lim.val;
+    return lim.val + code.consts[static_cast<size_t>(in.d - 1)].val;
+}
+
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
 // The first operand of Index2D, read as Operand reads it (x its kind, a and cache as for
@@ -281,6 +289,23 @@ template <bool kCached>
     if (!v.isReal()) return false;
     i = Real_Round(v.val);
     return i >= 0 && i < kArrayDim;
+}
+
+// Index2: [the first index checked as Index checks it, when y is 1,] the second read (x as for
+// Index) and checked, and the two combined on top. False after an error.
+[[gnu::always_inline]] inline bool SecondIndex(Frame& f, const Ins& in, RValue*& sp, RValue* regs,
+                                               const uint8_t* set) {
+    if (in.y) {
+        int64_t i = 0;
+        if (!PlainIndex(sp[-1], i) && exec::CheckIndex(f, in.pos, sp[-1], i) != kOk) return false;
+        sp[-1].setReal(static_cast<double>(i));
+    }
+    if (in.x && !PushOperand(f, in, sp, regs, set)) return false;
+    int64_t j = 0;
+    if (!PlainIndex(sp[-1], j) && exec::CheckIndex(f, in.pos, sp[-1], j) != kOk) return false;
+    --sp;
+    sp[-1].val = sp[-1].val * kArrayDim + static_cast<double>(j);
+    return true;
 }
 
 // The right operand of an update by a constant (+= K, -= K): the constant as written.

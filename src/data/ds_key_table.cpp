@@ -28,7 +28,8 @@ uint64_t Mix(uint64_t h) {
 
 }  // namespace
 
-DsKeyTable::Hashed DsKeyTable::HashOf(const RValue& key) const {
+// The searches are the map's inner loop: kept inline where they are used.
+[[gnu::always_inline]] inline DsKeyTable::Hashed DsKeyTable::HashOf(const RValue& key) const {
     if (key.isReal()) {
         // Indexable reals are whole numbers of at most 2^39 in size; -0 becomes 0.
         const auto k = static_cast<uint64_t>(static_cast<int64_t>(key.val));
@@ -40,7 +41,7 @@ DsKeyTable::Hashed DsKeyTable::HashOf(const RValue& key) const {
     return {static_cast<size_t>(m >> shift_), static_cast<uint8_t>(0x80 | (m & 0x7F))};
 }
 
-bool DsKeyTable::Matches(uint32_t ref, const RValue& key) const {
+[[gnu::always_inline]] inline bool DsKeyTable::Matches(uint32_t ref, const RValue& key) const {
     if (ref & kText) {
         if (!key.isString()) return false;
         const RValue& k = texts_[ref & ~kText].key;
@@ -57,7 +58,7 @@ RValue& DsKeyTable::ValueOf(uint32_t ref) {
     return (ref & kText) ? texts_[ref & ~kText].val : reals_[ref].val;
 }
 
-size_t DsKeyTable::Probe(const RValue& key, const Hashed& h, bool& found) const {
+[[gnu::always_inline]] inline size_t DsKeyTable::Probe(const RValue& key, const Hashed& h, bool& found) const {
     for (size_t i = h.home;; i = (i + 1) & mask_) {
         const uint8_t t = tags_[i];
         if (t == 0 || (t == h.tag && Matches(refs_[i], key))) {

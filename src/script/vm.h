@@ -42,7 +42,8 @@ namespace vm {
     X(LoadVar)       /* push variable a of owner b, the general way */                         \
     X(Owner)         /* top: owner value -> owner code */                                      \
     X(Index)         /* top: array index -> checked index (x: read as AddK reads its operand) */ \
-    X(Index2)        /* top two: checked index, array index -> combined index (x: as Index) */ \
+    X(Index2)        /* top two: checked index, array index -> combined index (x: as Index; */ \
+                     /* y 1: the first index is checked here first, as Index checks it) */  \
     X(Index2D)       /* Index with a plain operand, then Index2 with one too (y, b, c: its */  \
                      /* kind, operand and local's variable; num its position) */               \
     X(LoadElem2D)    /* Index2D, then the element of variable d of self (no owner) */         \
@@ -50,6 +51,7 @@ namespace vm {
                      /* for Index, the index operand in b */                                   \
     X(LoadIdx)       /* [owner if y&1] [index if y&2] -> variable a (owner b unless y&1) */    \
     X(LoadElem2)     /* top: checked index -> element of variable a of self (no owner) */      \
+    X(LoadElem2I)    /* Index2, then the element of variable d of self (no owner) */           \
     X(StoreLocal)    /* value -> local slot a with assignment c */                             \
     X(StoreSelf)     /* value -> variable a of self (no owner) with assignment c */            \
     X(StoreLocalAdd) /* += on a local slot */                                                  \
@@ -162,7 +164,7 @@ struct Ins {
     int32_t pos = 0;
     int32_t pos2 = 0;           // the target's position (assignments)
     mutable int32_t cache = -1;  // the variable's last position in the instance's list
-    int32_t d = 0;               // LoadElem2D: the array's variable
+    int32_t d = 0;               // LoadElem2D, LoadElem2I: the array's variable
     double num = 0.0;
 };
 

@@ -2,6 +2,7 @@
 // does at run time is the same as in the tree interpreter, the general routines included.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -228,6 +229,11 @@ class Compiler {
                 first->b = taken_.a;
                 first->c = taken_mode_ == 2 ? taken_.b : 0;
                 first->num = taken_.pos;
+            } else if (taken_mode_ && first && first->op == kIndex && !first->x && !first->d) {
+                // A computed first index and a plain second: one instruction checks the first
+                // and then reads and checks the second.
+                WithOperand(*first, kIndex2);
+                first->y = 1;
             } else {
                 WithOperand(Emit(placeholder, t.position), kIndex2);
             }
@@ -288,6 +294,11 @@ class Compiler {
             Ins* last = Last();
             if (last && last->op == kIndex2D) {
                 last->op = kLoadElem2D;
+                last->d = t.ind;
+                return;
+            }
+            if (last && last->op == kIndex2) {
+                last->op = kLoadElem2I;
                 last->d = t.ind;
                 return;
             }
@@ -649,7 +660,23 @@ class Compiler {
         if (v.kind != kNodeSimpleVariable || tv.kind != kNodeSimpleVariable || v.ind != tv.ind ||
             v.ind2 != tv.ind2 || delta.kind != kNodeConstant || !delta.value.isReal())
             return -1;
-        // The limit: a constant real, or a plain variable of self or local slot read in place.
+        // The limit: a constant real, or a plain variable of self or local slot read in place,
+        // perhaps with a constant real added or taken away (d: that constant, negated for a
+        // subtraction, in the constants from 1; x - k is x + -k to the last bit).
+        if (limit.kind == kNodeBinary && (limit.ind == kOpPlus || limit.ind == kOpMinus) && limit.items.size() == 2 &&
+            limit.items[0].kind == kNodeSimpleVariable && limit.items[1].kind == kNodeConstant &&
+            limit.items[1].value.isReal()) {
+            const double k = limit.items[1].value.val;
+            return CountingStepTo(t, top, limit.items[0], RValue(limit.ind == kOpPlus ? k : -k));
+        }
+        return CountingStepTo(t, top, limit, std::nullopt);
+    }
+
+    int32_t CountingStepTo(const RToken& t, Label& top, const RToken& limit, const std::optional<RValue>& offset) {
+        const RToken& test = t.items[1];
+        const RToken& step = t.items[2];
+        const RToken& v = step.items[0];
+        const RToken& delta = step.items[1];
         uint8_t limit_kind;
         int32_t limit_at;
         if (limit.kind == kNodeConstant && limit.value.isReal()) {
@@ -680,6 +707,7 @@ class Compiler {
         i.num = step.ind == kSymPlusAssign ? delta.value.val : -delta.value.val;
         i.c = limit_kind == 0 ? Const(limit.value) : limit_at;
         i.y = limit_kind;
+        i.d = offset ? Const(*offset) + 1 : 0;
         i.x = static_cast<uint8_t>(test.ind - kOpLess);
         JumpTo(i, top);
         return static_cast<int32_t>(c_.ins.size()) - 1;  // its exit is filled in once known
@@ -879,12 +907,15 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                 break;
             default:
                 if ((i.op >= kAdd && i.op <= kGreaterK) || (i.op >= kJumpLess && i.op <= kJumpGreaterK) ||
-                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D || i.op == kLoadElem2D) {
+                    i.op == kIndex || i.op == kIndex2 || i.op == kIndex2D || i.op == kLoadElem2D ||
+                    i.op == kLoadElem2I) {
+                    if ((i.op == kIndex2 || i.op == kLoadElem2I) && i.y) line += "index, ";
                     if (i.x == 1) line += Name(rt, i.a) + ", ";
                     if (i.x == 2) line += "slot " + std::to_string(i.a) + ", ";
                     if (i.x == 3) line += "argument" + std::to_string(i.a) + ", ";
                 }
                 if (i.op == kLoadElem2D) line += Name(rt, i.d) + ", ";
+                if (i.op == kLoadElem2I) line += Name(rt, i.d);
                 if (i.op == kIndex2D || i.op == kLoadElem2D) {
                     if (i.y == 1) line += Name(rt, i.b);
                     if (i.y == 2) line += "slot " + std::to_string(i.b);
@@ -899,6 +930,7 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
                             (i.y == 0   ? Quoted(code.consts[static_cast<size_t>(i.c)])
                              : i.y == 1 ? Name(rt, i.c)
                                         : "slot " + std::to_string(i.c)) +
+                            (i.d ? " + " + Quoted(code.consts[static_cast<size_t>(i.d - 1)]) : "") +
                             " -> " + std::to_string(i.b) +
                             " else " + std::to_string(i.pos2);
                 }

@@ -626,12 +626,30 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "var m, k; m = 4; for (k = 0; k <= m; k += 2) c += k; show_debug_message(c); "
         "for (j = 0; j < j + 1 && j < 3; j += 1) {} show_debug_message(j); n = \"s\"; for (i = 0; i < n; i += 1) {}",
         "for (i = 0; i < nn; i += 1) {}",
+        // Counting loops up to a variable with a constant added or taken away.
+        "n = 4; c = 0; for (i = 0; i < n - 1; i += 1) { c += 1; if (i == 1) n = 2.5; } show_debug_message(c + i); "
+        "var m, k; m = 3; for (k = 6; k >= m + -1; k -= 2) c += k; show_debug_message(c); "
+        "for (j = 0; j <= j - 1 + 3; j += 1) if (j > 4) break; show_debug_message(j); n = \"s\"; "
+        "for (i = 0; i < n - 1; i += 1) {}",
+        "var m; m = 2; for (i = 0; i < m + 0.00000000000001; i += 1) {} show_debug_message(i); "
+        "for (i = 0; i != m - 0; i += 0.5) {} show_debug_message(i); var u; for (i = 0; i < u + 1; i += 1) {}",
         // Array stores reading their value, 2-D indices read by one instruction, and their errors.
         "var p, q; p = 2; q = 3; g[p, q] = 7; g[q, p] = p; g[1, 1] = argument0; g[0, 1] = 2.5; "
         "show_debug_message(g[p, q] + g[q, p] + g[1, 1] + g[0, 1] + g[2, argument0])",
         "var u; k = 1; x = g[k, u]",
         "k = \"a\"; x = g[1, k]",
         "k = -1; j = 0; x = g[j, k]",
+        "k = \"a\"; x = g[k, 1]",
+        "x = g[uu, 1]",
+        "var l; x = g[l, 0]",
+        "g = 5; g[2, 1] = 3; var l; l = 2; show_debug_message(g[0, 0] + g[l, 1]); x = g[l, 2]",
+        "g[2, 1] = 3; k = 0; show_debug_message(g[k, k]); k = 1; x = g[k, k]",
+        // A computed first index with a plain second one, and their errors in order.
+        "var p, q; p = 1; q = 2; g[p + 1, q - 1] = 4; g[p * 2, p] = g[p + 1, q - 1] + 1; "
+        "show_debug_message(g[p + 1, p] + g[2, 1] + g[p + p, argument0 + 1]); x = g[p - 2, uu]",
+        "var q; x = g[\"a\" + \"b\", q]",
+        "var q; g[1, 0] = 0; x = g[0 + 1, q]",
+        "k = 1; g[1, 1] = 5; x = g[k + 0.4, k + 0.4]; show_debug_message(x); x = g[k * 2, k]",
         "var u; a[1] = u",
         "a[2] = zz",
         // Built-in calls: results pushed, kept as the result, dropped; nested.

@@ -46,6 +46,8 @@ void Functions_RegisterDrawPaths(FunctionRegistry& registry);  // graphics/lib/d
 void Functions_RegisterImageResources(FunctionRegistry& registry);  // graphics/lib/resources_images.cpp
 void Functions_RegisterWorldResources(FunctionRegistry& registry);  // world/lib/resources_world.cpp
 void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cpp
+void Functions_RegisterParticles(FunctionRegistry& registry);  // graphics/lib/particles.cpp
+void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/lib/particles_items.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -89,6 +91,8 @@ constexpr Family kFamilies[] = {
     {"image resources", Functions_RegisterImageResources},
     {"world resources", Functions_RegisterWorldResources},
     {"tiles", Functions_RegisterTiles},
+    {"particles", Functions_RegisterParticles},
+    {"particle items and effects", Functions_RegisterParticleItems},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 # in a 640×480 window, under xvfb-run with llvmpipe, beside LÖVE 11's ParticleSystem with the same
 # look and count. Prints frames per second of both, brindle's draw calls per frame and its peak
 # memory.
-#   bench/particles.sh PATH/TO/brindle [N...]   (default N: 10000 100000)
+#   [STEPS=S] bench/particles.sh PATH/TO/brindle [N...]   (default N: 10000 100000; S: 300)
 set -euo pipefail
 brindle=${1:?usage: bench/particles.sh PATH/TO/brindle [N...]}
 shift
@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export XDG_RUNTIME_DIR="$work/xdg" MESA_SHADER_CACHE_DIR="$work/mesa"
 mkdir -p "$XDG_RUNTIME_DIR" "$MESA_SHADER_CACHE_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-steps=300
+steps=${STEPS:-300}
 for n in "${counts[@]}"; do
     cp -r "$here/particles/project" "$work/p$n"
     sed -i "s/n = 10000;/n = $n;/" "$work/p$n/objects/fountain.json"

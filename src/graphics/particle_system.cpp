@@ -314,7 +314,13 @@ void Attract(const RParticleSystem& s, const RParticle& p, double& vx, double& v
     }
 }
 
-void Move(const ParticleState& st, const RParticleSystem& s, RParticle& p) {
+// The gravity vector of the type moved last: particles of one type mostly follow each other.
+struct GravityMemo {
+    const RParticleType* type = nullptr;
+    double gx = 0, gy = 0;
+};
+
+void Move(const ParticleState& st, const RParticleSystem& s, RParticle& p, GravityMemo& memo) {
     static const RParticleType kNone{};
     const RParticleType* tp = TypeAt(st, p.parttype);
     const RParticleType& t = tp ? *tp : kNone;
@@ -327,11 +333,18 @@ void Move(const ParticleState& st, const RParticleSystem& s, RParticle& p) {
     if (t.grav != 0 || !s.attractors.empty()) {
         double vx = p.speed * std::cos(p.dir * kRad), vy = -p.speed * std::sin(p.dir * kRad);
         if (t.grav != 0) {
-            vx += t.grav * std::cos(t.gravdir * kRad);
-            vy -= t.grav * std::sin(t.gravdir * kRad);
+            if (memo.type != &t) memo = {&t, t.grav * std::cos(t.gravdir * kRad), -t.grav * std::sin(t.gravdir * kRad)};
+            vx += memo.gx;
+            vy += memo.gy;
         }
         Attract(s, p, vx, vy, dx, dy);
         ToMotion(vx, vy, p.speed, p.dir);
+        if (t.sprand == 0 && t.dirrand == 0) {
+            // Without wiggles this step's movement is the vector itself.
+            p.x += vx + dx;
+            p.y += vy + dy;
+            return;
+        }
     }
     double sp = p.speed, dir = p.dir;
     if (t.sprand != 0) sp += t.sprand * Wiggle(Phase(p, 4, 20, 5));
@@ -442,7 +455,8 @@ void Streams(Game& game, RParticleSystem& s) {
 void PartSystem_Update(Game& game, RParticleSystem& s) {
     ParticleState& st = Particles_Of(game);
     Age(game, st, s);
-    for (RParticle& p : s.particles) Move(st, s, p);
+    GravityMemo memo;
+    for (RParticle& p : s.particles) Move(st, s, p, memo);
     if (!s.deflectors.empty()) Deflect(s);
     if (!s.changers.empty()) Change(game, s);
     if (!s.destroyers.empty()) Destroy(s);

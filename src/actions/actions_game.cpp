@@ -603,7 +603,8 @@ void F_action_parttype_secondary(CallContext& ctx, int, Args args, RValue&) {
 
 REmitter* EmitterIn(CallContext& ctx, int32_t slot) {
     RParticleSystem& s = Parts(ctx);
-    return slot < 0 ? nullptr : PartItem_Get(s.emitters, ctx.game.actionParticles.emitters[static_cast<size_t>(slot)]);
+    return slot < 0 ? nullptr
+                    : PartItem_Get(s.emitters, ctx.game.actionParticles.emitters[static_cast<size_t>(slot)]);
 }
 
 void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {

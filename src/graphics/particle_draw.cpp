@@ -35,15 +35,16 @@ double Phase(const RParticle& p, int64_t mult, int64_t period, double div) {
 }
 
 // The picture of a particle: its type's sprite (subimage by the animation settings) or its shape.
-bool ParticleFrame(Game& game, Graphics& g, const ParticleState& st, const RParticleType& t, const RParticle& p,
-                   Frame& f) {
+bool ParticleFrame(Game& game, Graphics& g, const ParticleState& st, const RParticleType& t,
+                   const RParticle& p, Frame& f) {
     const CSprite* spr = game.world.sprites.Data(t.sprite);
     if (spr) {
         const int32_t count = spr->Count();
         if (count <= 0 || !g.spriteFrame) return false;
         int64_t sub = p.spritestart;
         if (t.spriteanim)
-            sub += t.spritestretch ? static_cast<int64_t>(std::floor(double(count) * p.age / p.lifetime)) : p.age;
+            sub += t.spritestretch ? static_cast<int64_t>(std::floor(double(count) * p.age / p.lifetime))
+                                   : p.age;
         return g.spriteFrame(game, t.sprite, static_cast<int32_t>(sub % count), f);
     }
     if (t.shape < 0 || t.shape >= kParticleShapes) return false;

@@ -14,9 +14,29 @@ namespace brindle {
 
 namespace {
 
-enum EffectKind { ef_explosion, ef_ring, ef_ellipse, ef_firework, ef_smoke, ef_smokeup, ef_star, ef_spark, ef_flare,
-                  ef_cloud, ef_rain, ef_snow };
-enum ShapeKind { pt_line = 3, pt_star = 4, pt_ring = 6, pt_flare = 8, pt_spark = 9, pt_explosion = 10, pt_snow = 13 };
+enum EffectKind {
+    ef_explosion,
+    ef_ring,
+    ef_ellipse,
+    ef_firework,
+    ef_smoke,
+    ef_smokeup,
+    ef_star,
+    ef_spark,
+    ef_flare,
+    ef_cloud,
+    ef_rain,
+    ef_snow
+};
+enum ShapeKind {
+    pt_line = 3,
+    pt_star = 4,
+    pt_ring = 6,
+    pt_flare = 8,
+    pt_spark = 9,
+    pt_explosion = 10,
+    pt_snow = 13
+};
 
 // The effect types: for each of the kinds explosion…cloud one per size (the explosion two per
 // size: its coloured particles and its black centre), then rain and snow.
@@ -138,7 +158,8 @@ void Sized(Maker& m, ParticleState& st, int32_t kind, double x, double y, int32_
                 m.Speed(t, m.Pick(3, 5, 6), m.Pick(4, 6, 7));
                 t.dirmin = t.dirmax = 90;
             }
-            const int32_t n = static_cast<int32_t>(m.Pick(6, 11, 16)), r = static_cast<int32_t>(m.Pick(5, 15, 30));
+            const int32_t n = static_cast<int32_t>(m.Pick(6, 11, 16)),
+                          r = static_cast<int32_t>(m.Pick(5, 15, 30));
             for (int32_t i = 0; i < n; ++i) {
                 const int32_t dx = m.RandomIn(-r, r - 1), dy = m.RandomIn(-r, r - 1);
                 m.Make(id, x + dx, y + dy, 1, color);
@@ -162,7 +183,8 @@ void Sized(Maker& m, ParticleState& st, int32_t kind, double x, double y, int32_
             t.alphaend = 0;
             m.Life(t, 100, 100);
             break;
-        default: return;
+        default:
+            return;
     }
     m.Make(id, x, y, count, color);
 }

@@ -62,7 +62,8 @@ double Line(double u, double v) {
 // Five points: the radius of the outline swings between the inner and the outer radius.
 double Star(double u, double v) {
     const double a = std::atan2(u, -v), r = Radius(u, v);
-    const double k = std::fabs(std::fmod(a / (2 * kPi) * 5 + 100.5, 1.0) - 0.5) * 2;  // 0 at a point, 1 between
+    const double k =
+        std::fabs(std::fmod(a / (2 * kPi) * 5 + 100.5, 1.0) - 0.5) * 2;  // 0 at a point, 1 between
     return Edge(r - (0.95 - 0.57 * k));
 }
 
@@ -82,7 +83,8 @@ double Sphere(double u, double v) {
 
 double Flare(double u, double v) {
     const double r = Radius(u, v);
-    const double rays = std::exp(-std::fabs(u) * 30) * (1 - std::fabs(v)) + std::exp(-std::fabs(v) * 30) * (1 - std::fabs(u));
+    const double rays =
+        std::exp(-std::fabs(u) * 30) * (1 - std::fabs(v)) + std::exp(-std::fabs(v) * 30) * (1 - std::fabs(u));
     return std::clamp(std::exp(-r * 5) + 0.35 * rays * (r < 1 ? 1 - r : 0), 0.0, 1.0);
 }
 
@@ -129,8 +131,8 @@ double Snow(double u, double v) {
     return std::max(s, Edge(r - 0.12));
 }
 
-constexpr Shape kShapes[] = {Pixel, Disk,   Square,    Line,  Star,  Circle, Ring,
-                             Sphere, Flare, Spark, Explosion, Cloud, Smoke, Snow};
+constexpr Shape kShapes[] = {Pixel,  Disk,  Square, Line,      Star,  Circle, Ring,
+                             Sphere, Flare, Spark,  Explosion, Cloud, Smoke,  Snow};
 static_assert(std::size(kShapes) == 14);
 
 }  // namespace

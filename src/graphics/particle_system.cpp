@@ -57,8 +57,10 @@ int32_t BirthColour(Game& game, const RParticleType& t) {
             const double h = r(c[0], c[1]), s = r(c[2], c[3]), v = r(c[4], c[5]);
             return Color_MakeHsv(h, s, v);
         }
-        case 5: return Color_Merge(Int32Of(c[0]), Int32Of(c[1]), Random_Real(game));
-        default: return static_cast<int32_t>(Real_Round(c[0]) & 0xFFFFFF);
+        case 5:
+            return Color_Merge(Int32Of(c[0]), Int32Of(c[1]), Random_Real(game));
+        default:
+            return static_cast<int32_t>(Real_Round(c[0]) & 0xFFFFFF);
     }
 }
 
@@ -73,7 +75,8 @@ void UpdateColour(RParticle& p, const RParticleType& t) {
         p.color = Color_Merge(Int32Of(c[0]), Int32Of(c[1]), std::min(LifeFraction(p, 1), 1.0));
     } else if (t.colmode == 2) {
         const double e = std::min(LifeFraction(p, 2), 2.0);
-        p.color = e >= 1 ? Color_Merge(Int32Of(c[1]), Int32Of(c[2]), e - 1) : Color_Merge(Int32Of(c[0]), Int32Of(c[1]), e);
+        p.color = e >= 1 ? Color_Merge(Int32Of(c[1]), Int32Of(c[2]), e - 1)
+                         : Color_Merge(Int32Of(c[0]), Int32Of(c[1]), e);
     }
 }
 
@@ -333,7 +336,8 @@ void Move(const ParticleState& st, const RParticleSystem& s, RParticle& p, Gravi
     if (t.grav != 0 || !s.attractors.empty()) {
         double vx = p.speed * std::cos(p.dir * kRad), vy = -p.speed * std::sin(p.dir * kRad);
         if (t.grav != 0) {
-            if (memo.type != &t) memo = {&t, t.grav * std::cos(t.gravdir * kRad), -t.grav * std::sin(t.gravdir * kRad)};
+            if (memo.type != &t)
+                memo = {&t, t.grav * std::cos(t.gravdir * kRad), -t.grav * std::sin(t.gravdir * kRad)};
             vx += memo.gx;
             vy += memo.gy;
         }
@@ -366,10 +370,14 @@ bool InShape(const RRegion& r, int32_t shape, const RParticle& p, bool lineInsid
     const double u = (p.x - (r.xmin + r.xmax) / 2) * 2 / (r.xmax - r.xmin);
     const double v = (p.y - (r.ymin + r.ymax) / 2) * 2 / (r.ymax - r.ymin);
     switch (shape) {
-        case ps_shape_rectangle: return true;
-        case ps_shape_ellipse: return u * u + v * v <= 1;
-        case ps_shape_diamond: return std::fabs(u) + std::fabs(v) <= 1;
-        default: return lineInside;
+        case ps_shape_rectangle:
+            return true;
+        case ps_shape_ellipse:
+            return u * u + v * v <= 1;
+        case ps_shape_diamond:
+            return std::fabs(u) + std::fabs(v) <= 1;
+        default:
+            return lineInside;
     }
 }
 

@@ -241,7 +241,8 @@ void F_part_system_drawit(CallContext& ctx, int, Args a, RValue&) {
 // ---- particles
 
 void F_part_particles_create(CallContext& ctx, int, Args a, RValue&) {
-    if (RParticleSystem* s = S(ctx, a)) Particles_Create(ctx.game, *s, R(a[1]), R(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]));
+    if (RParticleSystem* s = S(ctx, a))
+        Particles_Create(ctx.game, *s, R(a[1]), R(a[2]), Arg_Int32(a[3]), Arg_Int32(a[4]));
 }
 
 void F_part_particles_create_color(CallContext& ctx, int, Args a, RValue&) {

@@ -39,9 +39,7 @@ struct Common {
     static void DestroyAll(CallContext& ctx, int, Args a, RValue&) {
         if (RParticleSystem* s = S(ctx, a)) (s->*Table).clear();
     }
-    static void Exists(CallContext& ctx, int, Args a, RValue& r) {
-        r.setReal(Item<Table>(ctx, a) ? 1 : 0);
-    }
+    static void Exists(CallContext& ctx, int, Args a, RValue& r) { r.setReal(Item<Table>(ctx, a) ? 1 : 0); }
     static void Clear(CallContext& ctx, int, Args a, RValue&) {
         if (auto* it = Item<Table>(ctx, a)) {
             *it = {};

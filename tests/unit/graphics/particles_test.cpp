@@ -40,25 +40,68 @@ struct UpdateCase {
 
 TEST(Particles, OneParticleThroughItsUpdates) {
     const UpdateCase cases[] = {
-        {"speed falls to zero and stays", [](RParticleType& t) { t.spmin = t.spmax = 2; t.spincr = -0.5; },
+        {"speed falls to zero and stays",
+         [](RParticleType& t) {
+             t.spmin = t.spmax = 2;
+             t.spincr = -0.5;
+         },
          5, 103, 100, 1, 1, c_white},
         {"gravity adds up", [](RParticleType& t) { t.grav = 0.5; }, 3, 100, 103, 1, 1, c_white},
-        {"direction turns each step", [](RParticleType& t) { t.spmin = t.spmax = 1; t.dirmin = t.dirmax = 90; t.dirincr = 90; },
+        {"direction turns each step",
+         [](RParticleType& t) {
+             t.spmin = t.spmax = 1;
+             t.dirmin = t.dirmax = 90;
+             t.dirincr = 90;
+         },
          2, 99, 101, 1, 1, c_white},
-        {"size shrinks to zero, not below", [](RParticleType& t) { t.sizeincr = -0.3; }, 4, 100, 100, 0, 1, c_white},
-        {"two colours fade over the life", [](RParticleType& t) { t.colmode = 1; t.colpar[0] = kRed; t.colpar[1] = kBlue; t.lifemin = t.lifemax = 4; },
+        {"size shrinks to zero, not below", [](RParticleType& t) { t.sizeincr = -0.3; }, 4, 100, 100, 0, 1,
+         c_white},
+        {"two colours fade over the life",
+         [](RParticleType& t) {
+             t.colmode = 1;
+             t.colpar[0] = kRed;
+             t.colpar[1] = kBlue;
+             t.lifemin = t.lifemax = 4;
+         },
          1, 100, 100, 1, 1, Color_Merge(kRed, kBlue, 0.25)},
-        {"three colours, second half", [](RParticleType& t) { t.colmode = 2; t.colpar[0] = kRed; t.colpar[1] = kLime; t.colpar[2] = kBlue; t.lifemin = t.lifemax = 4; },
+        {"three colours, second half",
+         [](RParticleType& t) {
+             t.colmode = 2;
+             t.colpar[0] = kRed;
+             t.colpar[1] = kLime;
+             t.colpar[2] = kBlue;
+             t.lifemin = t.lifemax = 4;
+         },
          3, 100, 100, 1, 1, Color_Merge(kLime, kBlue, 0.5)},
-        {"alpha start to middle", [](RParticleType& t) { t.alphastart = 1; t.alphamiddle = 0.5; t.alphaend = 0; t.lifemin = t.lifemax = 4; },
+        {"alpha start to middle",
+         [](RParticleType& t) {
+             t.alphastart = 1;
+             t.alphamiddle = 0.5;
+             t.alphaend = 0;
+             t.lifemin = t.lifemax = 4;
+         },
          1, 100, 100, 1, 0.75, c_white},
-        {"alpha middle to end", [](RParticleType& t) { t.alphastart = 1; t.alphamiddle = 0.5; t.alphaend = 0; t.lifemin = t.lifemax = 4; },
+        {"alpha middle to end",
+         [](RParticleType& t) {
+             t.alphastart = 1;
+             t.alphamiddle = 0.5;
+             t.alphaend = 0;
+             t.lifemin = t.lifemax = 4;
+         },
          3, 100, 100, 1, 0.25, c_white},
         // Phase ((age + 4 ran) mod 20) / 5 = 0.2 at age 1 with ran 0: the wiggle is -0.8.
-        {"speed wiggle moves this step only", [](RParticleType& t) { t.spmin = t.spmax = 2; t.sprand = 1; },
+        {"speed wiggle moves this step only",
+         [](RParticleType& t) {
+             t.spmin = t.spmax = 2;
+             t.sprand = 1;
+         },
          1, 101.2, 100, 1, 1, c_white, 0},
         // Phase ((age + 3 ran) mod 24) / 6 = 4 / 6 at age 1 with ran 1: the direction moves by -30.
-        {"direction wiggle", [](RParticleType& t) { t.spmin = t.spmax = 1; t.dirrand = 90; },
+        {"direction wiggle",
+         [](RParticleType& t) {
+             t.spmin = t.spmax = 1;
+             t.dirrand = 90;
+         },
          1, 100 + std::cos(-30 * kPi / 180), 100 - std::sin(-30 * kPi / 180), 1, 1, c_white, 1},
     };
     for (const UpdateCase& c : cases) {
@@ -119,7 +162,8 @@ TEST(Particles, GravityOrAttractorSlotDecidesTheDirectionOfARestingParticle) {
 
 TEST(Particles, AttractorsPullByTheirKind) {
     // A particle 10 to the left of an attractor reaching 20 with force 2.
-    const std::pair<int32_t, double> kinds[] = {{ps_force_constant, 2}, {ps_force_linear, 1}, {ps_force_quadratic, 0.5}};
+    const std::pair<int32_t, double> kinds[] = {
+        {ps_force_constant, 2}, {ps_force_linear, 1}, {ps_force_quadratic, 0.5}};
     for (const auto& [kind, pull] : kinds)
         for (const bool additive : {true, false}) {
             Fixture f;
@@ -171,10 +215,12 @@ struct RegionCase {
 
 // The region [0, 100] × [0, 100] and points on and near the boundaries of its shapes.
 const RegionCase kRegionCases[] = {
-    {ps_shape_rectangle, 0, 0, true},     {ps_shape_rectangle, 100, 100, true}, {ps_shape_rectangle, 100.5, 50, false},
-    {ps_shape_ellipse, 50, 0, true},      {ps_shape_ellipse, 100, 50, true},    {ps_shape_ellipse, 0, 0, false},
-    {ps_shape_ellipse, 10, 10, false},    {ps_shape_diamond, 50, 0, true},      {ps_shape_diamond, 25, 25, true},
-    {ps_shape_diamond, 20, 20, false},    {ps_shape_diamond, 100, 50, true},
+    {ps_shape_rectangle, 0, 0, true},       {ps_shape_rectangle, 100, 100, true},
+    {ps_shape_rectangle, 100.5, 50, false}, {ps_shape_ellipse, 50, 0, true},
+    {ps_shape_ellipse, 100, 50, true},      {ps_shape_ellipse, 0, 0, false},
+    {ps_shape_ellipse, 10, 10, false},      {ps_shape_diamond, 50, 0, true},
+    {ps_shape_diamond, 25, 25, true},       {ps_shape_diamond, 20, 20, false},
+    {ps_shape_diamond, 100, 50, true},
 };
 
 TEST(Particles, DestroyersOnTheirBoundaries) {
@@ -310,7 +356,8 @@ TEST(Particles, BadNumbersNeverCrashOrGrowWithoutBound) {
     PartEmitter_Burst(f.game, f.S(), e, f.type, INT32_MAX);
     EXPECT_EQ(f.S().particles.size(), kParticleLimit);
 
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     Fixture g;
     RParticleType& t = g.T();
     t.sizemin = nan;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "base/numbers.h"
 #include "game/game.h"
@@ -15,6 +16,7 @@
 #include "graphics/graphics.h"
 #include "graphics/particle_shapes.h"
 #include "graphics/particle_system.h"
+#include "headless_renderer.h"
 
 namespace brindle {
 namespace {
@@ -423,6 +425,46 @@ TEST(Particles, ShapesAreDistinctPictures) {
         EXPECT_EQ(p[0], 0) << i;  // corners clear
         for (int32_t j = 0; j < i; ++j) EXPECT_NE(p, pictures[static_cast<size_t>(j)]) << i << " " << j;
     }
+}
+
+}  // namespace
+}  // namespace brindle
+
+namespace brindle {
+namespace {
+
+// A system draws as one batch while its particles keep one blend; additive particles among
+// normal ones switch the blend (and the batch) only where it changes, and the game's blend and
+// interpolation come back afterwards.
+TEST(ParticlesDrawing, OneBatchPerSystemWhileTheBlendStays) {
+    Game game;
+    Graphics& g = Graphics_Of(game);
+    std::unique_ptr<platform::Platform> p;
+    OpenHeadlessRenderer(p, g);
+    Renderer& r = *g.renderer;
+    const int32_t sys = PartSystem_Create(game), normal = PartType_Create(game), glow = PartType_Create(game);
+    PartType_Get(game, glow)->additiveblend = true;
+    for (const int32_t shape : {1, 4}) {  // types of different shapes still share an atlas page
+        PartType_Get(game, normal)->shape = shape;
+        Particles_Create(game, *PartSystem_Get(game, sys), 16, 12, normal, 500);
+    }
+    r.SetBlend(5, 6);
+    r.SetInterpolation(false);
+    r.Flush();
+    uint64_t before = r.DrawCalls();
+    PartSystem_Draw(game, *PartSystem_Get(game, sys));
+    r.Flush();
+    EXPECT_EQ(r.DrawCalls() - before, 1u);
+    Particles_Create(game, *PartSystem_Get(game, sys), 16, 12, glow, 10);
+    Particles_Create(game, *PartSystem_Get(game, sys), 16, 12, normal, 10);
+    before = r.DrawCalls();
+    PartSystem_Draw(game, *PartSystem_Get(game, sys));
+    r.Flush();
+    EXPECT_EQ(r.DrawCalls() - before, 3u);
+    EXPECT_EQ(r.BlendSrc(), 5);
+    EXPECT_EQ(r.BlendDest(), 6);
+    EXPECT_FALSE(r.Interpolation());
+    g.renderer.reset();
 }
 
 }  // namespace

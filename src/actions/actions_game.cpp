@@ -17,6 +17,7 @@
 #include "graphics/draw.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics.h"
+#include "graphics/particle_system.h"
 #include "graphics/room_draw.h"
 #include "graphics/text_draw.h"
 #include "host/files.h"
@@ -480,17 +481,12 @@ void F_action_highscore_clear(CallContext& ctx, int, Args, RValue&) {
 }
 
 // ---- particles: one system of the actions, with 16 type and 16 emitter slots
-//
-// The particle engine is not here yet (another change adds it). Until it is, the actions keep
-// their system and slots, a system, type or emitter made for them gets id 0, and the calls of the
-// particle engine named in the comments ("Particle engine: ...") are left out.
 
-constexpr int32_t kNewParticleId = 0;
-
-ActionParticles& Parts(CallContext& ctx) {
+// The actions' system, made when it has none (or when the game destroyed it).
+RParticleSystem& Parts(CallContext& ctx) {
     ActionParticles& p = ctx.game.actionParticles;
-    if (p.system < 0) p.system = kNewParticleId;
-    return p;
+    if (!PartSystem_Get(ctx.game, p.system)) p.system = PartSystem_Create(ctx.game);
+    return *PartSystem_Get(ctx.game, p.system);
 }
 
 int32_t Slot(const RValue& v) {
@@ -498,90 +494,161 @@ int32_t Slot(const RValue& v) {
     return k >= 0 && k < ActionParticles::kSlots ? k : -1;
 }
 
-int32_t TypeIn(CallContext& ctx, int32_t slot) {
-    ActionParticles& p = Parts(ctx);
-    if (slot < 0) return -1;
-    int32_t& t = p.types[static_cast<size_t>(slot)];
-    if (t < 0) t = kNewParticleId;
-    return t;
+// The type in a slot, made on first use; null for a slot number out of range.
+RParticleType* TypeIn(CallContext& ctx, int32_t slot, int32_t* id = nullptr) {
+    Parts(ctx);
+    if (slot < 0) return nullptr;
+    int32_t& t = ctx.game.actionParticles.types[static_cast<size_t>(slot)];
+    if (!PartType_Get(ctx.game, t)) t = PartType_Create(ctx.game);
+    if (id) *id = t;
+    return PartType_Get(ctx.game, t);
 }
 
-// Particle engine: part_system_clear, part_system_depth.
-void F_action_partsyst_create(CallContext& ctx, int, Args, RValue&) {
-    ActionParticles& p = Parts(ctx);
+void F_action_partsyst_create(CallContext& ctx, int, Args args, RValue&) {
+    RParticleSystem& s = Parts(ctx);
+    PartSystem_Clear(s);
+    s.depth = std::isnan(D(args[0])) ? 0 : D(args[0]);
+    ActionParticles& p = ctx.game.actionParticles;
     p.types.fill(-1);
     p.emitters.fill(-1);
 }
 
 void F_action_partsyst_destroy(CallContext& ctx, int, Args, RValue&) {
+    PartSystem_Destroy(ctx.game, ctx.game.actionParticles.system);
     ctx.game.actionParticles.system = -1;
 }
 
-// Particle engine: part_particles_clear.
 void F_action_partsyst_clear(CallContext& ctx, int, Args, RValue&) {
-    Parts(ctx);
+    Parts(ctx).particles.clear();
 }
 
-// Particle engine: part_type_shape, part_type_size, part_type_color2.
+void SetSize(RParticleType& t, double lo, double hi, double incr) {
+    t.sizemin = lo;
+    t.sizemax = hi;
+    t.sizeincr = incr;
+    t.sizerand = 0;
+}
+
+void SetColours(RParticleType& t, int32_t mode, int64_t c1, int64_t c2) {
+    t.colmode = mode;
+    t.colpar[0] = static_cast<double>(c1 & 0xFFFFFF);
+    t.colpar[1] = static_cast<double>(c2 & 0xFFFFFF);
+}
+
 void F_action_parttype_create_old(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    RParticleType* t = TypeIn(ctx, Slot(args[0]));
+    if (!t) return;
+    t->shape = Arg_Int32(args[1]);
+    t->sprite = -1;
+    SetSize(*t, D(args[2]), D(args[3]), 0);
+    SetColours(*t, 1, Arg_Int(args[4]), Arg_Int(args[5]));
 }
 
-// Particle engine: part_type_shape, part_type_sprite, part_type_size.
 void F_action_parttype_create(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    RParticleType* t = TypeIn(ctx, Slot(args[0]));
+    if (!t) return;
+    t->shape = Arg_Int32(args[1]);
+    t->sprite = Arg_Int32(args[2]);
+    t->spriteanim = true;
+    t->spritestretch = t->spriterandom = false;
+    SetSize(*t, D(args[3]), D(args[4]), D(args[5]));
 }
 
-// Particle engine: part_type_color2 (part_type_color_mix for kind 0), part_type_alpha2.
 void F_action_parttype_color(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    RParticleType* t = TypeIn(ctx, Slot(args[0]));
+    if (!t) return;
+    SetColours(*t, D(args[1]) != 0 ? 1 : 5, Arg_Int(args[2]), Arg_Int(args[3]));
+    t->alphastart = D(args[4]);
+    t->alphaend = D(args[5]);
+    t->alphamiddle = (t->alphastart + t->alphaend) / 2;
 }
 
-// Particle engine: part_type_life.
 void F_action_parttype_life(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    if (RParticleType* t = TypeIn(ctx, Slot(args[0]))) {
+        t->lifemin = Arg_Int32(args[1]);
+        t->lifemax = Arg_Int32(args[2]);
+    }
 }
 
-// Particle engine: part_type_speed (friction as a negative increase), part_type_direction.
+// Friction is a speed that falls every step.
 void F_action_parttype_speed(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    if (RParticleType* t = TypeIn(ctx, Slot(args[0]))) {
+        t->spmin = D(args[1]);
+        t->spmax = D(args[2]);
+        t->spincr = -D(args[5]);
+        t->sprand = 0;
+        t->dirmin = D(args[3]);
+        t->dirmax = D(args[4]);
+        t->dirincr = t->dirrand = 0;
+    }
 }
 
-// Particle engine: part_type_gravity.
 void F_action_parttype_gravity(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
+    if (RParticleType* t = TypeIn(ctx, Slot(args[0]))) {
+        t->grav = D(args[1]);
+        t->gravdir = D(args[2]);
+    }
 }
 
-// Particle engine: part_type_step and part_type_death, with the types of their slots.
 void F_action_parttype_secondary(CallContext& ctx, int, Args args, RValue&) {
-    TypeIn(ctx, Slot(args[0]));
-    TypeIn(ctx, Slot(args[1]));
-    TypeIn(ctx, Slot(args[3]));
+    int32_t step = -1, death = -1;
+    TypeIn(ctx, Slot(args[1]), &step);
+    TypeIn(ctx, Slot(args[3]), &death);
+    if (RParticleType* t = TypeIn(ctx, Slot(args[0]))) {
+        t->stepnumber = Arg_Int32(args[2]);
+        t->steptype = step;
+        t->deathnumber = Arg_Int32(args[4]);
+        t->deathtype = death;
+    }
 }
 
-// Particle engine: part_emitter_create for an empty slot, then part_emitter_region.
+REmitter* EmitterIn(CallContext& ctx, int32_t slot) {
+    RParticleSystem& s = Parts(ctx);
+    return slot < 0 ? nullptr
+                    : PartItem_Get(s.emitters, ctx.game.actionParticles.emitters[static_cast<size_t>(slot)]);
+}
+
 void F_action_partemit_create(CallContext& ctx, int, Args args, RValue&) {
-    ActionParticles& p = Parts(ctx);
+    RParticleSystem& s = Parts(ctx);
     const int32_t slot = Slot(args[0]);
     if (slot < 0) return;
-    int32_t& e = p.emitters[static_cast<size_t>(slot)];
-    if (e < 0) e = kNewParticleId;
+    int32_t& e = ctx.game.actionParticles.emitters[static_cast<size_t>(slot)];
+    if (!PartItem_Get(s.emitters, e)) e = PartItem_Create(s.emitters);
+    REmitter& em = *PartItem_Get(s.emitters, e);
+    em.r = {D(args[2]), D(args[3]), D(args[4]), D(args[5])};
+    em.shape = Arg_Int32(args[1]);
+    em.posdistr = 0;
 }
 
-// Particle engine: part_emitter_destroy of a filled slot (which keeps its id).
-void F_action_partemit_destroy(CallContext& ctx, int, Args, RValue&) {
-    Parts(ctx);
+// The emitter is destroyed; its slot keeps the id, so the next create in the slot takes it again.
+void F_action_partemit_destroy(CallContext& ctx, int, Args args, RValue&) {
+    if (REmitter* e = EmitterIn(ctx, Slot(args[0]))) e->created = false;
 }
 
-// Particle engine: part_emitter_burst or part_emitter_stream, with the type of a slot.
-void F_action_partemit_emit(CallContext& ctx, int, Args args, RValue&) {
-    ActionParticles& p = Parts(ctx);
+void Emit(CallContext& ctx, Args args, bool stream) {
     const int32_t slot = Slot(args[0]);
-    if (slot < 0 || p.emitters[static_cast<size_t>(slot)] < 0) {
+    if (slot < 0 || ctx.game.actionParticles.emitters[static_cast<size_t>(slot)] < 0) {
         Report(ctx, "The particle emitter must first be created.");
         return;
     }
-    TypeIn(ctx, Slot(args[1]));
+    int32_t type = -1;
+    TypeIn(ctx, Slot(args[1]), &type);
+    REmitter* e = EmitterIn(ctx, slot);
+    if (!e) return;
+    if (stream) {
+        e->parttype = type;
+        e->number = Arg_Int32(args[2]);
+    } else {
+        PartEmitter_Burst(ctx.game, Parts(ctx), REmitter(*e), type, Arg_Int32(args[2]));
+    }
+}
+
+void F_action_partemit_burst(CallContext& ctx, int, Args args, RValue&) {
+    Emit(ctx, args, false);
+}
+
+void F_action_partemit_stream(CallContext& ctx, int, Args args, RValue&) {
+    Emit(ctx, args, true);
 }
 
 // ---- the window and the drawing state
@@ -605,10 +672,11 @@ void F_action_fullscreen(CallContext& ctx, int, Args args, RValue&) {
     Window_SetFullscreen(g, full);
 }
 
-// An effect below or above the instances. Effects are made by the particle engine, which is not
-// here yet (another change adds it): until then the action does nothing.
-// Particle engine: effect_create_below (below < 0.5) or effect_create_above, at a relative place.
-void F_action_effect(CallContext&, int, Args, RValue&) {}
+// An effect below (where < 0.5) or above the instances, at a relative place.
+void F_action_effect(CallContext& ctx, int, Args args, RValue&) {
+    Effect_Create(ctx.game, Arg_Flag(args[5]), Arg_Int32(args[0]), X(ctx, args[1]), Y(ctx, args[2]),
+                  Arg_Int32(args[3]), Arg_Colour(args[4]));
+}
 
 void F_action_color(CallContext& ctx, int, Args args, RValue&) {
     Graphics_SetColour(Graphics_Of(ctx.game).state, Arg_Int(args[0]));
@@ -786,8 +854,8 @@ constexpr FunctionDef kScoreAndMoreActions[] = {
     {"action_parttype_secondary", F_action_parttype_secondary, 5},
     {"action_partemit_create", F_action_partemit_create, 6},
     {"action_partemit_destroy", F_action_partemit_destroy, 1},
-    {"action_partemit_burst", F_action_partemit_emit, 3},
-    {"action_partemit_stream", F_action_partemit_emit, 3},
+    {"action_partemit_burst", F_action_partemit_burst, 3},
+    {"action_partemit_stream", F_action_partemit_stream, 3},
     {"action_cd_play", F_action_cd_command, 2},
     {"action_cd_stop", F_action_cd_command, 0},
     {"action_cd_pause", F_action_cd_command, 0},

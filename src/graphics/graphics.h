@@ -19,6 +19,7 @@ namespace brindle {
 struct Game;
 struct FontState;
 struct SurfaceTable;
+struct ParticleState;
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -94,6 +95,8 @@ struct Graphics {
     std::unique_ptr<FontState> fonts;
     // The surfaces (graphics/surfaces.h); made on first use.
     std::unique_ptr<SurfaceTable> surfaces;
+    // Particle types and systems (graphics/particle_system.h); made on first use.
+    std::unique_ptr<ParticleState> particles;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
+#include "graphics/particle_system.h"
 #include "platform/platform.h"
 #include "script/number_text.h"
 #include "world/events.h"
@@ -61,14 +62,16 @@ void DrawInstance(Game& game, CInstance* inst) {
     Instance_DrawDefault(game, *inst);
 }
 
-// Instances and tiles by depth, highest first; on equal depths the instance goes first.
+// Particle systems, instances and tiles by depth, highest first; on equal depths the particle
+// systems go first, then the instance, then the tile.
 void DrawMerged(Game& game, Graphics& g, const RectD& r) {
     size_t i = 0, j = 0;
+    double d = Particle_TopDepth(game);
     while (true) {
         CRoom* room = game.world.room;
         if (!room) return;
         const bool instLeft = i < room->r_instance.size(), tileLeft = j < room->r_tile.size();
-        if (!instLeft && !tileLeft) return;
+        if (!instLeft && !tileLeft && !(d > -1e8)) return;
         CInstance* inst = instLeft ? room->r_instance[i].get() : nullptr;
         if (inst && (inst->i_marked || !inst->i_visible)) {
             ++i;
@@ -78,7 +81,11 @@ void DrawMerged(Game& game, Graphics& g, const RectD& r) {
             ++j;
             continue;
         }
-        if (!inst || (tileLeft && room->r_tile[j].depth > inst->i_depth)) {
+        if (d > -1e8 && (!inst || d >= inst->i_depth) && (!tileLeft || d >= room->r_tile[j].depth)) {
+            g.state.depth = std::min(d, 11000.0);
+            Particle_DrawDepth(game, d);
+            d = Particle_NextDepth(game, d);
+        } else if (!inst || (tileLeft && room->r_tile[j].depth > inst->i_depth)) {
             const RTile tile = room->r_tile[j++];
             g.state.depth = std::min(tile.depth, 11000.0);
             DrawTile(game, g, tile, r);

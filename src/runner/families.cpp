@@ -47,6 +47,8 @@ void Functions_RegisterImageResources(FunctionRegistry& registry);  // graphics/
 void Functions_RegisterWorldResources(FunctionRegistry& registry);  // world/lib/resources_world.cpp
 void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cpp
 void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/surfaces.cpp
+void Functions_RegisterParticles(FunctionRegistry& registry);  // graphics/lib/particles.cpp
+void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/lib/particles_items.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -91,6 +93,8 @@ constexpr Family kFamilies[] = {
     {"world resources", Functions_RegisterWorldResources},
     {"tiles", Functions_RegisterTiles},
     {"surfaces", Functions_RegisterSurfaces},
+    {"particles", Functions_RegisterParticles},
+    {"particle items and effects", Functions_RegisterParticleItems},
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ PROJECT = HERE / "project"
 PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions", "files",
                   "file_system", "ini_registry", "strings", "system"]
 # Families swept first in the draw event, so that they really draw.
-DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces"]
+DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces",
+                 "particles", "particles_items"]
 
 EXCLUDED = {
     # Delete or rename files given by name.

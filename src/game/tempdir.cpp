@@ -192,11 +192,13 @@ int RemoveStaleFolders(const std::string& base, const StaleFolders& which,
         if (leaf.ends_with(kLockSuffix)) {
             const std::string folder = path.substr(0, path.size() - kLockSuffix.size());
             if (which.ours(leaf.substr(0, leaf.size() - kLockSuffix.size())) &&
-                !fs::exists(fs::symlink_status(folder)) && platform::ProcessGone(platform::ReadLockFile(path)))
+                !fs::exists(fs::symlink_status(folder)) &&
+                platform::ProcessGone(platform::ReadLockFile(path)))
                 ::unlink(path.c_str());
             continue;
         }
-        if (!which.ours(leaf) || (!which.keep.empty() && fs::path(path).lexically_normal() == fs::path(which.keep)))
+        if (!which.ours(leaf) ||
+            (!which.keep.empty() && fs::path(path).lexically_normal() == fs::path(which.keep)))
             continue;
         if (!StaleFolder(path, which.oldWithoutLock) || !RemoveFolder(base, leaf)) continue;
         // Its lock, when it had one, goes with it.

@@ -31,7 +31,8 @@ int Files_Open(bool secure, std::string_view name, int flags) {
     // FIFO without a writer opens for reading and reads as an empty file, and one without a
     // reader fails to open for writing.
     const int wanted = flags | O_NONBLOCK;
-    const int fd = secure ? platform::OpenBeneath(".", path, wanted) : ::open(path.c_str(), wanted | O_CLOEXEC, 0666);
+    const int fd =
+        secure ? platform::OpenBeneath(".", path, wanted) : ::open(path.c_str(), wanted | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     // Reads and writes then wait as usual, so that what a FIFO's writer sends is read.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

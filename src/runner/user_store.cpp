@@ -32,7 +32,8 @@ UserStore::UserStore(const std::string& named, bool fresh) {
     RemoveStale(base, [](const std::string& path) { Trace_Write("Removed the leftover " + path); });
     std::string pattern = base + "/" + kFreshPrefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "Note: cannot make a fresh user store in %s; using your own.\n", pattern.c_str());
+        std::fprintf(stderr, "Note: cannot make a fresh user store in %s; using your own.\n",
+                     pattern.c_str());
         return;
     }
     dir_ = pattern;

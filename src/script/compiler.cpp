@@ -351,7 +351,8 @@ class Compiler {
     void SetText(Tok& t, size_t from, size_t to) { t.ind = static_cast<int32_t>(to - from); }
     // The text of a name or number, which never reaches into the blanks after the code.
     std::string_view Text(const Tok& t) const {
-        return std::string_view(code_.i_str).substr(std::min(Start(t), code_.i_str.size()), static_cast<size_t>(t.ind));
+        return std::string_view(code_.i_str)
+            .substr(std::min(Start(t), code_.i_str.size()), static_cast<size_t>(t.ind));
     }
     // The text of a string, with the blanks an unclosed string takes in.
     std::string StringText(const Tok& t) const {
@@ -844,7 +845,7 @@ class Compiler {
     ScriptRuntime& rt_;
     CCode& code_;
     TokenList toks_;
-    std::vector<RValue> consts_;  // the named constants the tokens stand for
+    std::vector<RValue> consts_;   // the named constants the tokens stand for
     std::vector<RToken> scratch_;  // children of the nodes being parsed
     std::vector<bool> locals_;     // by variable index: declared by var so far
     uint32_t work_ = 0;

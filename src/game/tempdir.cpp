@@ -153,7 +153,6 @@ void TempDir::Delete() {
 namespace {
 
 const std::regex kTempFolder(R"(bd_ttt_[0-9]{1,5})");
-const std::regex kTempLock(R"(bd_ttt_[0-9]{1,5}\.lock)");
 
 // Removes one folder of the base with everything in it, without following links.
 bool RemoveFolder(const std::string& base, const std::string& leaf) {
@@ -171,34 +170,37 @@ bool RemoveFolder(const std::string& base, const std::string& leaf) {
 }
 
 // A folder of another run is stale when the process its lock names is gone, or, with no lock,
-// when it is old; only this user's real folders count.
-bool StaleFolder(const std::string& path) {
+// when it is old (if such folders count); only this user's real folders count.
+bool StaleFolder(const std::string& path, bool oldWithoutLock) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
     const std::string lock = path + std::string(kLockSuffix);
     if (const int64_t pid = platform::ReadLockFile(lock)) return platform::ProcessGone(pid);
-    return !fs::exists(fs::symlink_status(lock)) && platform::OwnOldItem(path);
+    return oldWithoutLock && !fs::exists(fs::symlink_status(lock)) && platform::OwnOldItem(path);
 }
 
 }  // namespace
 
-int TempDir::RemoveStale(const std::string& base,
-                         const std::function<void(const std::string&)>& removed) const {
+int RemoveStaleFolders(const std::string& base, const StaleFolders& which,
+                       const std::function<void(const std::string&)>& removed) {
     std::error_code ec;
     int count = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
         const std::string leaf = e.path().filename().string();
         const std::string path = (fs::path(base) / leaf).string();
         // A lock left without its folder (killed between the two removals) goes quietly.
-        if (std::regex_match(leaf, kTempLock)) {
-            if (!fs::exists(fs::symlink_status(path.substr(0, path.size() - kLockSuffix.size()))) &&
+        if (leaf.ends_with(kLockSuffix)) {
+            const std::string folder = path.substr(0, path.size() - kLockSuffix.size());
+            if (which.ours(leaf.substr(0, leaf.size() - kLockSuffix.size())) &&
+                !fs::exists(fs::symlink_status(folder)) &&
                 platform::ProcessGone(platform::ReadLockFile(path)))
                 ::unlink(path.c_str());
             continue;
         }
-        if (!std::regex_match(leaf, kTempFolder) || fs::path(path).lexically_normal() == fs::path(path_))
+        if (!which.ours(leaf) ||
+            (!which.keep.empty() && fs::path(path).lexically_normal() == fs::path(which.keep)))
             continue;
-        if (!StaleFolder(path) || !RemoveFolder(base, leaf)) continue;
+        if (!StaleFolder(path, which.oldWithoutLock) || !RemoveFolder(base, leaf)) continue;
         // Its lock, when it had one, goes with it.
         const std::string lock = path + std::string(kLockSuffix);
         struct stat st {};
@@ -207,6 +209,15 @@ int TempDir::RemoveStale(const std::string& base,
         if (removed) removed(path);
     }
     return count;
+}
+
+int TempDir::RemoveStale(const std::string& base,
+                         const std::function<void(const std::string&)>& removed) const {
+    StaleFolders which;
+    which.ours = [](const std::string& leaf) { return std::regex_match(leaf, kTempFolder); };
+    which.oldWithoutLock = true;
+    which.keep = path_;
+    return RemoveStaleFolders(base, which, removed);
 }
 
 }  // namespace brindle

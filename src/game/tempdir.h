@@ -22,6 +22,20 @@ struct TempDirOptions {
     uint32_t seed = 0;  // 0: seed from the clock
 };
 
+// Which folders of a base a sweep takes for leftovers of killed runs: those whose name ours
+// accepts and whose lock file beside them (the name + ".lock") names a process that is gone;
+// with oldWithoutLock also old ones without a lock (made before there were locks). keep stays.
+struct StaleFolders {
+    std::function<bool(const std::string& leaf)> ours;
+    bool oldWithoutLock = false;
+    std::string keep;
+};
+
+// Removes such folders with everything in them (links are never followed), and the locks left
+// without their folder. Each path removed goes to removed; returns how many.
+int RemoveStaleFolders(const std::string& base, const StaleFolders& which,
+                       const std::function<void(const std::string&)>& removed);
+
 class TempDir {
   public:
     TempDir() = default;

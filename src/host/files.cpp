@@ -49,8 +49,16 @@ bool IsExecutableFile(const std::string& path) {
 
 int Files_Open(bool secure, std::string_view name, int flags) {
     const std::string path = Files_PlatformName(name);
-    if (secure) return platform::OpenBeneath(".", path, flags);
-    return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // Opening never waits: a FIFO blocks an open until its other end comes, perhaps never. So a
+    // FIFO without a writer opens for reading and reads as an empty file, and one without a
+    // reader fails to open for writing.
+    const int wanted = flags | O_NONBLOCK;
+    const int fd =
+        secure ? platform::OpenBeneath(".", path, wanted) : ::open(path.c_str(), wanted | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    // Reads and writes then wait as usual, so that what a FIFO's writer sends is read.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool Files_Exists(std::string_view name) {

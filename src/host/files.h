@@ -60,6 +60,8 @@ std::string Files_PlatformName(std::string_view name);
 bool Files_SecureNameOk(std::string_view name);
 // Opens a game's file with open(2)'s flags. In secure mode the file is opened beneath the current
 // folder and a link leading out of it is refused: -1 with errno set (platform::LinkRefused).
+// Opening never waits: a FIFO without a writer opens for reading (and reads as empty), one
+// without a reader fails to open for writing.
 int Files_Open(bool secure, std::string_view name, int flags);
 // A file (not a folder) of that name.
 bool Files_Exists(std::string_view name);

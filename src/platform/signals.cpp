@@ -86,7 +86,8 @@ int Signals_EndRequested() {
 }
 
 void Signals_Request(int sig) {
-    g_end_signal.store(sig, std::memory_order_relaxed);
+    // Forgetting a request is Signals_Reset's alone.
+    if (sig != 0) g_end_signal.store(sig, std::memory_order_relaxed);
 }
 
 void Signals_Reset() {

@@ -21,7 +21,7 @@ int Signals_EndRequested();
 inline bool Signals_EndPending() {
     return signals_detail::g_end_signal.load(std::memory_order_relaxed) != 0;
 }
-// Asks for the end as signal `sig` would (tests); 0 forgets a request.
+// Asks for the end as signal `sig` (not 0) would (tests).
 void Signals_Request(int sig);
 // Forgets a request (tests).
 void Signals_Reset();

@@ -1,8 +1,10 @@
 #pragma once
 // The per-user store a run reads and writes: registry values and highscores. A windowed run uses
 // the user's own store; a headless run (and `brindle exec`) gets a fresh, empty store of its own,
-// removed when the run ends, so that two identical runs give the same output and never touch the
-// user's real values. A store named on the command line is used as it is, in either kind of run.
+// removed when the run ends (or by a later run, should this one be killed), so that two identical
+// runs give the same output and never touch the user's real values. A store named on the command
+// line is used as it is, in either kind of run.
+#include <functional>
 #include <string>
 
 namespace brindle {
@@ -18,6 +20,11 @@ class UserStore {
 
     // The store's folder for the registry; empty: the user's own (Registry_DefaultDir).
     const std::string& Dir() const { return dir_; }
+
+    // Removes, in base, the fresh stores of runs that were killed before removing them (their
+    // lock names a process that is gone). Making a fresh store sweeps its folder first. Each path
+    // removed goes to removed; returns how many.
+    static int RemoveStale(const std::string& base, const std::function<void(const std::string&)>& removed);
 
   private:
     std::string dir_;

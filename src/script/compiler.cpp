@@ -1,5 +1,9 @@
 // The compiler: lexer, name resolution, recursive-descent parser and the final tree pass that
 // marks locals, makes simple variables and folds constants.
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +19,50 @@ namespace brindle {
 
 namespace {
 
-// The longest piece of code that compiles, and the message a longer one fails with. Compiling
-// takes a few tens of bytes for each byte of code, so the limit bounds the memory a compile
-// takes; it also keeps every position within 32 bits.
+// The longest piece of code that compiles, and the message a longer one fails with. The memory a
+// compile takes grows with the code, so the limit bounds it; it also keeps every position within
+// 32 bits.
 constexpr size_t kMaxCodeBytes = size_t{16} << 20;
 constexpr std::string_view kCodeTooLong = "Code is too long: one piece of code holds at most 16 MB.";
 
-// A token: five numbers, its text a view of the source. Tokens are made by the million for a
-// large script, so nothing of theirs lives on the heap.
+// A token: three numbers, its text found in the source. Tokens are made by the million for a
+// large script, so nothing of theirs lives on the heap; nor have they member initialisers, so a
+// chunk of them is allocated without being cleared (Tok t{} clears one).
 struct Tok {
-    int32_t sym = 0;
-    int32_t ind = 0;    // function or variable index; for a constant, its place in the list
-    int32_t pos = 0;    // 1-based byte offset
-    int32_t start = 0;  // the text: len bytes from start (0-based)
-    int32_t len = 0;
+    int32_t sym;
+    // A name, number or string: the length of its text. Once resolved: the function or variable
+    // index, or a named constant's place in the list.
+    int32_t ind;
+    int32_t pos;  // 1-based byte offset of its first character (a string's: its quote)
+};
+
+// The tokens of a compile, in chunks that never move: the list grows without copying, and the
+// parser frees each chunk once it has read past it.
+class TokenList {
+  public:
+    size_t size() const { return size_; }
+    Tok& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
+    void push_back(const Tok& t) {
+        // Left uncleared: the pages of a chunk cost nothing until tokens are written to them.
+        if ((size_ & kMask) == 0) chunks_.push_back(std::unique_ptr<Tok[]>(new Tok[kMask + 1]));
+        (*this)[size_++] = t;
+    }
+    // Frees the chunks wholly before token i; only later tokens are read from then on.
+    void DropBefore(size_t i) {
+        for (size_t c = dropped_; c < (i >> kShift); ++c) chunks_[c].reset();
+        dropped_ = std::max(dropped_, i >> kShift);
+    }
+    void clear() {
+        std::vector<std::unique_ptr<Tok[]>>().swap(chunks_);
+        size_ = dropped_ = 0;
+    }
+
+  private:
+    static constexpr size_t kShift = 12;  // 48 KB a chunk
+    static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<Tok[]>> chunks_;
+    size_t size_ = 0;
+    size_t dropped_ = 0;
 };
 
 struct Keyword {
@@ -165,12 +199,13 @@ class Compiler {
     Compiler(Game& game, CCode& code) : game_(game), rt_(game.script), code_(code) {}
 
     bool Run(RToken& root) {
-        if (!Lex() || !Resolve()) return false;
+        if (!Lex() || !ResolveNames()) return false;
         size_t i = 0;
         bool ok = code_.i_kind == CCode::kProgram ? ParseProgram(i, root) : ParseExpressionText(i, root);
         // The tree holds all that is needed from here on.
-        std::vector<Tok>().swap(toks_);
+        toks_.clear();
         std::vector<RValue>().swap(consts_);
+        std::vector<RToken>().swap(scratch_);
         if (!ok) return false;
         return Finish(root);
     }
@@ -195,47 +230,51 @@ class Compiler {
         return true;
     }
 
+    // The text as the lexer sees it: three blanks after the code, so that the last symbol always
+    // has a character after it (an unclosed string keeps them).
+    static constexpr size_t kPad = 3;
+    char Ch(size_t p) const { return p < code_.i_str.size() ? code_.i_str[p] : ' '; }
+
     // Phase 1.
     bool Lex() {
-        text_ = code_.i_str + "   ";
-        const std::string& text = text_;
-        const size_t n = text.size();
+        const std::string& text = code_.i_str;
+        const size_t n = text.size() + kPad;
         size_t p = 0;
         for (;;) {
-            while (p < n && static_cast<unsigned char>(text[p]) <= 32) ++p;
-            Tok t;
+            while (p < n && static_cast<unsigned char>(Ch(p)) <= 32) ++p;
+            Tok t{};
             t.pos = static_cast<int32_t>(p) + 1;
             if (Ending(t.pos)) return false;
             if (p >= n) {
                 t.sym = kSymEnd;
-                toks_.push_back(std::move(t));
+                toks_.push_back(t);
                 return true;
             }
-            char c = text[p];
-            if (c == '/' && p + 1 < n && text[p + 1] == '/') {
-                while (p < n && text[p] != '\r' && text[p] != '\n') ++p;
+            char c = Ch(p);
+            if (c == '/' && p + 1 < n && Ch(p + 1) == '/') {
+                while (p < n && Ch(p) != '\r' && Ch(p) != '\n') ++p;
                 continue;
             }
-            if (c == '/' && p + 1 < n && text[p + 1] == '*') {
+            if (c == '/' && p + 1 < n && Ch(p + 1) == '*') {
                 size_t e = text.find("*/", p + 2);
                 p = e == std::string::npos ? n : e + 2;
                 continue;
             }
             size_t start = p;
             if (IsLetter(c)) {
-                while (p < n && (IsLetter(text[p]) || IsDigit(text[p]))) ++p;
+                while (p < n && (IsLetter(Ch(p)) || IsDigit(Ch(p)))) ++p;
                 SetText(t, start, p);
                 t.sym = kSymIdent;
                 const std::string_view word = Text(t);
                 for (const Keyword& k : kKeywords) {
                     if (word == k.word) t.sym = k.sym;
                 }
-            } else if (IsDigit(c) || c == '$' || (c == '.' && p + 1 < n && IsDigit(text[p + 1]))) {
+            } else if (IsDigit(c) || c == '$' || (c == '.' && p + 1 < n && IsDigit(Ch(p + 1)))) {
                 if (c == '$') {
                     ++p;
-                    while (p < n && IsHex(text[p])) ++p;
+                    while (p < n && IsHex(Ch(p))) ++p;
                 } else {
-                    while (p < n && (IsDigit(text[p]) || text[p] == '.')) ++p;
+                    while (p < n && (IsDigit(Ch(p)) || Ch(p) == '.')) ++p;
                 }
                 SetText(t, start, p);
                 t.sym = kSymNumber;
@@ -253,7 +292,7 @@ class Compiler {
                 t.sym = kSymUnknown;
                 if (p + 1 < n) {
                     for (const Keyword& k : kTwoChar) {
-                        if (text[p] == k.word[0] && text[p + 1] == k.word[1]) {
+                        if (Ch(p) == k.word[0] && Ch(p + 1) == k.word[1]) {
                             t.sym = k.sym;
                             p += 2;
                             break;
@@ -265,32 +304,21 @@ class Compiler {
                     }
                 }
                 if (t.sym == kSymUnknown) {
-                    toks_.push_back(std::move(t));
+                    toks_.push_back(t);
                     return Fail(static_cast<int32_t>(start) + 1, "Unexpected symbol.");
                 }
             }
-            toks_.push_back(std::move(t));
+            toks_.push_back(t);
         }
     }
 
-    // Phase 2.
-    bool Resolve() {
-        bool ok = ResolveNames();
-        // The names are resolved: the text is not needed any more.
-        std::string().swap(text_);
-        return ok;
-    }
-
+    // Phase 2. Numbers and strings keep their tokens: the parser reads their values from the text.
     bool ResolveNames() {
         for (size_t i = 0; i < toks_.size(); ++i) {
             Tok& t = toks_[i];
             if (Ending(t.pos)) return false;
-            const std::string_view text = Text(t);
-            if (t.sym == kSymNumber) {
-                AddConstant(t, RValue(NumberValue(text)));
-            } else if (t.sym == kSymString) {
-                AddConstant(t, RValue(std::string(text)));
-            } else if (t.sym == kSymIdent) {
+            if (t.sym == kSymIdent) {
+                const std::string_view text = Text(t);
                 RValue constant;
                 if (i + 1 < toks_.size() && toks_[i + 1].sym == kSymOpen) {
                     int32_t f = rt_.Function_Find(text);
@@ -318,12 +346,19 @@ class Compiler {
         return true;
     }
 
-    void SetText(Tok& t, size_t from, size_t to) {
-        t.start = static_cast<int32_t>(from);
-        t.len = static_cast<int32_t>(to - from);
-    }
+    // The text's start: a string's is after its quote.
+    static size_t Start(const Tok& t) { return static_cast<size_t>(t.sym == kSymString ? t.pos : t.pos - 1); }
+    void SetText(Tok& t, size_t from, size_t to) { t.ind = static_cast<int32_t>(to - from); }
+    // The text of a name or number, which never reaches into the blanks after the code.
     std::string_view Text(const Tok& t) const {
-        return std::string_view(text_).substr(static_cast<size_t>(t.start), static_cast<size_t>(t.len));
+        return std::string_view(code_.i_str)
+            .substr(std::min(Start(t), code_.i_str.size()), static_cast<size_t>(t.ind));
+    }
+    // The text of a string, with the blanks an unclosed string takes in.
+    std::string StringText(const Tok& t) const {
+        std::string out(Text(t));
+        out.resize(static_cast<size_t>(t.ind), ' ');
+        return out;
     }
     void AddConstant(Tok& t, RValue value) {
         t.sym = kSymConstant;
@@ -331,9 +366,16 @@ class Compiler {
         consts_.push_back(std::move(value));
     }
 
-    // Phase 3.
-    const Tok& At(size_t i) const { return toks_[std::min(i, toks_.size() - 1)]; }
-    int32_t Sym(size_t i) const { return At(i).sym; }
+    // Phase 3. A node's children are gathered on the scratch stack above the mark taken when it
+    // began, then moved together into a list of just their number (Seal); nested nodes seal
+    // theirs before the next child comes, so the stack stays in order.
+    // The parser reads forward only: tokens behind it are freed as it goes.
+    const Tok& At(size_t i) {
+        const size_t k = std::min(i, toks_.size() - 1);
+        toks_.DropBefore(k);
+        return toks_[k];
+    }
+    int32_t Sym(size_t i) { return At(i).sym; }
 
     static RToken Node(int32_t kind, int32_t ind, int32_t pos) {
         RToken n;
@@ -342,6 +384,14 @@ class Compiler {
         n.position = pos;
         return n;
     }
+
+    size_t Mark() const { return scratch_.size(); }
+    void Seal(RToken& node, size_t mark) {
+        const auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(mark);
+        node.items.assign(std::make_move_iterator(first), std::make_move_iterator(scratch_.end()));
+        scratch_.erase(first, scratch_.end());
+    }
+    void Push(RToken&& child) { scratch_.push_back(std::move(child)); }
 
     bool ParseProgram(size_t& i, RToken& root) {
         if (Sym(i) == kSymEnd) {
@@ -354,11 +404,11 @@ class Compiler {
             return true;
         }
         root = Node(kNodeBlock, 0, At(i).pos);
+        const size_t mark = Mark();
         while (Sym(i) != kSymEnd) {
-            RToken s;
-            if (!Statement(i, s)) return false;
-            root.items.push_back(std::move(s));
+            if (!Sub(i, false)) return false;
         }
+        Seal(root, mark);
         return true;
     }
 
@@ -382,76 +432,70 @@ class Compiler {
         return true;
     }
 
-    bool Child(RToken& parent, bool ok, RToken&& child) {
-        if (ok) parent.items.push_back(std::move(child));
-        return ok;
-    }
-
-    bool Sub(size_t& i, RToken& parent, bool expression) {
+    // Parses one child onto the scratch stack.
+    bool Sub(size_t& i, bool expression) {
         RToken c;
-        bool ok = expression ? Expression(i, c) : Statement(i, c);
-        return Child(parent, ok, std::move(c));
+        if (!(expression ? Expression(i, c) : Statement(i, c))) return false;
+        Push(std::move(c));
+        return true;
     }
 
     bool StatementBody(size_t& i, RToken& out) {
-        const Tok& t = At(i);
+        const Tok t = At(i);
         if (platform::StackLow()) return Fail(t.pos, kTooDeep);
         if (Ending(t.pos)) return false;
+        const size_t mark = Mark();
         switch (t.sym) {
-            case kSymBegin: {
-                out = Node(kNodeBlock, 0, t.pos);
-                ++i;
-                while (Sym(i) != kSymEndBlock) {
-                    if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol } expected.");
-                    if (!Sub(i, out, false)) return false;
-                }
-                ++i;
-                return true;
-            }
+            case kSymBegin:
+            case kSymSwitch:
+                return Braced(i, out);
             case kSymIf: {
                 out = Node(kNodeIf, 0, t.pos);
                 ++i;
-                if (!Sub(i, out, true)) return false;
+                if (!Sub(i, true)) return false;
                 if (Sym(i) == kSymThen) ++i;
-                if (!Sub(i, out, false)) return false;
+                if (!Sub(i, false)) return false;
                 if (Sym(i) == kSymElse) {
                     ++i;
-                    if (!Sub(i, out, false)) return false;
+                    if (!Sub(i, false)) return false;
                 }
-                return true;
+                break;
             }
             case kSymWhile:
             case kSymWith: {
                 out = Node(t.sym == kSymWhile ? kNodeWhile : kNodeWith, 0, t.pos);
                 ++i;
-                if (!Sub(i, out, true)) return false;
+                if (!Sub(i, true)) return false;
                 if (Sym(i) == kSymDo) ++i;
-                return Sub(i, out, false);
+                if (!Sub(i, false)) return false;
+                break;
             }
             case kSymDo: {
                 out = Node(kNodeDo, 0, t.pos);
                 ++i;
-                if (!Sub(i, out, false)) return false;
+                if (!Sub(i, false)) return false;
                 if (!Expect(i, kSymUntil, "Keyword until expected.")) return false;
-                return Sub(i, out, true);
+                if (!Sub(i, true)) return false;
+                break;
             }
             case kSymFor: {
                 out = Node(kNodeFor, 0, t.pos);
                 ++i;
                 if (!Expect(i, kSymOpen, "Symbol ( expected.")) return false;
-                if (!Sub(i, out, false)) return false;
+                if (!Sub(i, false)) return false;
                 if (Sym(i) == kSymSemicolon) ++i;
-                if (!Sub(i, out, true)) return false;
+                if (!Sub(i, true)) return false;
                 if (Sym(i) == kSymSemicolon) ++i;
-                if (!Sub(i, out, false)) return false;
+                if (!Sub(i, false)) return false;
                 if (!Expect(i, kSymClose, "Symbol ) expected.")) return false;
-                return Sub(i, out, false);
+                if (!Sub(i, false)) return false;
+                break;
             }
             case kSymRepeat: {
                 out = Node(kNodeRepeat, 0, t.pos);
                 ++i;
-                if (!Sub(i, out, true)) return false;
-                return Sub(i, out, false);
+                if (!Sub(i, true) || !Sub(i, false)) return false;
+                break;
             }
             case kSymExit:
             case kSymBreak:
@@ -462,23 +506,13 @@ class Compiler {
             case kSymReturn:
                 out = Node(kNodeReturn, 0, t.pos);
                 ++i;
-                return Sub(i, out, true);
-            case kSymSwitch: {
-                out = Node(kNodeSwitch, 0, t.pos);
-                ++i;
-                if (!Sub(i, out, true)) return false;
-                if (!Expect(i, kSymBegin, "Symbol { expected.")) return false;
-                while (Sym(i) != kSymEndBlock) {
-                    if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol } expected.");
-                    if (!Sub(i, out, false)) return false;
-                }
-                ++i;
-                return true;
-            }
+                if (!Sub(i, true)) return false;
+                break;
             case kSymCase: {
                 out = Node(kNodeCase, 0, t.pos);
                 ++i;
-                if (!Sub(i, out, true)) return false;
+                if (!Sub(i, true)) return false;
+                Seal(out, mark);
                 return Expect(i, kSymColon, "Symbol : expected.");
             }
             case kSymDefault:
@@ -499,10 +533,32 @@ class Compiler {
             default:
                 return Assignment(i, out);
         }
+        Seal(out, mark);
+        return true;
+    }
+
+    // A block, or a switch with its value first: statements up to the closing brace.
+    bool Braced(size_t& i, RToken& out) {
+        const Tok t = At(i);
+        const size_t mark = Mark();
+        out = Node(t.sym == kSymBegin ? kNodeBlock : kNodeSwitch, 0, t.pos);
+        ++i;
+        if (t.sym == kSymSwitch) {
+            if (!Sub(i, true)) return false;
+            if (!Expect(i, kSymBegin, "Symbol { expected.")) return false;
+        }
+        while (Sym(i) != kSymEndBlock) {
+            if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol } expected.");
+            if (!Sub(i, false)) return false;
+        }
+        ++i;
+        Seal(out, mark);
+        return true;
     }
 
     bool Declaration(size_t& i, RToken& out) {
-        const Tok& t = At(i);
+        const Tok t = At(i);
+        const size_t mark = Mark();
         out = Node(t.sym == kSymVar ? kNodeVar : kNodeGlobalVar, 0, t.pos);
         ++i;
         for (;;) {
@@ -510,12 +566,14 @@ class Compiler {
                 ++i;
                 continue;
             }
-            if (Sym(i) != kSymVariable) return true;
+            if (Sym(i) != kSymVariable) break;
             const Tok& v = At(i);
             if (v.ind < kUserVarBase) return Fail(v.pos, "Cannot redeclare a builtin variable.");
-            out.items.push_back(Node(kNodeConstant, v.ind, v.pos));
+            Push(Node(kNodeConstant, v.ind, v.pos));
             ++i;
         }
+        Seal(out, mark);
+        return true;
     }
 
     bool Assignment(size_t& i, RToken& out) {
@@ -539,19 +597,23 @@ class Compiler {
         }
         out = Node(kNodeAssign, op, At(i).pos);
         ++i;
-        out.items.push_back(std::move(target));
-        return Sub(i, out, true);
+        const size_t mark = Mark();
+        Push(std::move(target));
+        if (!Sub(i, true)) return false;
+        Seal(out, mark);
+        return true;
     }
 
     bool Call(size_t& i, RToken& out) {
-        const Tok& name = At(i);
+        const Tok name = At(i);
+        const size_t mark = Mark();
         out = Node(kNodeCall, name.ind, name.pos);
         ++i;
         if (!Expect(i, kSymOpen, "Symbol ( expected.")) return false;
         if (Sym(i) != kSymClose) {
             for (;;) {
                 if (Sym(i) == kSymEnd) return Fail(At(i).pos, "Symbol ) expected.");
-                if (!Sub(i, out, true)) return false;
+                if (!Sub(i, true)) return false;
                 if (Sym(i) == kSymComma) {
                     ++i;
                     continue;
@@ -561,37 +623,52 @@ class Compiler {
                 return Fail(At(i).pos, "Symbol , or ) expected.");
             }
         }
-        int32_t argc = out.itemnumb();
+        const auto argc = static_cast<int32_t>(Mark() - mark);
         int32_t want = rt_.Function_ArgCount(out.ind);
         if (argc > kMaxArguments || (want >= 0 && want != argc)) {
             return Fail(At(i).pos, "Wrong number of arguments to function or script.");
         }
         ++i;
+        Seal(out, mark);
         return true;
     }
 
-    // A variable token with its optional index list; the owner child is "no owner" (-6).
-    bool Variable(size_t& i, RToken& out) {
-        const Tok& v = At(i);
+    // A variable token with its optional index list. The owner child comes first: the one given
+    // (after a dot) or "no owner" (-6). A plain name without an owner or index has no children
+    // at all until Finish makes it a simple variable.
+    bool Variable(size_t& i, RToken& out, RToken* owner) {
+        const Tok v = At(i);
+        const size_t mark = Mark();
         out = Node(kNodeVariable, v.ind, v.pos);
-        RToken owner = Node(kNodeConstant, 0, v.pos);
-        owner.value = RValue(-6.0);
-        out.items.push_back(std::move(owner));
+        if (owner) Push(std::move(*owner));
         ++i;
+        if (!Indices(i)) return false;
+        if (!owner && Mark() > mark) {
+            // The index came first onto the stack: put the owner before it.
+            RToken none = Node(kNodeConstant, 0, v.pos);
+            none.value = RValue(-6.0);
+            scratch_.insert(scratch_.begin() + static_cast<std::ptrdiff_t>(mark), std::move(none));
+        }
+        Seal(out, mark);
+        return true;
+    }
+
+    // The index list of a variable, when it has one: "[]", "[e]" or "[e, e]".
+    bool Indices(size_t& i) {
         if (Sym(i) != kSymOpenBracket) return true;
         ++i;
         if (Sym(i) == kSymCloseBracket) {
             ++i;
             return true;
         }
-        if (!Sub(i, out, true)) return false;
+        if (!Sub(i, true)) return false;
         if (Sym(i) == kSymCloseBracket) {
             ++i;
             return true;
         }
         if (Sym(i) != kSymComma) return Fail(At(i).pos, "Symbol , or ] expected.");
         ++i;
-        if (!Sub(i, out, true)) return false;
+        if (!Sub(i, true)) return false;
         if (Sym(i) == kSymComma) return Fail(At(i).pos, "Only 1- and 2-dimensional arrays are supported.");
         return Expect(i, kSymCloseBracket, "Symbol ] expected.");
     }
@@ -607,10 +684,12 @@ class Compiler {
             if (!match) return true;
             RToken node = Node(kNodeBinary, s, At(i).pos);
             ++i;
+            const size_t mark = Mark();
+            Push(std::move(out));
             RToken right;
             if (!(this->*next)(i, right)) return false;
-            node.items.push_back(std::move(out));
-            node.items.push_back(std::move(right));
+            Push(std::move(right));
+            Seal(node, mark);
             out = std::move(node);
         }
     }
@@ -643,9 +722,11 @@ class Compiler {
         if (!IsUnaryOp(Sym(i))) return Postfix(i, out);
         out = Node(kNodeUnary, Sym(i), At(i).pos);
         ++i;
+        const size_t mark = Mark();
         RToken operand;
         if (!Postfix(i, operand)) return false;
-        out.items.push_back(std::move(operand));
+        Push(std::move(operand));
+        Seal(out, mark);
         return true;
     }
 
@@ -655,8 +736,7 @@ class Compiler {
             ++i;
             if (Sym(i) != kSymVariable) return Fail(At(i).pos, "Variable name expected.");
             RToken var;
-            if (!Variable(i, var)) return false;
-            var.items[0] = std::move(out);
+            if (!Variable(i, var, &out)) return false;
             out = std::move(var);
         }
         return true;
@@ -666,15 +746,23 @@ class Compiler {
         const Tok& t = At(i);
         if (platform::StackLow()) return Fail(t.pos, kTooDeep);
         switch (t.sym) {
+            case kSymNumber:
+            case kSymString:
             case kSymConstant:
                 out = Node(kNodeConstant, 0, t.pos);
-                out.value = consts_[static_cast<size_t>(t.ind)];
+                if (t.sym == kSymNumber) {
+                    out.value = RValue(NumberValue(Text(t)));
+                } else if (t.sym == kSymString) {
+                    out.value = RValue(StringText(t));
+                } else {
+                    out.value = consts_[static_cast<size_t>(t.ind)];
+                }
                 ++i;
                 return true;
             case kSymFunction:
                 return Call(i, out);
             case kSymVariable:
-                return Variable(i, out);
+                return Variable(i, out, nullptr);
             case kSymOpen:
                 ++i;
                 if (!Expression(i, out)) return false;
@@ -694,9 +782,10 @@ class Compiler {
         }
         switch (n.kind) {
             case kNodeVar:
-                for (const RToken& c : n.items) locals_.push_back(c.ind);
+                for (const RToken& c : n.items) SetLocal(c.ind);
                 return true;
             case kNodeVariable: {
+                if (n.items.empty()) return PlainVariable(n, depth);
                 RToken& owner = n.items[0];
                 if (owner.kind != kNodeConstant) return true;
                 if (owner.value.isReal() && owner.value.val == -6.0 && IsLocal(n.ind))
@@ -726,6 +815,15 @@ class Compiler {
         }
     }
 
+    // A name without owner or index: its owner "no owner" (-6), or "local" (-7) once declared
+    // by var, is checked as a child one level down would be.
+    bool PlainVariable(RToken& n, int32_t depth) {
+        if (depth + 1 > kMaxDepth) return Fail(n.position, kTooDeep);
+        n.kind = kNodeSimpleVariable;
+        n.ind2 = IsLocal(n.ind) ? -7 : -6;
+        return true;
+    }
+
     static bool MakeConstant(RToken& n, RValue v) {
         n.kind = kNodeConstant;
         n.value = std::move(v);
@@ -733,20 +831,23 @@ class Compiler {
         return true;
     }
 
+    void SetLocal(int32_t ind) {
+        if (ind < 0) return;
+        const size_t k = static_cast<size_t>(ind);
+        if (k >= locals_.size()) locals_.resize(k + 1, false);
+        locals_[k] = true;
+    }
     bool IsLocal(int32_t ind) const {
-        for (int32_t l : locals_) {
-            if (l == ind) return true;
-        }
-        return false;
+        return ind >= 0 && static_cast<size_t>(ind) < locals_.size() && locals_[static_cast<size_t>(ind)];
     }
 
     Game& game_;
     ScriptRuntime& rt_;
     CCode& code_;
-    std::string text_;  // the text with three spaces after it, while lexing and resolving
-    std::vector<Tok> toks_;
-    std::vector<RValue> consts_;  // the constants the tokens name
-    std::vector<int32_t> locals_;
+    TokenList toks_;
+    std::vector<RValue> consts_;   // the named constants the tokens stand for
+    std::vector<RToken> scratch_;  // children of the nodes being parsed
+    std::vector<bool> locals_;     // by variable index: declared by var so far
     uint32_t work_ = 0;
 };
 

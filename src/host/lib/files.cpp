@@ -30,8 +30,8 @@ constexpr const char* kNotForWriting = "File not opened for writing.";
 constexpr const char* kSecureWrite = "In secure mode you cannot write file ";
 constexpr const char* kSecureAppend = "In secure mode you cannot append to file ";
 
-FileState* State(CallContext& ctx) {
-    return &Host_Of(ctx.game).files;
+FileState& State(CallContext& ctx) {
+    return Host_Of(ctx.game).files;
 }
 
 bool Secure(CallContext& ctx) {
@@ -46,22 +46,20 @@ void Fail(CallContext& ctx, std::string_view message) {
 
 // The open binary file of that id, or null after reporting `message`.
 BinFile* OpenBin(CallContext& ctx, const RValue& id, const char* message = kNotOpened) {
-    FileState* fs = State(ctx);
-    if (!fs) return nullptr;
+    FileState& fs = State(ctx);
     int64_t i = Arg_Int(id);
-    if (i < 1 || i > 32 || fs->bin[static_cast<size_t>(i)].fd < 0) {
+    if (i < 1 || i > 32 || fs.bin[static_cast<size_t>(i)].fd < 0) {
         Fail(ctx, message);
         return nullptr;
     }
-    return &fs->bin[static_cast<size_t>(i)];
+    return &fs.bin[static_cast<size_t>(i)];
 }
 
 void F_file_bin_open(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    FileState* fs = State(ctx);
-    if (!fs) return;
+    FileState& fs = State(ctx);
     int slot = 1;
-    while (slot <= 32 && fs->bin[static_cast<size_t>(slot)].fd >= 0) ++slot;
+    while (slot <= 32 && fs.bin[static_cast<size_t>(slot)].fd >= 0) ++slot;
     if (slot > 32) return Fail(ctx, kMaxExceeded);
     const std::string& name = Arg_Str(a[0]);
     const int64_t mode = Arg_Int(a[1]);
@@ -83,7 +81,7 @@ void F_file_bin_open(CallContext& ctx, int, const RValue* a, RValue& r) {
         fd = -1;
     }
     if (fd < 0) return Fail(ctx, "Error opening binary file.");
-    fs->bin[static_cast<size_t>(slot)].fd = fd;
+    fs.bin[static_cast<size_t>(slot)].fd = fd;
     r.setReal(slot);
 }
 
@@ -258,7 +256,9 @@ bool OpenText(CallContext& ctx, TextFile& t, const std::string& name, OpenKind k
     if (kind == OpenKind::Read) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return false;
-        std::FILE* f = S_ISDIR(st.st_mode) ? nullptr : std::fopen(path.c_str(), "rbe");
+        const int fd = Files_Open(false, name, O_RDONLY);
+        std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+        if (fd >= 0 && !f) ::close(fd);
         if (!f) {
             Fail(ctx, "Error opening file for reading.");
             return false;
@@ -289,12 +289,11 @@ bool OpenText(CallContext& ctx, TextFile& t, const std::string& name, OpenKind k
 template <OpenKind K>
 void F_file_text_open(CallContext& ctx, int, const RValue* a, RValue& r) {
     r.setReal(-1);
-    FileState* fs = State(ctx);
-    if (!fs) return;
+    FileState& fs = State(ctx);
     int slot = 1;
-    while (slot <= 32 && fs->text[static_cast<size_t>(slot)].status != 0) ++slot;
+    while (slot <= 32 && fs.text[static_cast<size_t>(slot)].status != 0) ++slot;
     if (slot > 32) return Fail(ctx, kMaxExceeded);
-    if (OpenText(ctx, fs->text[static_cast<size_t>(slot)], Arg_Str(a[0]), K)) r.setReal(slot);
+    if (OpenText(ctx, fs.text[static_cast<size_t>(slot)], Arg_Str(a[0]), K)) r.setReal(slot);
 }
 
 void CloseText(CallContext& ctx, TextFile& t) {
@@ -303,23 +302,21 @@ void CloseText(CallContext& ctx, TextFile& t) {
 }
 
 void F_file_text_close(CallContext& ctx, int, const RValue* a, RValue&) {
-    FileState* fs = State(ctx);
-    if (!fs) return;
+    FileState& fs = State(ctx);
     int64_t i = Arg_Int(a[0]);
     if (i < 1 || i > 32) return Fail(ctx, "Trying to close unexisting text file.");
-    TextFile& t = fs->text[static_cast<size_t>(i)];
+    TextFile& t = fs.text[static_cast<size_t>(i)];
     if (t.status != 0) CloseText(ctx, t);
 }
 
 // The numbered text file of that id in that status, or null after reporting `message`.
 std::FILE* TextIn(CallContext& ctx, int64_t id, int status, const char* message) {
-    FileState* fs = State(ctx);
-    if (!fs) return nullptr;
-    if (id < 0 || id > 32 || fs->text[static_cast<size_t>(id)].status != status) {
+    FileState& fs = State(ctx);
+    if (id < 0 || id > 32 || fs.text[static_cast<size_t>(id)].status != status) {
         Fail(ctx, message);
         return nullptr;
     }
-    return fs->text[static_cast<size_t>(id)].file;
+    return fs.text[static_cast<size_t>(id)].file;
 }
 
 // Numbered files are 1 .. 32; 0 is the legacy file, never reached through a file_text_ id.
@@ -377,15 +374,14 @@ void F_file_text_writeln(CallContext& ctx, int, const RValue* a, RValue&) {
 
 template <OpenKind K>
 void F_file_open(CallContext& ctx, int, const RValue* a, RValue&) {
-    FileState* fs = State(ctx);
-    if (!fs) return;
-    TextFile& t = fs->text[0];
+    FileState& fs = State(ctx);
+    TextFile& t = fs.text[0];
     if (t.status != 0) CloseText(ctx, t);
     OpenText(ctx, t, Arg_Str(a[0]), K);
 }
 void F_file_close(CallContext& ctx, int, const RValue*, RValue&) {
-    FileState* fs = State(ctx);
-    if (fs && fs->text[0].status != 0) CloseText(ctx, fs->text[0]);
+    FileState& fs = State(ctx);
+    if (fs.text[0].status != 0) CloseText(ctx, fs.text[0]);
 }
 void F_file_read_string(CallContext& ctx, int, const RValue*, RValue& r) {
     r.setString("");

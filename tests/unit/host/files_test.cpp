@@ -189,6 +189,41 @@ TEST_F(Files, TextFileMisuseIsReported) {
     EXPECT_EQ(errors, "");
 }
 
+// Opening a FIFO waits for its other end, perhaps forever: the file functions never wait. A FIFO
+// without a writer reads as an empty file; one without a reader fails to open for writing, as an
+// unwritable file does. The alarm ends the test (a failure) should an open or read still wait.
+TEST_F(Files, FifosOpenWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ::alarm(10);
+    RValue t = Call("file_text_open_read", {S("pipe")});
+    EXPECT_EQ(t.val, 1);
+    EXPECT_EQ(Real("file_text_eof", {t}), 1);
+    EXPECT_EQ(Str("file_text_read_string", {t}), "");
+    Call("file_text_close", {t});
+    Call("file_open_read", {S("pipe")});
+    EXPECT_EQ(Real("file_eof", {}), 1);
+    Call("file_close", {});
+    RValue b = Call("file_bin_open", {S("pipe"), R(0)});
+    EXPECT_EQ(b.val, 1);
+    Call("file_bin_close", {b});
+    EXPECT_EQ(errors, "");
+    const struct {
+        const char* function;
+        std::initializer_list<RValue> args;
+        const char* message;
+    } writes[] = {
+        {"file_text_open_write", {S("pipe")}, "Error opening file for writing."},
+        {"file_text_open_append", {S("pipe")}, "Error opening file for appending."},
+        {"file_bin_open", {S("pipe"), R(1)}, "Error opening binary file."},
+    };
+    for (const auto& c : writes) {
+        EXPECT_EQ(Real(c.function, c.args), -1) << c.function;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.function;
+    }
+    ::alarm(0);
+    EXPECT_TRUE(fs::is_fifo("pipe")) << "the FIFO itself is left alone";
+}
+
 TEST_F(Files, LegacyFileReadsBlanksInsideNumbers) {
     Call("file_open_write", {S("l.txt")});
     Call("file_write_string", {S("1 000")});

@@ -389,6 +389,28 @@ TEST_F(Language, DeepCodeAndEndlessRecursionEndWithAnError) {
     EXPECT_TRUE(ends_with(e, "Stack overflow: calls are nested too deeply.")) << e.substr(0, 200);
 }
 
+// The parser's edges: an unclosed string takes in the three blanks after the code; owners and
+// indices in every combination; a plain name's owner counts as one level below it for the depth
+// limit (a chain of 4997 additions is the deepest that compiles).
+TEST_F(Language, ParserEdges) {
+    const Case cases[] = {
+        {"show_debug_message(\"[\" + execute_string(\"return 'ab\") + \"]\")", "[ab   ]"},
+        {"a[1,2] = 5; self.b[3] = a[1,2] + 1; global.c = self.b[3]; var l; l[2] = 7; l = 3; other.q = 2;"
+         "show_debug_message(string(global.c) + string(l) + string(l[2]) + string(other.q))",
+         "6372"},
+        {"z[] = 3; show_debug_message(string(z[]) + string(z[0]))", "33"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Out(c.code), c.expect) << c.code;
+    auto chain = [](int additions) {
+        std::string code = "x = 0; y = 1";
+        for (int k = 0; k < additions; ++k) code += "+x";
+        return code + "; show_debug_message(string(y))";
+    };
+    EXPECT_EQ(Out(chain(4997)), "1");
+    const std::string e = Err(chain(4998));
+    EXPECT_EQ(e.substr(e.rfind(": ") + 2), "Code is nested too deeply.");
+}
+
 // Every call starts with its unused argument slots at 0, whatever earlier calls wrote into theirs.
 TEST_F(Language, ArgumentSlotsStartClearForEachCall) {
     game.script.opts.argerrors = false;

@@ -10,6 +10,7 @@
 #include "graphics/fonts.h"
 #include "graphics/resources.h"
 #include "graphics/room_draw.h"
+#include "graphics/surfaces.h"
 #include "host/files.h"
 #include "platform/confined.h"
 #include "platform/platform.h"
@@ -398,6 +399,8 @@ void Display_Reset(Graphics& g) {
     g.swapDiscard = false;
     g.win->MakeCurrent();
     g.win->SetSwapInterval(g.vsync ? 1 : 0);
+    // A reset loses every surface: the game must make its surfaces again.
+    Surface_FreeAll(g);
     Renderer& r = *g.renderer;
     r.Flush();
     r.SetBlend(g.blendSrc, g.blendDest);

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/fonts.h"
+#include "graphics/surfaces.h"
 
 namespace brindle {
 

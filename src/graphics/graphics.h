@@ -18,6 +18,7 @@ namespace brindle {
 
 struct Game;
 struct FontState;
+struct SurfaceTable;
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -91,6 +92,8 @@ struct Graphics {
     std::unique_ptr<Renderer> renderer;  // null without GL
     // The font list and the default font (graphics/fonts.h); made on first use.
     std::unique_ptr<FontState> fonts;
+    // The surfaces (graphics/surfaces.h); made on first use.
+    std::unique_ptr<SurfaceTable> surfaces;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -105,8 +105,12 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     if (!program_) return;
-    for (RTexture& t : textures_)
+    for (RTexture& t : textures_) {
         if (t.used && t.tex) glDeleteTextures(1, &t.tex);
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    }
+    if (scratchTex_) glDeleteTextures(1, &scratchTex_);
     for (Page& p : pages_) glDeleteTextures(1, &p.tex);
     if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
     glDeleteSamplers(4, samplers_);
@@ -390,10 +394,161 @@ bool Renderer::InsideImage(const RTexture& t, const TexVertex* c, int32_t n) con
 
 int32_t Renderer::TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget) {
     if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return -1;
-    std::vector<uint8_t> zero(static_cast<size_t>(w) * h * 4, 0);
-    const int32_t id = TextureCreateAndFill(w, h, zero.data());
-    if (id >= 0) textures_[static_cast<size_t>(id)].rendertarget = rendertarget;
+    if (!rendertarget) {
+        std::vector<uint8_t> zero(static_cast<size_t>(w) * h * 4, 0);
+        return TextureCreateAndFill(w, h, zero.data());
+    }
+    if (!program_) return -1;
+    Flush();
+    const int32_t id = NewSlot();
+    RTexture& t = textures_[static_cast<size_t>(id)];
+    if (!MakeTarget(t, w, h)) {
+        if (t.tex) glDeleteTextures(1, &t.tex);
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+        t = RTexture{};
+        BindTarget();
+        return -1;
+    }
+    t.used = true;
+    BindTarget();
     return id;
+}
+
+namespace {
+
+// The depth buffer's side: the smallest of 4, 8, 16, … that holds n.
+int32_t DepthSide(int32_t n) {
+    int32_t p = 4;
+    while (p < n) p *= 2;
+    return p;
+}
+
+}  // namespace
+
+bool Renderer::MakeTarget(RTexture& t, int32_t w, int32_t h) {
+    t.w = t.wt = w;
+    t.h = t.ht = h;
+    t.rendertarget = true;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // No pixels are sent: a clear makes the contents, so a large target costs no memory of ours.
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() != GL_NO_ERROR) return false;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+    // 24-bit depth with stencil first, 16-bit depth when the device refuses that.
+    t.depthW = DepthSide(w);
+    t.depthH = DepthSide(h);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    bool ok = false;
+    for (const GLenum format : {GLenum{GL_DEPTH24_STENCIL8}, GLenum{GL_DEPTH_COMPONENT16}}) {
+        glRenderbufferStorage(GL_RENDERBUFFER, format, t.depthW, t.depthH);
+        if (glGetError() != GL_NO_ERROR) continue;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, t.depth);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) break;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    if (!ok) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::SizeScratch(int32_t w, int32_t h) {
+    if (!scratchTex_) glGenTextures(1, &scratchTex_);
+    glBindTexture(GL_TEXTURE_2D, scratchTex_);
+    if (w == scratchW_ && h == scratchH_) return;
+    scratchW_ = w;
+    scratchH_ = h;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+uint32_t Renderer::Sampled(RTexture& t, int32_t id) {
+    if (id != target_) return OwnTexture(t);
+    // A target cannot be read while it is drawn into: the draw reads a copy of it as it is now.
+    Flush();
+    SizeScratch(t.w, t.h);
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t.w, t.h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return scratchTex_;
+}
+
+bool Renderer::IsRenderTarget(int32_t id) const {
+    const RTexture* t = Texture(id);
+    return t && t->fbo != 0;
+}
+
+uint32_t Renderer::TargetFbo() const {
+    const RTexture* t = Texture(target_);
+    return t && t->fbo ? t->fbo : fbo_;
+}
+
+bool Renderer::SetTarget(int32_t id) {
+    if (id >= 0 && !IsRenderTarget(id)) return false;
+    if (id == target_) return true;
+    Flush();
+    target_ = id;
+    BindTarget();
+    return true;
+}
+
+bool Renderer::ReadTarget(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba,
+                          int32_t& outW, int32_t& outH) {
+    if (!program_ || !IsRenderTarget(id)) return false;
+    const RTexture& t = textures_[static_cast<size_t>(id)];
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t{x0} + w, t.w));
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t{y0} + h, t.h));
+    if (x1 <= x0 || y1 <= y0) return false;
+    Flush();
+    outW = x1 - x0;
+    outH = y1 - y0;
+    rgba.assign(static_cast<size_t>(outW) * outH * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glReadPixels(x0, y0, outW, outH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    BindTarget();
+    return true;
+}
+
+bool Renderer::CopyTarget(int32_t dst, int32_t dx, int32_t dy, int32_t src, int32_t sx, int32_t sy, int32_t w,
+                          int32_t h) {
+    if (!program_ || !IsRenderTarget(src) || !TextureExists(dst) || w <= 0 || h <= 0) return false;
+    Flush();
+    RTexture& d = textures_[static_cast<size_t>(dst)];
+    const uint32_t name = OwnTexture(d);
+    if (!name) return false;
+    // A copy within one texture goes through the scratch copy: the areas may overlap.
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, textures_[static_cast<size_t>(src)].fbo);
+    if (src == dst) {
+        const RTexture& s = textures_[static_cast<size_t>(src)];
+        SizeScratch(s.w, s.h);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sx, sy, w, h);
+        CopyFromPage(scratchTex_, 0, 0, w, h, name, dx, dy);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, sx, sy, w, h);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return true;
 }
 
 int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed) {
@@ -406,8 +561,11 @@ int32_t Renderer::TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* al
 void Renderer::TextureFree(int32_t id) {
     if (!TextureExists(id)) return;
     Flush();
+    if (id == target_) SetTarget(-1);
     RTexture& t = textures_[static_cast<size_t>(id)];
     if (t.tex) glDeleteTextures(1, &t.tex);
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     if (t.page >= 0) pages_[static_cast<size_t>(t.page)].packer->Release(t.w, t.h);
     t = RTexture{};
 }
@@ -452,7 +610,7 @@ void Renderer::AddTriangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c) {
 void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t count) {
     if (!program_ || count <= 0 || kind < 1 || kind > 6) return;
     RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
-    Key key{t ? OwnTexture(*t) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_,
+    Key key{t ? Sampled(*t, texture) : 0u, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_,
             interpolation_};
     const size_t n = static_cast<size_t>(count);
     switch (kind) {
@@ -507,7 +665,7 @@ void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     if (!program_) return;
     RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
     const bool onPage = t && t->page >= 0 && !repeat_ && InsideImage(*t, c, 4);
-    const uint32_t name = !t ? 0u : onPage ? pages_[static_cast<size_t>(t->page)].tex : OwnTexture(*t);
+    const uint32_t name = !t ? 0u : onPage ? pages_[static_cast<size_t>(t->page)].tex : Sampled(*t, texture);
     Key key{name, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
     TexVertex q[4] = {c[0], c[1], c[2], c[3]};
     if (onPage) {
@@ -598,9 +756,11 @@ bool Renderer::SetRegion(int32_t w, int32_t h) {
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     regionW_ = w;
     regionH_ = h;
-    ResetView();
+    glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ResetView();
     return ok;
 }
 
@@ -608,8 +768,12 @@ void Renderer::BindRegion() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
+void Renderer::BindTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo());
+}
+
 void Renderer::ApplyViewport() {
-    BindRegion();
+    BindTarget();
     // Targets keep their top row at GL's y = 0.
     glViewport(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
 }
@@ -650,10 +814,12 @@ bool Renderer::ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vecto
     const int32_t x1 = std::min<int64_t>(int64_t{x} + w, regionW_), y1 = std::min<int64_t>(int64_t{y} + h, regionH_);
     if (x1 <= x0 || y1 <= y0) return false;
     Flush();
+    // Always the region, whatever the drawing target.
     BindRegion();
     const int32_t rw = x1 - x0, rh = y1 - y0;
     rgba.assign(static_cast<size_t>(rw) * rh * 4, 0);
     glReadPixels(x0, y0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    BindTarget();
     return true;
 }
 
@@ -675,7 +841,6 @@ void Renderer::PresentToWindow(int32_t clientW, int32_t clientH, const IRect& ds
     // The window's buffer keeps its top row at the top: the region is turned over on the way.
     glBlitFramebuffer(0, 0, regionW_, regionH_, dst.x, clientH - dst.y, dst.x + dst.w, clientH - dst.y - dst.h,
                       GL_COLOR_BUFFER_BIT, (smooth && !same) ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ApplyViewport();
 }
 
@@ -686,7 +851,7 @@ bool Renderer::ReadWindow(int32_t clientW, int32_t clientH, std::vector<uint8_t>
     rgba.assign(static_cast<size_t>(clientW) * clientH * 4, 0);
     glReadPixels(0, 0, clientW, clientH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     FlipRows(rgba, clientW, clientH);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    BindTarget();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The GL backend behind all 2D drawing: the texture table, render states, a streamed vertex
-// batch and the drawing targets (the region's back buffer now; surfaces later use the same
-// target switch).
+// batch and the drawing targets (the region's back buffer, or a render-target texture of the
+// table: a surface).
 //
 // Batching: every draw appends its vertices to one CPU-side array in the order the game drew them.
 // The array goes out in one draw call, from one streamed vertex buffer, only when the next draw
@@ -49,6 +49,10 @@ struct RTexture {
     bool rendertarget = false;
     int32_t page = -1;       // atlas page, −1 standalone
     int32_t ax = 0, ay = 0;  // the image's top-left texel on its page
+    // A render target draws through its own framebuffer with its own depth buffer of
+    // depthW×depthH (the attachments may differ in size; drawing is cut to the smaller).
+    uint32_t fbo = 0, depth = 0;
+    int32_t depthW = 0, depthH = 0;
 };
 
 // Largest texture side accepted, whatever the device allows beyond it.
@@ -68,6 +72,8 @@ class Renderer {
     // With packed, the image goes on an atlas page when it fits (standalone otherwise).
     int32_t TextureCreateAndFill(int32_t w, int32_t h, const uint8_t* rgba, bool bgra = false,
                                  bool packed = false);
+    // With rendertarget the texture gets a framebuffer and a depth buffer of the smallest powers
+    // of two (at least 4) that hold w×h, and starts transparent black.
     int32_t TextureCreateEmpty(int32_t w, int32_t h, bool rendertarget);
     int32_t TextureCreateFromAlpha(int32_t w, int32_t h, const uint8_t* alpha, bool packed = false);
     void TextureFree(int32_t id);
@@ -130,6 +136,20 @@ class Renderer {
     void BeginWindowOverlay(int32_t clientW, int32_t clientH);
     void EndWindowOverlay();
 
+    // Drawing targets: a render-target texture, or −1 for the region. The viewport and projection
+    // stay as they are (the caller sets those of the new target). False for an id that is not a
+    // render target; freeing the current target returns drawing to the region.
+    bool SetTarget(int32_t id);
+    int32_t Target() const { return target_; }
+    bool IsRenderTarget(int32_t id) const;
+    // Pixels of a render target (x, y, w, h cut to the texture) as r, g, b, a rows top first,
+    // with the size read; false when nothing lies inside.
+    bool ReadTarget(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba,
+                    int32_t& outW, int32_t& outH);
+    // Copies the rectangle (sx, sy, w, h) of a render target to (dx, dy) of another texture
+    // without blending or scaling; the caller clips both rectangles.
+    bool CopyTarget(int32_t dst, int32_t dx, int32_t dy, int32_t src, int32_t sx, int32_t sy, int32_t w, int32_t h);
+
     // Draw calls issued, in total and since the last ResetFrameCounter.
     uint64_t DrawCalls() const { return drawCalls_; }
     uint64_t FrameDrawCalls() const { return frameDrawCalls_; }
@@ -166,7 +186,12 @@ class Renderer {
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void BindRegion();
+    void BindTarget();
     void ApplyViewport();
+    bool MakeTarget(RTexture& t, int32_t w, int32_t h);
+    uint32_t TargetFbo() const;
+    void SizeScratch(int32_t w, int32_t h);
+    uint32_t Sampled(RTexture& t, int32_t id);
 
     std::vector<RTexture> textures_;
     std::vector<Page> pages_;
@@ -188,6 +213,9 @@ class Renderer {
     uint32_t samplers_[4] = {};
     uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
     int32_t regionW_ = 0, regionH_ = 0;
+    int32_t target_ = -1;  // render-target texture drawn into, −1 the region
+    uint32_t scratchTex_ = 0;  // a copy of the target's texture for a draw that reads it
+    int32_t scratchW_ = 0, scratchH_ = 0;
     IRect viewport_;
     Mat4 proj_{};
     Mat4 active_{};  // the matrix the programs draw with: proj_, or the window overlay's

@@ -46,6 +46,7 @@ void Functions_RegisterDrawPaths(FunctionRegistry& registry);  // graphics/lib/d
 void Functions_RegisterImageResources(FunctionRegistry& registry);  // graphics/lib/resources_images.cpp
 void Functions_RegisterWorldResources(FunctionRegistry& registry);  // world/lib/resources_world.cpp
 void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cpp
+void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/surfaces.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -89,6 +90,7 @@ constexpr Family kFamilies[] = {
     {"image resources", Functions_RegisterImageResources},
     {"world resources", Functions_RegisterWorldResources},
     {"tiles", Functions_RegisterTiles},
+    {"surfaces", Functions_RegisterSurfaces},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "graphics/display.h"
+#include "graphics/surfaces.h"
 #include "host/files.h"
 #include "platform/confined.h"
 #include "script/errors.h"
@@ -51,10 +52,18 @@ std::optional<TBitmap32> Capture(CallContext& ctx, Args a) {
     return bm;
 }
 
-// Part of a surface as a picture. This runtime keeps no surfaces: every surface id names a
-// missing surface, of which nothing can be read.
-std::optional<TBitmap32> SurfacePicture(CallContext&, Args) {
-    return std::nullopt;
+// Part of a surface (id, x, y, w, h) as a picture with the surface's own alpha; none for a
+// missing surface or an empty part.
+std::optional<TBitmap32> SurfacePicture(CallContext& ctx, Args a) {
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!Surface_ToBitmap(Graphics_Of(ctx.game), Arg_Int(a[0]), Arg_Int32(a[1]), Arg_Int32(a[2]), Arg_Int32(a[3]),
+                          Arg_Int32(a[4]), w, h, rgba))
+        return std::nullopt;
+    TBitmap32 bm(w, h);
+    std::vector<TColor32>& px = bm.Pixels();
+    for (size_t i = 0; i < px.size(); ++i) px[i] = {rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4], rgba[i * 4 + 3]};
+    return bm;
 }
 
 bool IsPngName(const std::string& fname) {

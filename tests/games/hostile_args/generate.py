@@ -22,7 +22,7 @@ PROJECT = HERE / "project"
 PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions", "files",
                   "file_system", "ini_registry", "strings", "system"]
 # Families swept first in the draw event, so that they really draw.
-DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths"]
+DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces"]
 
 EXCLUDED = {
     # Delete or rename files given by name.
@@ -105,7 +105,7 @@ global.h_long = string_repeat("Wide W\\n#", 8000);
 """
 
 # Resources with id 0 (and 1) for every kind the sweep passes ids of.
-SETUP_SCRIPT = """// Ids 0 and 1 of every data structure kind, a closed file id, an open file id.
+SETUP_SCRIPT = """// Ids 0 and 1 of every data structure kind and of surfaces, a closed file id, an open file id.
 var i;
 for (i = 0; i < 2; i += 1) {
   ds_stack_create(); ds_queue_create(); ds_list_create(); ds_map_create();
@@ -117,6 +117,7 @@ var f;
 f = file_text_open_write("hostile_closed.txt"); file_text_close(f);
 file_bin_open("hostile_open.bin", 2);
 view_angle[1] = 30;  // a turned view for the mouse mappings
+surface_create(16, 16); surface_create(8, 8);  // surfaces 0 and 1
 """
 
 

@@ -13,7 +13,8 @@
 #                                    (files or links the game finds in its folder)
 #   tests/games/NAME/expect/registry/  optional: the registry store the game starts with, given to
 #                                    the run as --user-store (else the run starts from a fresh one)
-#   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
+#   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png, and transition
+#                                    frames transition_TTT_KKKK.png), compared pixel by
 #                                    pixel with the frames captured by --capture (llvmpipe);
 #                                    scripts/update-goldens.sh regenerates them
 #   tests/games/NAME/expect/draw_calls  optional: the most draw calls a drawn frame may take on

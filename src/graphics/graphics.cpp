@@ -8,6 +8,7 @@
 #include "graphics/color.h"
 #include "graphics/fonts.h"
 #include "graphics/surfaces.h"
+#include "graphics/transition.h"
 
 namespace brindle {
 

@@ -19,6 +19,7 @@ namespace brindle {
 struct Game;
 struct FontState;
 struct SurfaceTable;
+struct TransitionState;
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -94,6 +95,8 @@ struct Graphics {
     std::unique_ptr<FontState> fonts;
     // The surfaces (graphics/surfaces.h); made on first use.
     std::unique_ptr<SurfaceTable> surfaces;
+    // Room transitions (graphics/transition.h); made on first use.
+    std::unique_ptr<TransitionState> transitions;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -47,6 +47,7 @@ void Functions_RegisterImageResources(FunctionRegistry& registry);  // graphics/
 void Functions_RegisterWorldResources(FunctionRegistry& registry);  // world/lib/resources_world.cpp
 void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cpp
 void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/surfaces.cpp
+void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib/transitions.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -91,6 +92,7 @@ constexpr Family kFamilies[] = {
     {"world resources", Functions_RegisterWorldResources},
     {"tiles", Functions_RegisterTiles},
     {"surfaces", Functions_RegisterSurfaces},
+    {"room transitions", Functions_RegisterTransitions},
 };
 
 }  // namespace

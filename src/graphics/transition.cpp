@@ -24,23 +24,29 @@ namespace {
 constexpr const char* kMsgNoFunction = "Transition Function does not exist.";
 constexpr const char* kMsgFunctionError = "ERROR in transition function ";
 
-// The two pictures live in surfaces of the surface table.
-int32_t NewPicture(Game& game, int32_t w, int32_t h) {
-    return Surface_Create(Graphics_Of(game), w, h);
+// The two pictures live in surfaces of the surface table, each known by its id and serial.
+int32_t NewPicture(Game& game, int32_t w, int32_t h, uint64_t& serial) {
+    const int32_t surface = Surface_Create(Graphics_Of(game), w, h);
+    serial = Surface_Serial(Graphics_Of(game), surface);
+    return surface;
 }
 
 int32_t PictureTexture(Game& game, int32_t surface) {
     return Surface_Texture(Graphics_Of(game), surface);
 }
 
-void FreePicture(Game& game, int32_t& surface) {
-    if (surface >= 0) Surface_Free(Graphics_Of(game), surface);
+// A game's function may free a picture's surface, and a new surface of the game's may take its
+// id: only the picture's own surface is freed.
+void FreePicture(Game& game, int32_t& surface, uint64_t& serial) {
+    Graphics& g = Graphics_Of(game);
+    if (surface >= 0 && Surface_Serial(g, surface) == serial) Surface_Free(g, surface);
     surface = -1;
+    serial = 0;
 }
 
 void FreePictures(Game& game, TransitionState& t) {
-    FreePicture(game, t.oldSurface);
-    FreePicture(game, t.newSurface);
+    FreePicture(game, t.oldSurface, t.oldSerial);
+    FreePicture(game, t.newSurface, t.newSerial);
 }
 
 // The region as it is now, copied into a picture (scaled to the picture's size).
@@ -123,7 +129,9 @@ void FrameView(Renderer& r, const TransitionState& t) {
 void PlayFrames(Game& game, TransitionState& t, const TransitionDefinition* d) {
     Graphics& g = Graphics_Of(game);
     Renderer& r = *g.renderer;
-    const int64_t period = 1000000 / std::max(Display_Current(g).hz, 1);
+    // A display that does not tell its refresh rate is taken as 60 Hz.
+    const int32_t hz = Display_Current(g).hz;
+    const int64_t period = 1000000 / (hz > 0 ? hz : 60);
     const bool headless = !g.platform || g.platform->headless();
     const int64_t steps = std::max<int64_t>(game.world.transition_steps, 1);
     for (int64_t count = 0; count <= steps; ++count) {
@@ -179,7 +187,7 @@ void Transition_Capture(Game& game, int32_t kind) {
     if (!Playable(t, kind)) return;
     Renderer* r = Graphics_Renderer(game);
     const int32_t w = r ? r->RegionW() : 0, h = r ? r->RegionH() : 0;
-    t.oldSurface = NewPicture(game, w, h);
+    t.oldSurface = NewPicture(game, w, h, t.oldSerial);
     if (t.oldSurface < 0) {
         t.kind = -1;
         return;
@@ -191,9 +199,9 @@ void Transition_Capture(Game& game, int32_t kind) {
     Run_DrawRoom(game);
     game.Run_NewRoom = saved;
     TakeRegion(game, t.oldSurface);
-    t.newSurface = NewPicture(game, w, h);
+    t.newSurface = NewPicture(game, w, h, t.newSerial);
     if (t.newSurface < 0) {
-        FreePicture(game, t.oldSurface);
+        FreePicture(game, t.oldSurface, t.oldSerial);
         t.kind = -1;
         return;
     }

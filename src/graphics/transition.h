@@ -24,6 +24,7 @@ struct TransitionDefinition {
 struct TransitionState {
     int32_t kind = 0;  // the kind captured for the room change under way; 0 or -1: none
     int32_t oldSurface = -1, newSurface = -1;
+    uint64_t oldSerial = 0, newSerial = 0;  // their serials, to know them again
     int32_t w = 0, h = 0;  // size of both pictures
     std::map<int32_t, TransitionDefinition> defined;
     int32_t played = 0;  // transitions played in this run; numbers their captured frames

@@ -141,6 +141,19 @@ TEST_F(TransitionTest, CapturesAreNeverLeftBehind) {
     EXPECT_EQ(p_->clock().Now(), 0);
 }
 
+// A game's function may free a picture's surface and make one of its own, which takes that id:
+// the transition's end leaves the game's surface alone.
+TEST_F(TransitionTest, TheGamesOwnSurfacesAreNeverFreed) {
+    Graphics& g = Graphics_Of(game);
+    Transition_Capture(game, 20);
+    const int32_t old = Transition_Of(game).oldSurface;
+    Surface_Free(g, old);
+    ASSERT_EQ(Surface_Create(g, 8, 8), old);
+    Transition_Run(game);
+    EXPECT_TRUE(Surface_Exists(g, old));
+    EXPECT_EQ(SurfacesInUse(), 1);
+}
+
 TEST_F(TransitionTest, DefinedKinds) {
     const test::RealCase cases[] = {
         {"transition_exists", {R(0)}, 0},

@@ -60,7 +60,8 @@ void AddRunCommand(CLI::App& app) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--capture", opts->capture,
                     "Folder to write the frame of every drawn step to, as frame_NNNNNN.png (NNNNNN the step "
-                    "number from 000001)");
+                    "number from 000001), and every frame of a room transition, as transition_TTT_KKKK.png "
+                    "(TTT the transition from 001, KKKK its frame from 0000)");
     cmd->add_option("--capture-every", opts->captureEvery, "With --capture: write only every K-th step")
         ->check(CLI::Range(1, 1000000));
     cmd->add_flag("--secure", opts->secure,

@@ -24,7 +24,8 @@ constexpr const char* kFooter = R"(Commands:
                 printed to standard error and answered with their default). --frames N ends
                 the game after N steps, --seed S fixes the random generator, --input FILE feeds
                 scripted input, --capture DIR writes the frame of every drawn step to
-                DIR/frame_NNNNNN.png (--capture-every K: every K-th step only).
+                DIR/frame_NNNNNN.png (--capture-every K: every K-th step only) and every
+                frame of a room transition to DIR/transition_TTT_KKKK.png.
                 Game code sees the virtual clock in headless runs: the calendar starts on
                 1 January 2001 at noon, local time, and moves only with the game's steps.
                 Exit status: 0 when the game ran and ended, 1 for bad arguments, 2 when the

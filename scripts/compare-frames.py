@@ -2,7 +2,8 @@
 """Compares golden frames with captured ones pixel by pixel.
 
 usage: compare-frames.py EXPECTED_DIR CAPTURED_DIR
-Every frame_*.png of EXPECTED_DIR must exist in CAPTURED_DIR with the same pixels. Prints each
+Every frame_*.png and transition_*.png of EXPECTED_DIR must exist in CAPTURED_DIR with the same
+pixels. Prints each
 frame that differs (size, count of differing pixels, the first one) and exits 1 when any does.
 """
 import os
@@ -34,7 +35,8 @@ def differ(want_path, got_path):
 
 def main():
     want_dir, got_dir = sys.argv[1], sys.argv[2]
-    names = sorted(n for n in os.listdir(want_dir) if n.startswith("frame_") and n.endswith(".png"))
+    names = sorted(n for n in os.listdir(want_dir)
+                   if n.startswith(("frame_", "transition_")) and n.endswith(".png"))
     bad = 0
     for name in names:
         why = differ(os.path.join(want_dir, name), os.path.join(got_dir, name))

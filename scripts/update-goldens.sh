@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the golden frames of the end-to-end games (tests/games/*/expect/frames/) and prints
 # which ones changed. Only frames that already have a golden are rewritten; to add one, copy the
-# captured frame_NNNNNN.png of the step you want into expect/frames/ first (any content).
+# captured frame_NNNNNN.png of the step (or transition_TTT_KKKK.png of the transition frame) you
+# want into expect/frames/ first (any content).
 #   scripts/update-goldens.sh [BRINDLE] [GAME...]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,8 @@ for name in "${games[@]}"; do
   [ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
   # shellcheck disable=SC2086
   (cd "$work" && "$brindle" run "$name.bin" --headless $args --capture "$work/$name.frames" >/dev/null 2>&1)
-  for golden in "$dir"/expect/frames/frame_*.png; do
+  for golden in "$dir"/expect/frames/frame_*.png "$dir"/expect/frames/transition_*.png; do
+    [ -f "$golden" ] || continue
     got=$work/$name.frames/$(basename "$golden")
     if [ ! -f "$got" ]; then echo "$name/$(basename "$golden"): not captured"; continue; fi
     if ! python3 "$root/scripts/compare-frames.py" "$(dirname "$golden")" "$work/$name.frames" 2>/dev/null | grep -q "^$(basename "$golden"):"; then

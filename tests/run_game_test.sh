@@ -13,9 +13,12 @@
 #                                    (files or links the game finds in its folder)
 #   tests/games/NAME/expect/registry/  optional: the registry store the game starts with, given to
 #                                    the run as --user-store (else the run starts from a fresh one)
-#   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png), compared pixel by
+#   tests/games/NAME/expect/frames/  optional: golden frames (frame_NNNNNN.png, and transition
+#                                    frames transition_TTT_KKKK.png), compared pixel by
 #                                    pixel with the frames captured by --capture (llvmpipe);
 #                                    scripts/update-goldens.sh regenerates them
+#   tests/games/NAME/expect/captured  optional (with frames/): the names of every file --capture
+#                                    wrote, one a line in sorted order
 #   tests/games/NAME/expect/draw_calls  optional: the most draw calls a drawn frame may take on
 #                                    average (as BRINDLE_DRAW_STATS reports them)
 set -u
@@ -79,6 +82,9 @@ if [ -f "$dir/expect/stderr_absent" ]; then
 fi
 if [ -n "$frames" ] && ! python3 "$(dirname "$0")/../scripts/compare-frames.py" "$dir/expect/frames" "$work/frames"; then
   echo "frames differ from the golden ones (captured in $work/frames)"; fail=1
+fi
+if [ -n "$frames" ] && [ -f "$dir/expect/captured" ] && ! diff -u "$dir/expect/captured" <(ls "$work/frames" | LC_ALL=C sort); then
+  echo "the captured files differ"; fail=1
 fi
 if [ -f "$dir/expect/draw_calls" ]; then
   most=$(head -n 1 "$dir/expect/draw_calls"); got=$(cat "$work/draw_calls.txt" 2>/dev/null || echo none)

@@ -10,10 +10,13 @@ source "$here/../scripts/headless-env.sh" "$work"
 fail=0
 cp -r "$here/signals/project" "$work/project"
 cp -r "$here/signals/project" "$work/stuck"
+cp -r "$here/signals/project" "$work/transition"
+cp "$here/signals/transition/obj_wait.json" "$work/transition/objects/obj_wait.json"
 sed -i 's|show_debug_message(\\"running\\");|show_debug_message(\\"stuck\\"); while (true) {}|' \
     "$work/stuck/objects/obj_wait.json"
 "$brindle" build "$work/project" -o "$work/game.bin" || { echo "build failed"; exit 1; }
 "$brindle" build "$work/stuck" -o "$work/stuck.bin" || { echo "build failed"; exit 1; }
+"$brindle" build "$work/transition" -o "$work/transition.bin" || { echo "build failed"; exit 1; }
 
 # Starts a game in the background in a fresh folder; waits until it has exported its file.
 start() {  # game, folder
@@ -40,15 +43,18 @@ for sig in INT TERM HUP; do
     [ -z "$(ls -A "$dir/tmp")" ] || { echo "$sig: temporary folder left behind: $(ls -A "$dir/tmp")"; fail=1; }
 done
 
-# A game stuck in a loop ends on one signal within a bounded time, through its normal shutdown.
-dir="$work/run_stuck"
-start "$work/stuck.bin" "$dir"
-kill -s TERM "$pid"
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "stuck: still running 5 s after the signal"; kill -9 "$pid"; fail=1; fi
-wait "$pid"; got=$?
-[ "$got" -eq 143 ] || { echo "stuck: exit $got, expected 143"; cat "$dir/err.txt"; fail=1; }
-[ ! -s "$dir/err.txt" ] || { echo "stuck: messages on standard error:"; cat "$dir/err.txt"; fail=1; }
-[ ! -e "$dir/exported.txt" ] || { echo "stuck: exported file left behind"; fail=1; }
-[ -z "$(ls -A "$dir/tmp")" ] || { echo "stuck: temporary folder left behind"; fail=1; }
+# A game stuck in a loop, or in a room transition of a billion frames, ends on one signal within
+# a bounded time, through its normal shutdown.
+for name in stuck transition; do
+  dir="$work/run_$name"
+  start "$work/$name.bin" "$dir"
+  kill -s TERM "$pid"
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "$name: still running 5 s after the signal"; kill -9 "$pid"; fail=1; fi
+  wait "$pid"; got=$?
+  [ "$got" -eq 143 ] || { echo "$name: exit $got, expected 143"; cat "$dir/err.txt"; fail=1; }
+  [ ! -s "$dir/err.txt" ] || { echo "$name: messages on standard error:"; cat "$dir/err.txt"; fail=1; }
+  [ ! -e "$dir/exported.txt" ] || { echo "$name: exported file left behind"; fail=1; }
+  [ -z "$(ls -A "$dir/tmp")" ] || { echo "$name: temporary folder left behind"; fail=1; }
+done
 exit $fail

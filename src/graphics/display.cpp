@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "game/game.h"
 #include "graphics/color.h"
 #include "graphics/fonts.h"
 #include "graphics/resources.h"
 #include "graphics/room_draw.h"
 #include "graphics/surfaces.h"
+#include "graphics/transition.h"
 #include "host/files.h"
 #include "platform/confined.h"
 #include "platform/platform.h"
@@ -45,6 +48,7 @@ void InstallHooks(Game& game) {
     WorldHooks& h = game.world.hooks;
     h.draw_room = [](Game& g) { Draw_Room(g); };
     World_SetMouseRoomMap(&Mouse_WindowToRoomNow);
+    Transition_InstallHooks(game);
     h.present_frame = [](Game& g) {
         Graphics_Present(g);
         // display_reset takes effect right after the frame is shown: the desktop's display mode
@@ -439,14 +443,16 @@ bool CaptureDue(const Game& game, const Graphics& g) {
     return !g.captureDir.empty() && game.world.steps_run % g.captureEvery == 0;
 }
 
-void WriteCapture(Game& game, Graphics& g, int32_t cw, int32_t ch) {
-    if (!CaptureDue(game, g)) return;
-    const int32_t step = game.world.steps_run;
+std::string StepFrameName(const Game& game) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", game.world.steps_run);
+    return name;
+}
+
+void WriteCapture(Graphics& g, int32_t cw, int32_t ch, const std::string& name) {
     std::vector<uint8_t> rgba;
     if (!g.renderer->ReadWindow(cw, ch, rgba)) return;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06d.png", step);
     const std::string path = (std::filesystem::path(g.captureDir) / name).string();
     if (!Png_Write(path, cw, ch, rgba) && g.captureError.empty()) {
         g.captureError = "Cannot write the captured frame " + path;
@@ -463,18 +469,17 @@ platform::Size PresentRegion(Graphics& g) {
     return client;
 }
 
-}  // namespace
-
-void Graphics_Present(Game& game) {
+// Shows the frame; with a capture name it is also written to the capture folder under it.
+void PresentFrame(Game& game, const std::string& captureName) {
     Graphics& g = Graphics_Of(game);
     if (!g.renderer || !g.win) return;
     if (g.platform && g.platform->headless()) {
         // Nobody sees a headless window: the frame is put together in it only for a captured
         // step, and never swapped. The region keeps every pixel, and its drawing is only
         // rasterised when something reads it (a pixel read, a saved screen, a capture).
-        if (CaptureDue(game, g)) {
+        if (!captureName.empty()) {
             const platform::Size client = PresentRegion(g);
-            WriteCapture(game, g, client.w, client.h);
+            WriteCapture(g, client.w, client.h, captureName);
         }
         // A frame that drew is handed on, so that frames never pile up unshown; one that only
         // cleared stays a pending clear, which costs nothing.
@@ -482,12 +487,26 @@ void Graphics_Present(Game& game) {
         if (g.renderer->FrameDrawCalls() > 0) g.renderer->Submit();
     } else {
         const platform::Size client = PresentRegion(g);
-        WriteCapture(game, g, client.w, client.h);
+        if (!captureName.empty()) WriteCapture(g, client.w, client.h, captureName);
         g.win->Present();
     }
     g.presentedFrames += 1;
     g.presentedDrawCalls += g.renderer->FrameDrawCalls();
     g.renderer->ResetFrameCounter();
+}
+
+}  // namespace
+
+void Graphics_Present(Game& game) {
+    Graphics& g = Graphics_Of(game);
+    PresentFrame(game, CaptureDue(game, g) ? StepFrameName(game) : std::string());
+}
+
+void Graphics_PresentTransitionFrame(Game& game, int32_t transition, int64_t frame) {
+    Graphics& g = Graphics_Of(game);
+    std::string name;
+    if (!g.captureDir.empty()) name = fmt::format("transition_{:03}_{:04}.png", transition, frame);
+    PresentFrame(game, name);
 }
 
 void Graphics_Repaint(Game& game) {

@@ -61,6 +61,9 @@ void Graphics_SetRoomRegion(Game& game);
 
 // Ends the frame: shows the region in the window, writes the capture, swaps.
 void Graphics_Present(Game& game);
+// The same for frame `frame` of the run's transition number `transition` (from 1): every one is
+// captured, as transition_TTT_KKKK.png.
+void Graphics_PresentTransitionFrame(Game& game, int32_t transition, int64_t frame);
 // The window system asks for the window to be painted again: the last region shown with the
 // window colour around it (windowed only; never while a frame is being drawn).
 void Graphics_Repaint(Game& game);

@@ -9,6 +9,7 @@
 #include "graphics/fonts.h"
 #include "graphics/surfaces.h"
 #include "graphics/particle_system.h"
+#include "graphics/transition.h"
 
 namespace brindle {
 

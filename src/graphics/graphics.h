@@ -20,6 +20,7 @@ struct Game;
 struct FontState;
 struct SurfaceTable;
 struct ParticleState;
+struct TransitionState;
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -97,6 +98,8 @@ struct Graphics {
     std::unique_ptr<SurfaceTable> surfaces;
     // Particle types and systems (graphics/particle_system.h); made on first use.
     std::unique_ptr<ParticleState> particles;
+    // Room transitions (graphics/transition.h); made on first use.
+    std::unique_ptr<TransitionState> transitions;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -823,6 +823,24 @@ bool Renderer::ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vecto
     return true;
 }
 
+bool Renderer::CopyRegionTo(int32_t id) {
+    if (!program_ || !IsRenderTarget(id)) return false;
+    const RTexture& t = textures_[static_cast<size_t>(id)];
+    Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+    const bool same = t.w == regionW_ && t.h == regionH_;
+    glBlitFramebuffer(0, 0, regionW_, regionH_, 0, 0, t.w, t.h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    // What the region shows has no transparency, whatever its alpha channel kept.
+    glViewport(0, 0, t.w, t.h);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ApplyViewport();
+    return true;
+}
+
 void Renderer::PresentToWindow(int32_t clientW, int32_t clientH, const IRect& dst, int32_t windowColor,
                                bool smooth) {
     if (!program_) return;

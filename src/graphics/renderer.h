@@ -123,6 +123,8 @@ class Renderer {
     // Pixels of the region (x, y, w, h; top-left origin) as r, g, b, a rows top first; the part
     // outside the region is not read (false when nothing lies inside).
     bool ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba);
+    // The whole region into a render target, scaled to its size, opaque.
+    bool CopyRegionTo(int32_t id);
 
     // Shows the region (0, 0, usedW, usedH) in a client area of clientW×clientH at dst (top-left
     // origin) with the rest painted in the window colour (0xBBGGRR), on the window's own buffer.

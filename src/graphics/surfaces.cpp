@@ -41,7 +41,7 @@ int32_t Surface_Create(Graphics& g, int64_t w, int64_t h) {
     if (tex < 0) return -1;
     auto slot = std::find_if(t.slots.begin(), t.slots.end(), [](const RSurface& s) { return !s.used; });
     if (slot == t.slots.end()) slot = t.slots.insert(t.slots.end(), RSurface{});
-    *slot = {tex, static_cast<int32_t>(w), static_cast<int32_t>(h), true};
+    *slot = {tex, static_cast<int32_t>(w), static_cast<int32_t>(h), true, ++t.made};
     t.pixels += w * h;
     return static_cast<int32_t>(slot - t.slots.begin());
 }
@@ -80,6 +80,11 @@ int32_t Surface_Height(Graphics& g, int64_t id) {
 int32_t Surface_Texture(Graphics& g, int64_t id) {
     const RSurface* s = Find(g, id);
     return s ? s->tex : -1;
+}
+
+uint64_t Surface_Serial(Graphics& g, int64_t id) {
+    const RSurface* s = Find(g, id);
+    return s ? s->serial : 0;
 }
 
 int32_t Surface_Target(Graphics& g) {

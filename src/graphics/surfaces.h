@@ -18,6 +18,7 @@ struct RSurface {
     int32_t tex = -1;      // texture id, −1 when freed
     int32_t w = 0, h = 0;  // size as requested
     bool used = false;
+    uint64_t serial = 0;  // tells a surface from a later one with the same id
 };
 
 struct SurfaceTable {
@@ -25,6 +26,7 @@ struct SurfaceTable {
     int32_t target = -1;  // the surface drawn into, −1 the region
     int64_t pixels = 0;   // pixels held by all surfaces (colour)
     int64_t budget = 0;   // the most pixels all surfaces may hold
+    uint64_t made = 0;    // surfaces made so far
 };
 
 // Largest side of a surface, and the pixels all surfaces together may hold: a game that asks for
@@ -45,6 +47,8 @@ bool Surface_Exists(Graphics& g, int64_t id);
 int32_t Surface_Width(Graphics& g, int64_t id);
 int32_t Surface_Height(Graphics& g, int64_t id);
 int32_t Surface_Texture(Graphics& g, int64_t id);
+// A number no other surface of the run has; 0 for a missing surface.
+uint64_t Surface_Serial(Graphics& g, int64_t id);
 // The surface drawn into, −1 the region.
 int32_t Surface_Target(Graphics& g);
 

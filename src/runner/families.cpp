@@ -49,6 +49,7 @@ void Functions_RegisterTiles(FunctionRegistry& registry);  // world/lib/tiles.cp
 void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/surfaces.cpp
 void Functions_RegisterParticles(FunctionRegistry& registry);  // graphics/lib/particles.cpp
 void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/lib/particles_items.cpp
+void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib/transitions.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -95,6 +96,7 @@ constexpr Family kFamilies[] = {
     {"surfaces", Functions_RegisterSurfaces},
     {"particles", Functions_RegisterParticles},
     {"particle items and effects", Functions_RegisterParticleItems},
+    {"room transitions", Functions_RegisterTransitions},
 };
 
 }  // namespace

@@ -137,6 +137,7 @@ void Runner_AttachClock(Runner& runner) {
     sys.clipboardSetText = [&p](const std::string& t) { p.SetClipboardText(t); };
     sys.onApplicationTitle = [&p](const std::string& t) { p.SetTitle(t); };
     hooks.audio_step = [](Game& g) { Sound_Step(g); };
+    hooks.audio_advance = [](Game& g, int64_t us) { Sound_Advance(g, us); };
     hooks.joystick_state = [&p](Game&, int32_t j, JoystickState& out) {
         platform::JoystickInfo info;
         if (!p.ReadJoystick(j, info)) return false;

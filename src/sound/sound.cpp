@@ -240,6 +240,16 @@ bool Sound_PrepareGame(Game& game) {
     return true;
 }
 
+namespace {
+
+void Mix(SoundSystem& sys, int32_t frames) {
+    sys.mix.resize(static_cast<size_t>(frames) * sound::kLoopbackChannels);
+    sys.engine.Render(sys.mix.data(), frames);
+    if (sys.capture) sys.capture->Write(sys.mix);
+}
+
+}  // namespace
+
 void Sound_Step(Game& game) {
     if (!game.sound) return;
     SoundSystem& sys = *game.sound;
@@ -252,9 +262,18 @@ void Sound_Step(Game& game) {
         frames += 1;
         sys.frameRemainder -= speed;
     }
-    sys.mix.resize(static_cast<size_t>(frames) * sound::kLoopbackChannels);
-    sys.engine.Render(sys.mix.data(), frames);
-    if (sys.capture) sys.capture->Write(sys.mix);
+    Mix(sys, frames);
+}
+
+void Sound_Advance(Game& game, int64_t us) {
+    if (!game.sound || us <= 0) return;
+    SoundSystem& sys = *game.sound;
+    sys.engine.Update();
+    if (!sys.capture && !sys.engine.Started()) return;
+    // A second at most at a time: a frame never waits longer than that.
+    const int64_t total = std::min<int64_t>(us, 1000000) * sound::kLoopbackRate + sys.timeRemainder;
+    sys.timeRemainder = total % 1000000;
+    Mix(sys, static_cast<int32_t>(total / 1000000));
 }
 
 void Sound_Shutdown(Game& game) {

@@ -50,6 +50,7 @@ struct SoundSystem {
     std::vector<std::string> names;
     std::unique_ptr<sound::CaptureFile> capture;
     int32_t frameRemainder = 0;  // sample frames owed to the next step
+    int64_t timeRemainder = 0;   // millionths of a sample frame owed by time outside the steps
     std::vector<int16_t> mix;    // reused each step
     // The temporary directory (set by Sound_Configure) and the game's random generator (set by
     // the runner; without it temporary names are counted).
@@ -86,6 +87,9 @@ bool Sound_IsPlaying(Game& game, int32_t index);
 // Once per step: fades, and the step's share of the loopback mix (44,100 / room speed frames,
 // the remainder carried to the next step).
 void Sound_Step(Game& game);
+// Time that passed outside the steps (the frames of a room transition): its share of the
+// loopback mix, 44,100 sample frames a second (the remainder carried on).
+void Sound_Advance(Game& game, int64_t us);
 // Stops and frees every sample and closes the capture file.
 void Sound_Shutdown(Game& game);
 

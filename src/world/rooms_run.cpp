@@ -96,6 +96,9 @@ void Run_LeaveRoom(Game& game, bool gameend) {
     World& w = game.world;
     CRoom* room = w.room;
     if (!room) return;
+    // Only a room change captures a picture (at the game's end nothing would show it); without a
+    // transition kind the call only drops a capture that the last room change never played.
+    if (!gameend && w.hooks.transition_capture) w.hooks.transition_capture(game, w.transition_kind);
     room->RemoveMarked(game);
     const RunRequest saved = game.Run_NewRoom;
     game.Run_NewRoom = kRequestNone;
@@ -153,6 +156,7 @@ void Run_EnterRoom(Game& game, int32_t index, bool gamestart) {
     Event_PerformAll(game, ev_other, ev_room_start);
     if (!game.Run_NewRoom.Pending() && w.Run_AutoDraw) {
         Run_DrawRoom(game);
+        if (w.hooks.transition_run) w.hooks.transition_run(game);
         w.transition_kind = 0;
     }
 }

@@ -73,6 +73,10 @@ struct WorldHooks {
     std::function<bool(Game&, CInstance&, double x, double y, bool precise)> collision_point = World_CollisionPoint;
     std::function<void(Game&)> particles_step;
     std::function<void(Game&)> draw_room;
+    // Room transitions: leaving a room with transition_kind set captures its picture; after the
+    // first drawing of the new room the transition plays.
+    std::function<void(Game&, int32_t kind)> transition_capture;
+    std::function<void(Game&)> transition_run;
     std::function<void(Game&)> present_frame;
     std::function<void(Game&)> pump_messages;
     std::function<void(Game&)> standard_keys;
@@ -89,6 +93,9 @@ struct WorldHooks {
     std::function<bool(Game&, int32_t j, JoystickState& out)> joystick_state;
     // Called after every step: the sound engine's fades and its share of the loopback mix.
     std::function<void(Game&)> audio_step;
+    // Time that passed outside the steps (the frames of a room transition), in microseconds:
+    // the sound engine's share of the loopback mix for it.
+    std::function<void(Game&, int64_t us)> audio_advance;
     // Takes one input or window event as the window's own events are taken (and recorded when
     // the run records them); the headless harness feeds its scripted events here.
     std::function<void(Game&, const platform::Event&)> handle_event;

@@ -8,6 +8,7 @@
 
 #include "container.h"
 #include "game/game.h"
+#include "graphics/display.h"
 #include "project.h"
 #include "runner/harness.h"
 #include "runner/runner.h"
@@ -53,7 +54,8 @@ class CaptureTest : public testing::Test {
 
     // A game whose one instance runs `code` in the tenth step; it has a 0.5 s tone (snd_tone)
     // and a MIDI note (snd_midi).
-    soundtest::Wav Run(const std::string& code, int frames = 60) {
+    // With graphics, the game draws (and plays room transitions) on a headless display.
+    soundtest::Wav Run(const std::string& code, int frames = 60, bool graphics = false) {
         const fs::path p = dir_ / "project";
         Write(p / "game.toml", "[game]\nid = 1\nlast_instance_id = 100001\nroom_order = [0]\n\n[settings]\n");
         Write(p / "sounds" / "index.toml",
@@ -74,7 +76,8 @@ class CaptureTest : public testing::Test {
         WriteBytes(dir_ / "game.bin", file);
         RunOptions options{.game = (dir_ / "game.bin").string(), .headless = true, .frames = frames, .seed = 1};
         options.captureAudio = (dir_ / "out.wav").string();
-        const int status = Runner_Main(options, [](Runner& r) {
+        const int status = Runner_Main(options, [graphics](Runner& r) {
+            if (graphics) Graphics_Attach(r.game, r.platform, "", 1);
             World_AttachNames(r.game);
             World_InstallScriptHooks(r.game);
             r.runGame = [](Runner& run) { return Harness_RunGame(run.game, run.options); };
@@ -120,6 +123,20 @@ TEST_F(CaptureTest, MidiRendersWhenASoundFontIsInstalled) {
     const soundtest::Wav w = Run("sound_play(snd_midi);");
     EXPECT_EQ(w.Peak(0, 0, kPlayFrame), 0);
     EXPECT_GT(w.Peak(0, kPlayFrame, w.Frames()) + w.Peak(1, kPlayFrame, w.Frames()), 500);
+}
+
+// The frames of a room transition move the virtual clock by a 60th of a second each, and the
+// sound goes on through them: the mix gets their time, and the tone keeps its length.
+TEST_F(CaptureTest, SoundGoesOnThroughARoomTransition) {
+    const soundtest::Wav w =
+        Run("if (!variable_global_exists(\"went\")) { global.went = 1; sound_play(snd_tone);"
+            " transition_steps = 2; transition_kind = 20; room_goto(room0); }",
+            60, true);
+    const size_t frame = 44100 / 60;
+    EXPECT_GT(w.Frames(), 60 * kStepFrames + 2 * frame) << "three transition frames";
+    EXPECT_LE(w.Frames(), 60 * kStepFrames + 3 * frame + 1);
+    EXPECT_GT(w.Peak(0, kPlayFrame + kToneFrames - 441, kPlayFrame + kToneFrames - 1), 11000) << "heard to its end";
+    EXPECT_EQ(w.Peak(0, kPlayFrame + kToneFrames + 64, w.Frames()), 0) << "and no longer";
 }
 
 TEST_F(CaptureTest, TheSameRunGivesTheSameAudio) {

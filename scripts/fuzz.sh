@@ -6,7 +6,8 @@
 # `brindle build`), library (ds_*_read and the INI reader) or decoder (the sound decoders).
 # Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds
 # (which also takes the code and projects of tests/games), and tests/fuzz/TARGET.dict, when there
-# is one, is the target's dictionary.
+# is one, is the target's dictionary; tests/fuzz/regressions/TARGET holds inputs that once found a
+# fault. Long runs (ten million inputs per target): see CONTRIBUTING.md.
 # Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,9 @@ mkdir -p "$dir/corpus" "$dir/crashes/$target" "$dir/work"
 mkdir -p "$dir/corpus/$target"
 max_len=65536
 case "$target" in script) max_len=8192 ;; library) max_len=4096 ;; decoder) max_len=16384 ;; esac
+# Inputs that once found a fault stay seeds for good.
+regressions=()
+if [ -d "tests/fuzz/regressions/$target" ]; then regressions=("$PWD/tests/fuzz/regressions/$target"); fi
 dict=()
 if [ -f "tests/fuzz/$target.dict" ]; then dict=("-dict=$PWD/tests/fuzz/$target.dict"); fi
 # Every sanitizer finding (a real turned into an integer it does not fit, too) stops the run, so
@@ -37,13 +41,17 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}
 cd "$dir/work"
 start=$(date +%s.%N)
 set +e
-"../tests/fuzz/${target}_fuzz" "../corpus/$target" "../corpus/seeds/$target" -max_total_time="$seconds" \
+# The time the process had on a core is kept too: on a shared machine at a low priority the wall
+# clock says little about the target's own speed.
+/usr/bin/time -f "%U %S" -o "../$target.cpu" "../tests/fuzz/${target}_fuzz" "../corpus/$target" "../corpus/seeds/$target" "${regressions[@]}" -max_total_time="$seconds" \
   -max_len=$max_len -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="../crashes/$target/" "${dict[@]}" "$@" 2>"../$target.log"
 status=$?
 set -e
 end=$(date +%s.%N)
 runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "../$target.log" | grep -o '[0-9]*$' || echo 0)
-echo "$target: $runs inputs in $(echo "$end - $start" | bc) s: $(echo "$runs / ($end - $start)" | bc) inputs/s (log: $dir/$target.log)"
+cpu=$(awk 'END {print $1 + $2}' "../$target.cpu" 2>/dev/null || echo 0)
+echo "$target: $runs inputs in $(echo "$end - $start" | bc) s: $(echo "$runs / ($end - $start)" | bc) inputs/s," \
+  "$(echo "if ($cpu > 0) $runs / $cpu else 0" | bc) inputs per second of processor time (log: $dir/$target.log)"
 tail -n 30 "../$target.log" | grep -E 'ERROR|SUMMARY|Test unit written|crash-|timeout-|oom-' || true
 exit $status

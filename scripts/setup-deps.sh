@@ -12,7 +12,7 @@ PACKAGES=(
   libglm-dev libstb-dev
   libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4 xvfb xauth
-  clang libclang-rt-dev  # libFuzzer and the sanitizers' runtimes (scripts/fuzz.sh)
+  clang libclang-rt-dev time bc  # libFuzzer, the sanitizers' runtimes, timing (scripts/fuzz.sh)
   love  # the reference of bench/sprites.sh and bench/particles.sh
 )
 

@@ -388,10 +388,15 @@ constexpr ConstantSource kLookupOrder[] = {
 }  // namespace
 
 ConstantTable ConstantTable::WithBuiltIns() {
+    static const ConstantTable* const builtIns = [] {
+        auto* table = new ConstantTable();
+        table->names_.reserve(std::size(kBuiltIns));
+        table->values_.reserve(std::size(kBuiltIns));
+        for (const BuiltInConstant& c : kBuiltIns) table->AddReal(c.name, c.value);
+        return table;
+    }();
     ConstantTable table;
-    table.names_.reserve(std::size(kBuiltIns));
-    table.values_.reserve(std::size(kBuiltIns));
-    for (const BuiltInConstant& c : kBuiltIns) table.AddReal(c.name, c.value);
+    table.base_ = builtIns;
     return table;
 }
 
@@ -403,7 +408,7 @@ void ConstantTable::Add(std::string_view name, const RValue& value) {
 
 bool ConstantTable::Find(std::string_view name, RValue& out) const {
     auto it = last_.find(std::string(name));
-    if (it == last_.end()) return false;
+    if (it == last_.end()) return base_ != nullptr && base_->Find(name, out);
     out = values_[it->second];
     return true;
 }

@@ -20,7 +20,8 @@ struct Game;
 // once and the entry defined last wins.
 class ConstantTable {
   public:
-    // A table holding the built-in constants, in their registration order.
+    // A table holding the built-in constants, in their registration order. They are made once and
+    // shared by every table (none changes them), so that a new game costs no copy of them.
     static ConstantTable WithBuiltIns();
 
     void Add(std::string_view name, const RValue& value);
@@ -28,11 +29,14 @@ class ConstantTable {
     // Exact, case-sensitive; the entry defined last wins.
     bool Find(std::string_view name, RValue& out) const;
 
-    size_t Count() const { return names_.size(); }
-    const std::string& NameAt(size_t i) const { return names_[i]; }
-    const RValue& ValueAt(size_t i) const { return values_[i]; }
+    size_t Count() const { return BaseCount() + names_.size(); }
+    const std::string& NameAt(size_t i) const { return i < BaseCount() ? base_->NameAt(i) : names_[i - BaseCount()]; }
+    const RValue& ValueAt(size_t i) const { return i < BaseCount() ? base_->ValueAt(i) : values_[i - BaseCount()]; }
 
   private:
+    size_t BaseCount() const { return base_ ? base_->Count() : 0; }
+    // The shared built-in constants, before this table's own entries (null: none).
+    const ConstantTable* base_ = nullptr;
     std::vector<std::string> names_;
     std::vector<RValue> values_;
     // Name -> position of its last definition; the compiler asks for every identifier, so the

@@ -17,6 +17,7 @@ const BuiltinTables& Builtins_Installed() {
 }
 
 void FunctionRegistry::Add(std::string_view name, TRoutine routine, int32_t argnumb) {
+    index_.try_emplace(std::string(name), static_cast<int32_t>(functions_.size()));
     functions_.push_back(RFunction{std::string(name), routine, argnumb});
 }
 
@@ -25,10 +26,8 @@ void FunctionRegistry::AddTable(std::span<const FunctionDef> table) {
 }
 
 int32_t FunctionRegistry::FindBuiltIn(std::string_view name) const {
-    for (size_t i = 0; i < functions_.size(); ++i) {
-        if (functions_[i].f_name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    auto it = index_.find(name);
+    return it == index_.end() ? -1 : it->second;
 }
 
 }  // namespace brindle

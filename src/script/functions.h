@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/value.h"
@@ -53,7 +54,15 @@ class FunctionRegistry {
     int32_t Count() const { return static_cast<int32_t>(functions_.size()); }
 
   private:
+    // Hashes a name given as a view without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<RFunction> functions_;
+    // Name -> index of its first registration; the compiler asks for every call, so the lookup
+    // must not scan the whole table.
+    std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> index_;
 };
 
 class BuiltInVariableRegistry;

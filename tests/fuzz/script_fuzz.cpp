@@ -1,12 +1,25 @@
 // libFuzzer target for the compiler and the interpreter: the input is a program, compiled and run
 // on a fresh game with a bound on loop rounds (endless loops end with an error). Output of the
 // debug functions is thrown away.
+//
+// Speed: a fresh game is cheap (its built-in constants are shared, not copied), so every input
+// gets one and nothing of an earlier input can reach it; only the registries of built-in
+// functions and variables, which running code never changes, go from one game to the next.
+// Files a program writes go to the working folder (the registry too, moved there): what an input
+// adds to it is removed after the input, so the next one finds the folder as the first did.
+// With BRINDLE_FUZZ_DIGEST set, each input prints a digest of what it showed (debug messages,
+// errors, exit status) to standard error, so that tests/fuzz/check_reset.sh can show that an input
+// gives the same whether it runs alone or after the others.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/game.h"
 #include "runner/families.h"
@@ -17,12 +30,39 @@ using namespace brindle;
 
 namespace {
 
+// FNV-1a over everything the program showed, when a digest is asked for.
+struct Digest {
+    bool wanted = std::getenv("BRINDLE_FUZZ_DIGEST") != nullptr;
+    uint64_t hash = 14695981039346656037ull;
+    void Add(std::string_view text) {
+        for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    }
+};
+Digest g_digest;
+
 class QuietHost : public ErrorHost {
   public:
-    bool ShowErrorDialog(std::string_view, std::string_view, bool) override { return true; }
+    bool ShowErrorDialog(std::string_view caption, std::string_view text, bool) override {
+        if (g_digest.wanted) g_digest.Add(caption), g_digest.Add(text);
+        return true;
+    }
 };
 
 QuietHost g_host;
+
+namespace fs = std::filesystem;
+
+// The names the working folder held at start.
+std::set<fs::path> g_startNames;
+
+void RemoveLeftovers() {
+    std::error_code ec;
+    std::vector<fs::path> added;
+    for (auto it = fs::directory_iterator(".", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (!g_startNames.count(it->path().filename())) added.push_back(it->path());
+    for (const fs::path& p : added) fs::remove_all(p, ec);
+}
 
 // The registries of built-in functions and variables are the same for every game and running code
 // never changes them: they are built once and handed from one input's game to the next.
@@ -50,6 +90,13 @@ void TakeBack(ScriptRuntime& rt, Registries& r) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout);
+    // The player's dialogs read their answers from standard input: none come, the defaults hold.
+    std::freopen("/dev/null", "r", stdin);
+    std::error_code ec;
+    const fs::path registry = fs::current_path(ec) / "fuzz_registry";
+    fs::remove_all(registry, ec);
+    ::setenv("XDG_CONFIG_HOME", registry.c_str(), 1);
+    for (const auto& e : fs::directory_iterator(".", ec)) g_startNames.insert(e.path().filename());
     Builtins_Install(Builtins_Tables());
     Game game;
     Script_Init(game);
@@ -63,11 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto game = std::make_unique<Game>();
     Lend(*g_registries, game->script);
     game->script.error_host = &g_host;
-    game->onDebugMessage = [](std::string_view) {};
+    game->onDebugMessage = [](std::string_view text) {
+        if (g_digest.wanted) g_digest.Add(text);
+    };
     Script_Init(*game);
     game->script.loop_rounds_left = 20000;
     const std::string code(reinterpret_cast<const char*>(data), size);
-    (void)Script_RunProgram(*game, code, false, {});
+    const int status = Script_RunProgram(*game, code, false, {});
     TakeBack(game->script, *g_registries);
+    game.reset();
+    RemoveLeftovers();
+    if (g_digest.wanted) {
+        g_digest.Add(std::to_string(status));
+        std::fprintf(stderr, "digest %016llx\n", static_cast<unsigned long long>(g_digest.hash));
+        g_digest.hash = Digest().hash;
+    }
     return 0;
 }

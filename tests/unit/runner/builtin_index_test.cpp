@@ -49,6 +49,9 @@ TEST(BuiltinIndex, EveryFunctionAndVariableKeepsItsIndex) {
             ASSERT_LT(f, functions.Count()) << l.name << " is no longer registered";
             EXPECT_EQ(functions.At(f).f_name, l.name) << "function index " << f;
             EXPECT_EQ(functions.At(f).f_argnumb, l.value) << l.name;
+            // The compiler finds it by name (at its first registration, when there are two).
+            const int32_t found = functions.FindBuiltIn(l.name);
+            EXPECT_TRUE(found >= 0 && found <= f) << l.name << " is found at " << found;
             ++f;
         } else {
             const RBuiltInVariable* var = rt.builtins.At(v);

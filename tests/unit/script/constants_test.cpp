@@ -57,6 +57,29 @@ TEST(Constants, LaterDefinitionWins) {
     EXPECT_EQ(table.Count(), 3u);
 }
 
+// Every game's table shares the built-in constants: what one game defines, even over a built-in,
+// belongs to that game alone and follows the built-ins in order.
+TEST(Constants, GamesShareBuiltInsButNotTheirOwn) {
+    Game first, second;
+    first.constants.AddReal("pi", 3);
+    first.constants.AddReal("mine", 7);
+    RValue v;
+    ASSERT_TRUE(first.constants.Find("pi", v));
+    EXPECT_EQ(v.val, 3);
+    ASSERT_TRUE(second.constants.Find("pi", v));
+    EXPECT_EQ(v.val, 3.141592653589793);
+    EXPECT_FALSE(second.constants.Find("mine", v));
+    EXPECT_EQ(first.constants.Count(), 333u);
+    EXPECT_EQ(second.constants.Count(), 331u);
+    EXPECT_EQ(first.constants.NameAt(331), "pi");
+    EXPECT_EQ(first.constants.ValueAt(332).val, 7);
+    EXPECT_EQ(first.constants.NameAt(330), "OEM_CHARSET");
+    const ConstantTable copy = first.constants;
+    first.constants.AddReal("later", 1);
+    EXPECT_FALSE(copy.Find("later", v));
+    EXPECT_TRUE(copy.Find("mine", v));
+}
+
 TEST(Constants, ResourcesComeFirstInTheirOrder) {
     Game game;
     FakeResources res;

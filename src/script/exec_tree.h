@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signals.h"
 #include "script/code.h"
 #include "script/runtime.h"
 #include "script/value.h"
@@ -257,6 +258,13 @@ inline const RValue* PeekElement(Frame& f, const ExecNode& n) {
 
 inline bool LoopRound(Frame& f, int32_t pos) {
     return --f.rt.rounds_to_check >= 0 || LoopRounds_More(f, pos);
+}
+
+// After a built-in function: one call may take long (loading a file, waiting), so a signal that
+// came meanwhile is looked at by the next loop round, not thousands of rounds later.
+inline void AfterBuiltIn(ScriptRuntime& rt) {
+    if (platform::Signals_EndPending()) [[unlikely]]
+        rt.rounds_to_check = 0;
 }
 
 }  // namespace exec

@@ -369,6 +369,7 @@ int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, 
     out.setReal(0.0);
     CallContext ctx{f.game, f.self, f.other};
     f.rt.functions.At(ind).f_routine(ctx, argc, args.slots, out);
+    AfterBuiltIn(f.rt);
     return kOk;
 }
 

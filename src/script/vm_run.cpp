@@ -576,6 +576,7 @@ L_Call:
             out.setReal(0.0);
             CallContext ctx{game, f.self, f.other};
             fn.f_routine(ctx, pc->x, first, out);
+            exec::AfterBuiltIn(rt);
             for (RValue* p = first; p < sp; ++p) Drop(*p);
             sp = first;
             if (pc->y == 0) {

@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "platform/signals.h"
+#include "script/functions.h"
 #include "script/interpreter.h"
 #include "script/scripts.h"
 #include "world/instance.h"
@@ -55,6 +56,34 @@ TEST_F(EndRequest, StopsLoopsOnBothEnginesWithoutAMessage) {
             EXPECT_TRUE(game.Run_NewRoom == kRequestAbort) << code;
             platform::Signals_Reset();
         }
+    }
+}
+
+// A built-in function that takes its time: the fifth call is when the signal comes.
+int g_slow_calls = 0;
+void F_slow_call(CallContext&, int, const RValue*, RValue&) {
+    if (++g_slow_calls == 5) platform::Signals_Request(SIGTERM);
+}
+
+TEST_F(EndRequest, ALoopStopsAtTheRoundAfterABuiltInFunctionThatSawTheSignal) {
+    for (bool vm : {true, false}) {
+        Game game;
+        CountingHost host;
+        game.script.error_host = &host;
+        Script_Init(game);
+        game.script.functions.Add("slow_call", F_slow_call, 0);
+        game.script.use_vm = vm;
+        CCode c("repeat (1000) { slow_call() }", false);
+        ASSERT_TRUE(c.Compile(game));
+        CInstance self;
+        self.i_game = &game;
+        g_slow_calls = 0;
+        RValue result;
+        EXPECT_FALSE(Code_ExecuteReport(game, &self, &self, c, result));
+        EXPECT_EQ(g_slow_calls, 5) << (vm ? "machine" : "tree");
+        EXPECT_EQ(host.shown, 0);
+        EXPECT_TRUE(game.Run_NewRoom == kRequestAbort);
+        platform::Signals_Reset();
     }
 }
 

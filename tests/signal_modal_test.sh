@@ -16,8 +16,10 @@ fail=0
 start() {  # folder, wanted text, brindle arguments...
     local dir=$1 want=$2; shift 2
     rm -rf "$dir"; mkdir -p "$dir/tmp"
-    (cd "$dir" && exec xvfb-run -a -s "-screen 0 640x480x24" env TMPDIR="$dir/tmp" \
-        "$brindle" run "$@" >out.txt 2>&1) &
+    # The game's own exit status is kept in a file: xvfb-run's status also tells whether its own
+    # clean-up worked, which sometimes fails on a busy machine.
+    (cd "$dir" && exec xvfb-run -a -s "-screen 0 640x480x24" bash -c \
+        'TMPDIR="$0/tmp" "$@"; echo $? >"$0/status"' "$dir" "$brindle" run "$@" >out.txt 2>&1) &
     pid=$!
     for _ in $(seq 1 300); do
         grep -q "$want" "$dir/out.txt" 2>/dev/null && { sleep 1; return 0; }
@@ -30,16 +32,19 @@ start() {  # folder, wanted text, brindle arguments...
 # normal shutdown.
 stop() {  # folder, case
     local dir=$1 name=$2 game
-    # The game runs as a child of xvfb-run (other runs of the same brindle may be going on).
-    game=$(pgrep -P "$pid" -f "^$brindle run")
+    # The game runs under a shell under xvfb-run (other runs of the same brindle may be going on).
+    local shell
+    shell=$(pgrep -P "$pid" -x bash)
+    game=${shell:+$(pgrep -P "$shell" -f "^$brindle run")}
     [ -n "$game" ] || { echo "$name: the game is not running"; cat "$dir/out.txt"; fail=1; return; }
     kill -s TERM "$game"
     for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game" 2>/dev/null; then
         echo "$name: still running 10 s after one SIGTERM"; kill -9 "$game"; fail=1
     fi
-    wait "$pid"; got=$?
-    [ "$got" -eq 143 ] || { echo "$name: exit $got, expected 143"; cat "$dir/out.txt"; fail=1; }
+    wait "$pid"
+    got=$(cat "$dir/status" 2>/dev/null || echo none)
+    [ "$got" = 143 ] || { echo "$name: exit $got, expected 143"; cat "$dir/out.txt"; fail=1; }
     [ ! -e "$dir/exported.txt" ] || { echo "$name: exported file left behind"; fail=1; }
     [ -z "$(ls -A "$dir/tmp")" ] || { echo "$name: temporary folder left behind"; fail=1; }
 }

@@ -12,16 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=/dev/null
 source "$here/../scripts/headless-env.sh" "$work/headless"
-runs=${BENCH_RUNS:-5}
-best() {  # best CPU time in seconds of $runs runs of "$@"
-    local b="" t
-    local TIMEFORMAT="%U %S"
-    for _ in $(seq "$runs"); do
-        t=$( { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }')
-        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-    done
-    echo "$b"
-}
+source "$here/lib.sh"
 printf '%-28s %12s\n' "room (${steps} steps)" "ms per step"
 for count in 0 1000; do
     for draw in true false; do
@@ -29,8 +20,8 @@ for count in 0 1000; do
         cp -r "$here/headless/project" "$p"
         sed -i "s/set_automatic_draw(true)/set_automatic_draw($draw)/; s/i < 1000/i < $count/" "$p/objects/ctrl.json"
         "$brindle" build "$p" -o "$p.bin" >/dev/null
-        long=$(best "$brindle" run "$p.bin" --headless --frames "$steps" --seed 1)
-        short=$(best "$brindle" run "$p.bin" --headless --frames 1 --seed 1)
+        long=$(bench_best "$brindle" run "$p.bin" --headless --frames "$steps" --seed 1)
+        short=$(bench_best "$brindle" run "$p.bin" --headless --frames 1 --seed 1)
         ms=$(awk -v a="$long" -v b="$short" -v n="$steps" 'BEGIN { d = (a - b) * 1000 / (n - 1); printf "%.3f", (d > 0 ? d : 0) }')
         printf '%-28s %12s\n' "$count instances, drawing $([ "$draw" = true ] && echo on || echo off)" "$ms"
     done

@@ -10,16 +10,8 @@ dir="$(cd "$(dirname "$0")" && pwd)/programs"
 lua=$(command -v lua5.4 || true)
 [ -n "$lua" ] || { echo "lua5.4 is missing (scripts/setup-deps.sh installs it)"; exit 1; }
 
-runs=${BENCH_RUNS:-5}
-best() {  # best CPU time (user + system) in seconds of $runs runs of "$@"
-    local b="" t
-    local TIMEFORMAT="%U %S"
-    for _ in $(seq "$runs"); do
-        t=$( { time "$@" >/dev/null; } 2>&1 | awk '{ print $1 + $2 }')
-        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-    done
-    printf '%.3f' "$b"
-}
+source "$(dirname "$0")/lib.sh"
+best() { printf '%.3f' "$(bench_best "$@")"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -13,16 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=/dev/null
 source "$here/../scripts/headless-env.sh" "$work/headless"
-runs=${BENCH_RUNS:-5}
-best() {  # best CPU time in seconds of $runs runs of "$@"
-    local b="" t
-    local TIMEFORMAT="%U %S"
-    for _ in $(seq "$runs"); do
-        t=$( { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }')
-        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-    done
-    echo "$b"
-}
+source "$here/lib.sh"
 printf '%-44s %12s\n' "1,000 sprites a step (${steps} steps)" "ms per step"
 declare -A ms
 for mode in 0 1 2; do
@@ -30,8 +21,8 @@ for mode in 0 1 2; do
     cp -r "$here/surfaces/project" "$p"
     sed -i "s/mode = 0;/mode = $mode;/" "$p/objects/painter.json"
     "$brindle" build "$p" -o "$p.bin" >/dev/null
-    long=$(best "$brindle" run "$p.bin" --headless --frames "$steps" --seed 1)
-    short=$(best "$brindle" run "$p.bin" --headless --frames 1 --seed 1)
+    long=$(bench_best "$brindle" run "$p.bin" --headless --frames "$steps" --seed 1)
+    short=$(bench_best "$brindle" run "$p.bin" --headless --frames 1 --seed 1)
     ms[$mode]=$(awk -v a="$long" -v b="$short" -v n="$steps" 'BEGIN { d = (a - b) * 1000 / (n - 1); printf "%.3f", (d > 0 ? d : 0) }')
 done
 printf '%-44s %12s\n' "to the screen" "${ms[0]}"

@@ -533,24 +533,28 @@ bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, in
     return true;
 }
 
-bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
-    int32_t cw = 0, ch = 0;
-    std::vector<uint8_t> rgba;
-    if (!Graphics_Capture(game, x, y, w, h, cw, ch, rgba)) return false;
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+bool Graphics_WriteImage(Game& game, const std::string& fname, int32_t w, int32_t h, std::vector<uint8_t> rgba) {
     std::string ext = std::filesystem::path(fname).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::vector<uint8_t> bytes;
     if (ext == ".png") {
-        bytes = Png_Encode(cw, ch, rgba, PngOrder::kRgba);
+        bytes = Png_Encode(w, h, rgba, PngOrder::kRgba);
         if (bytes.empty()) return false;
     } else {
-        Bitmap bmp(cw, ch);
+        Bitmap bmp(w, h);
         bmp.rgba = std::move(rgba);
         bytes = Bitmap_EncodeBmp(bmp);
     }
     // Secure mode writes beneath the current folder and never through a link out of it.
     return platform::WriteBytes(fname, bytes, game.secureMode ? "." : "");
+}
+
+bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h) {
+    int32_t cw = 0, ch = 0;
+    std::vector<uint8_t> rgba;
+    if (!Graphics_Capture(game, x, y, w, h, cw, ch, rgba)) return false;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return Graphics_WriteImage(game, fname, cw, ch, std::move(rgba));
 }
 
 void Screen_Save(Game& game, const std::string& fname) {

@@ -71,6 +71,9 @@ void Graphics_Repaint(Game& game);
 bool Graphics_Capture(Game& game, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& outW, int32_t& outH,
                       std::vector<uint8_t>& rgba);
 // screen_save / screen_save_part: PNG for a ".png" name, else BMP. False when nothing was written.
+// Writes w × h RGBA pixels as PNG when the name ends in ".png" (any case), else as BMP; in secure
+// mode only beneath the current folder. False when nothing was written.
+bool Graphics_WriteImage(Game& game, const std::string& fname, int32_t w, int32_t h, std::vector<uint8_t> rgba);
 bool Graphics_SaveScreen(Game& game, const std::string& fname, int32_t x, int32_t y, int32_t w, int32_t h);
 // screen_save (the whole region) and screen_save_part: an empty name is the game's error.
 void Screen_Save(Game& game, const std::string& fname);

@@ -36,6 +36,14 @@ size_t FreeSlot(std::vector<T>& table) {
     return table.size() - 1;
 }
 
+// The item at ind when that slot is in use, else null.
+template <typename T>
+T* LiveSlot(std::vector<T>& table, int32_t ind) {
+    if (ind < 0 || static_cast<size_t>(ind) >= table.size() || !table[static_cast<size_t>(ind)].created)
+        return nullptr;
+    return &table[static_cast<size_t>(ind)];
+}
+
 // Triangle wave over [0, 4): -1 at 0, 1 at 2, back to -1 at 4.
 double Wiggle(double t) {
     return (t > 2 ? 4 - t : t) - 1;
@@ -168,10 +176,7 @@ int32_t PartType_Create(Game& game) {
 
 RParticleType* PartType_Get(Game& game, int32_t ind) {
     if (!game.graphics || !game.graphics->particles) return nullptr;
-    auto& types = game.graphics->particles->types;
-    if (ind < 0 || static_cast<size_t>(ind) >= types.size() || !types[static_cast<size_t>(ind)].created)
-        return nullptr;
-    return &types[static_cast<size_t>(ind)];
+    return LiveSlot(game.graphics->particles->types, ind);
 }
 
 void PartType_Destroy(Game& game, int32_t ind) {
@@ -197,10 +202,7 @@ int32_t PartSystem_Create(Game& game) {
 
 RParticleSystem* PartSystem_Get(Game& game, int32_t ind) {
     if (!game.graphics || !game.graphics->particles) return nullptr;
-    auto& systems = game.graphics->particles->systems;
-    if (ind < 0 || static_cast<size_t>(ind) >= systems.size() || !systems[static_cast<size_t>(ind)].created)
-        return nullptr;
-    return &systems[static_cast<size_t>(ind)];
+    return LiveSlot(game.graphics->particles->systems, ind);
 }
 
 void PartSystem_Destroy(Game& game, int32_t ind) {

@@ -1,21 +1,17 @@
 // The surface_ and draw_surface families: making and freeing surfaces, drawing into them, drawing
 // them every way a sprite can be drawn, reading, saving and copying their pixels.
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <string>
 
 #include "base/numbers.h"
 #include "game/game.h"
+#include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/surfaces.h"
 #include "host/files.h"
-#include "platform/confined.h"
 #include "script/errors.h"
 #include "script/functions.h"
 #include "script/lib/args.h"
-#include "stream/bitmap.h"
-#include "stream/png.h"
 
 namespace brindle {
 
@@ -159,13 +155,6 @@ void F_draw_surface_tiled_ext(CallContext& ctx, int, Args a, RValue&) {
 
 // --- pixels ---
 
-bool IsPngName(const std::string& fname) {
-    std::string ext = std::filesystem::path(fname).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".png";
-}
-
 // PNG for a ".png" name, else BMP, with the surface's own alpha. Write errors are ignored.
 void Save(CallContext& ctx, Args a, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!Known(ctx, a[0])) return;
@@ -176,15 +165,7 @@ void Save(CallContext& ctx, Args a, int32_t x, int32_t y, int32_t w, int32_t h) 
     int32_t cw = 0, ch = 0;
     std::vector<uint8_t> rgba;
     if (!Surface_ToBitmap(G(ctx), Arg_Int(a[0]), x, y, w, h, cw, ch, rgba)) return;
-    std::vector<uint8_t> bytes;
-    if (IsPngName(fname)) {
-        bytes = Png_Encode(cw, ch, rgba, PngOrder::kRgba);
-    } else {
-        Bitmap bmp(cw, ch);
-        bmp.rgba = std::move(rgba);
-        bytes = Bitmap_EncodeBmp(bmp);
-    }
-    if (!bytes.empty()) platform::WriteBytes(fname, bytes, ctx.game.secureMode ? "." : "");
+    Graphics_WriteImage(ctx.game, fname, cw, ch, std::move(rgba));
 }
 
 void F_surface_save(CallContext& ctx, int, Args a, RValue&) {

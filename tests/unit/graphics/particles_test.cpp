@@ -41,6 +41,12 @@ struct UpdateCase {
 };
 
 TEST(Particles, OneParticleThroughItsUpdates) {
+    const auto threeAlphas = [](RParticleType& t) {
+        t.alphastart = 1;
+        t.alphamiddle = 0.5;
+        t.alphaend = 0;
+        t.lifemin = t.lifemax = 4;
+    };
     const UpdateCase cases[] = {
         {"speed falls to zero and stays",
          [](RParticleType& t) {
@@ -75,21 +81,9 @@ TEST(Particles, OneParticleThroughItsUpdates) {
              t.lifemin = t.lifemax = 4;
          },
          3, 100, 100, 1, 1, Color_Merge(kLime, kBlue, 0.5)},
-        {"alpha start to middle",
-         [](RParticleType& t) {
-             t.alphastart = 1;
-             t.alphamiddle = 0.5;
-             t.alphaend = 0;
-             t.lifemin = t.lifemax = 4;
-         },
+        {"alpha start to middle", threeAlphas,
          1, 100, 100, 1, 0.75, c_white},
-        {"alpha middle to end",
-         [](RParticleType& t) {
-             t.alphastart = 1;
-             t.alphamiddle = 0.5;
-             t.alphaend = 0;
-             t.lifemin = t.lifemax = 4;
-         },
+        {"alpha middle to end", threeAlphas,
          3, 100, 100, 1, 0.25, c_white},
         // Phase ((age + 4 ran) mod 20) / 5 = 0.2 at age 1 with ran 0: the wiggle is -0.8.
         {"speed wiggle moves this step only",

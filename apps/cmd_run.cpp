@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "commands.h"
+#include "project_source.h"
 #include "game/game.h"
 #include "graphics/display.h"
 #include "platform/files.h"
@@ -44,10 +46,49 @@ std::string WhyUnreadable(const std::string& path) {
     return platform::WhyNotRegularFile(path);
 }
 
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message, int status) {
+    std::fprintf(stderr, "brindle: %s\n", message.c_str());
+    throw CLI::RuntimeError(status);
+}
+
+// What to do when GAME is a folder or a project's own file rather than a game: empty when GAME
+// names something `run` takes.
+std::string WhatToDoInstead(const RunOptions& o, bool watch) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(o.game);
+    if (fs::is_directory(path, ec)) {
+        if (!fs::is_regular_file(path / "game.toml", ec))
+            return o.game + " is no project folder (it has no game.toml). Make a project with `brindle new NAME`, "
+                            "or run a game file written by `brindle build`.";
+        return {};
+    }
+    if (path.filename() == "game.toml") {
+        const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
+        return "game.toml is the settings file of a project: run the project's folder, `brindle run " + dir +
+               "`.";
+    }
+    if (watch) return "--watch watches a project folder: `brindle run PROJECT_DIR --watch`.";
+    return {};
+}
+
+int RunProject(const RunOptions& o, bool watch) {
+    ProjectSource source(o.game, watch);
+    if (!source.Start()) return kExitLoadFailure;
+    return Runner_Main(o, SetUpGame, &source);
+}
+
+}  // namespace
+
 void AddRunCommand(CLI::App& app) {
-    auto* cmd = app.add_subcommand("run", "Run a game: a game-data file, or an executable that carries one");
+    auto* cmd = app.add_subcommand(
+        "run", "Run a game: a project folder (built in memory), a game-data file, or an executable that carries one");
     auto opts = std::make_shared<RunOptions>();
-    cmd->add_option("GAME", opts->game, "File that carries the game data (as written by `brindle build`)")
+    cmd->add_option("GAME", opts->game,
+                    "Project folder (the one that holds game.toml), or file that carries the game data (as "
+                    "written by `brindle build`)")
         ->required();
     cmd->add_flag("--headless", opts->headless,
                   "Run without a display: offscreen GL, virtual clock, silent audio, dialogs answered "
@@ -81,7 +122,18 @@ void AddRunCommand(CLI::App& app) {
     cmd->add_option("--capture-audio", opts->captureAudio,
                     "Headless: write the game's sound to this file (44,100 Hz 16-bit stereo WAV, "
                     "44,100 / room speed frames per step)");
-    cmd->callback([opts] {
+    auto watch = std::make_shared<bool>(false);
+    cmd->add_flag("--watch", *watch,
+                  "With a project folder: rebuild it when one of its files changes and start the new game "
+                  "in the same window (the running game's state is not kept); a project that fails to "
+                  "build leaves the old game running with the errors shown over it");
+    cmd->callback([opts, watch] {
+        if (std::string what = WhatToDoInstead(*opts, *watch); !what.empty()) Refuse(what, kExitUsage);
+        if (platform::DirExists(opts->game)) {
+            const int status = RunProject(*opts, *watch);
+            if (status != 0) throw CLI::RuntimeError(status);
+            return;
+        }
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
             std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
                          why.c_str());

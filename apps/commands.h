@@ -16,6 +16,7 @@ namespace brindle::app {
 void AddRunCommand(CLI::App& app);
 void AddBuildCommands(CLI::App& app);  // build and dump
 void AddExecCommand(CLI::App& app);
+void AddNewCommand(CLI::App& app);
 
 // Called before a game runs, by `brindle run` and by standalone games alike.
 void SetUpGame(Runner& runner);

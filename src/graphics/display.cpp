@@ -488,6 +488,7 @@ void PresentFrame(Game& game, const std::string& captureName) {
     } else {
         const platform::Size client = PresentRegion(g);
         if (!captureName.empty()) WriteCapture(g, client.w, client.h, captureName);
+        if (g.overWindow) g.overWindow(game);
         g.win->Present();
     }
     g.presentedFrames += 1;

@@ -83,6 +83,9 @@ struct Graphics {
     std::string captureDir;
     int32_t captureEvery = 1;
     std::string captureError;
+    // Drawn over the window's buffer after a frame is captured and before it is shown, so it
+    // never reaches a captured frame (the errors of a project that failed to rebuild).
+    std::function<void(Game&)> overWindow;
     // Presented frames and the draw calls they took, for the benchmarks.
     uint64_t presentedFrames = 0, presentedDrawCalls = 0;
 

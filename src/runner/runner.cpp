@@ -1,16 +1,19 @@
 #include "runner/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "game/game.h"
 #include "game/gamedata.h"
 #include "game/load_messages.h"
 #include "graphics/display.h"
+#include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/registry.h"
 #include "platform/files.h"
@@ -18,6 +21,7 @@
 #include "platform/signals.h"
 #include "platform/stale_files.h"
 #include "platform/trace.h"
+#include "runner/game_source.h"
 #include "runner/harness.h"
 #include "runner/loadform.h"
 #include "runner/prepare.h"
@@ -199,9 +203,11 @@ bool Runner_Execute(Runner& runner) {
     // Every built-in function and variable is registered before the game data is read.
     Script_Init(game);
     try {
-        std::optional<std::vector<uint8_t>> file = platform::ReadWholeFile(runner.options.game);
+        std::optional<std::vector<uint8_t>> file =
+            runner.source ? runner.source->Take() : platform::ReadWholeFile(runner.options.game);
         if (!file) {
-            Runner_ShowMessage(runner, kMsgCannotRead);
+            // A source has said why it has no game.
+            if (!runner.source) Runner_ShowMessage(runner, kMsgCannotRead);
             return false;
         }
         std::optional<LoadFailure> failure = Runner_ReadGameFile(game, std::move(*file), runner.load);
@@ -258,32 +264,47 @@ void Runner_Finish(Runner& runner) {
     runner.platform.SetEventSink({});
 }
 
-int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup) {
-    platform::Signals_Install();
+namespace {
+
+// Between steps: a source with a new game ends the running one at the end of this step, as an
+// abort would, so that nothing more of it runs.
+void WatchSource(Runner& runner) {
+    WorldHooks& hooks = runner.game.world.hooks;
+    hooks.pump_messages = [&runner, pump = hooks.pump_messages](Game& g) {
+        if (pump) pump(g);
+        // A watched headless game leaves the processor to others: its steps never wait on the
+        // virtual clock, and a watched run goes on until it is ended.
+        if (runner.platform.headless()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!runner.restart && runner.source->Poll()) {
+            runner.restart = true;
+            g.Run_NewRoom = kRequestAbort;
+        }
+    };
+    // The errors of a failed rebuild stay over the old game until a rebuild succeeds.
+    Graphics_Of(runner.game).overWindow = [&runner](Game& g) {
+        Problems_PaintOver(g, runner.source->Problems());
+    };
+}
+
+// One game from start-up to shutdown on a platform that outlives it. restart is set when the
+// game ended for a new one from the source.
+int RunOneGame(const RunOptions& options, const std::function<void(Runner&)>& setup, platform::Platform& p,
+               const UserStore& store, GameSource* source, bool& restart) {
     // Modules initialise: the temporary directory exists before anything else of the game.
-    // The store outlives the game, which may write it until its very end.
-    const UserStore store(options.userStore, options.headless);
     Game game;
     Host_Of(game).files.registryDir = store.Dir();
     game.secureMode = SecureMode_AtStart(options.secure, RegistryStore(Host_Of(game).files.registryDir));
-    std::string error;
-    const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
-    Trace_Write("Creating forms");
-    std::unique_ptr<platform::Platform> p = platform::Platform::Create(mode, &error);
-    if (!p) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return kExitLoadFailure;
-    }
     TempDirOptions tempOptions;
     tempOptions.exeDir = platform::ExecutableDir();
     tempOptions.error = [&p](std::string_view text) {
-        p->ShowMessage(std::string(text), platform::MessageButtons::Ok);
+        p.ShowMessage(std::string(text), platform::MessageButtons::Ok);
     };
     game.tempDir.Create(tempOptions);
     RemoveLeftovers(game, tempOptions);
 
-    LoadForm form(p.get());
-    Runner runner{game, *p, form, options, {}};
+    LoadForm form(&p);
+    Runner runner{game, p, form, options, {}};
+    runner.source = source;
     game.onMessageBox = [&runner](std::string_view text) { Runner_ShowMessage(runner, text); };
     game.onNotice = [&game](std::string_view text) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -309,22 +330,76 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
     if (options.frames >= 0)
         game.world.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     if (setup) setup(runner);
+    if (source && source->Watching()) WatchSource(runner);
 
     // The start timer fires once, 100 ms after the main form exists.
-    p->Wait(kTimerInterval);
+    p.Wait(kTimerInterval);
     if (!Runner_Execute(runner)) {
         Graphics_Shutdown(game);
+        restart = runner.restart;
         if (const int sig = platform::Signals_EndRequested()) return 128 + sig;
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
     while (game.Run_Debug && game.Run_Running && !platform::Signals_EndPending())
-        p->Wait(kTimerInterval);
+        p.Wait(kTimerInterval);
     Runner_Finish(runner);
-    if (p->MainWindow()) p->MainWindow()->Hide();
+    restart = runner.restart;
     // Ended by a signal: the status a shell expects for it.
     if (const int sig = platform::Signals_EndRequested()) return 128 + sig;
     return runner.exitStatus;
+}
+
+constexpr int64_t kIdleWaitUs = 50000;
+
+// A watched project with no game to run (its first build failed, or its game ended through an
+// error) waits for the next change; false when the program is asked to end meanwhile.
+bool WaitForChange(platform::Platform& p, GameSource& source) {
+    std::fprintf(stderr, "Waiting for a change to the project (Ctrl+C ends).\n");
+    std::fflush(stderr);
+    bool closed = false;
+    p.SetEventSink([&closed](const platform::Event& e) {
+        closed = closed || e.kind == platform::EventKind::CloseRequest ||
+                 (e.kind == platform::EventKind::KeyDown && e.key == 27);
+    });
+    bool changed = false;
+    while (!changed && !closed && !platform::Signals_EndPending()) {
+        p.PumpMessages();
+        changed = source.Poll();
+        if (!changed) std::this_thread::sleep_for(std::chrono::microseconds(kIdleWaitUs));
+    }
+    p.SetEventSink({});
+    return changed;
+}
+
+}  // namespace
+
+int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup, GameSource* source) {
+    platform::Signals_Install();
+    // The store outlives the game, which may write it until its very end, and every game a
+    // watched project restarts with.
+    const UserStore store(options.userStore, options.headless);
+    std::string error;
+    const platform::Mode mode = options.headless ? platform::Mode::Headless : platform::Mode::Windowed;
+    Trace_Write("Creating forms");
+    std::unique_ptr<platform::Platform> p = platform::Platform::Create(mode, &error);
+    if (!p) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return kExitLoadFailure;
+    }
+    for (;;) {
+        bool restart = false;
+        const int status = RunOneGame(options, setup, *p, store, source, restart);
+        const bool watching = source && source->Watching();
+        const bool failed = status == kExitLoadFailure || status == kExitFatal;
+        if (!restart && !(watching && failed && WaitForChange(*p, *source))) {
+            if (p->MainWindow()) p->MainWindow()->Hide();
+            return status;
+        }
+        Trace_Write("Restarting with the rebuilt game");
+        std::fprintf(stderr, "Restarting the game.\n");
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace brindle

@@ -11,6 +11,7 @@
 namespace brindle {
 
 struct Game;
+class GameSource;
 class LoadUI;
 namespace platform {
 class Platform;
@@ -45,6 +46,10 @@ struct Runner {
     std::function<int(Runner&)> runGame;
     // The exit status of the program: 0, or why the game could not be loaded or did not end well.
     int exitStatus = 0;
+    // Where the game data comes from when it is no file; null: read options.game.
+    GameSource* source = nullptr;
+    // The running game ended because the source has a new one to start in its place.
+    bool restart = false;
 };
 
 // Shows a message of start-up in a message box (headless: on standard error). Windowed runs
@@ -71,7 +76,11 @@ void Runner_AttachClock(Runner& runner);
 // The program from the main form's creation to its end: the start timer's work, the wait for a
 // game the debug window keeps alive, and shutdown. The exit status: 0 when the game ran, 2 when
 // it could not be loaded or prepared (kExitLoadFailure), else what the game's run gave.
-// setup may add hooks (the main loop, graphics) before anything runs.
-int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup = {});
+// setup may add hooks (the main loop, graphics) before anything runs. With a source the game data
+// comes from it, and a source that watches its files replaces the running game by a new one in
+// the same window whenever it has one: the whole game (world, sounds, surfaces, particles, the
+// temporary folder) ends and the new one starts afresh.
+int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup = {},
+                GameSource* source = nullptr);
 
 }  // namespace brindle

@@ -169,6 +169,18 @@ void Ui_PresentWith(Game& game, UiWidget& widget) {
     g.renderer->ResetFrameCounter();
 }
 
+void Ui_PaintOver(Game& game, UiWidget& widget) {
+    Graphics& g = Graphics_Of(game);
+    if (!g.renderer || !g.win) return;
+    int32_t cw = 0, ch = 0;
+    Ui_ClientSize(game, cw, ch);
+    widget.Layout(cw, ch);
+    g.renderer->BeginWindowOverlay(cw, ch);
+    RendererCanvas canvas(g);
+    widget.Paint(canvas);
+    g.renderer->EndWindowOverlay();
+}
+
 void Ui_CaptureDialog(Game& game, UiWidget& widget, int32_t number) {
     if (!game.graphics) return;
     Graphics& g = *game.graphics;

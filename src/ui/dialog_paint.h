@@ -20,6 +20,9 @@ void Ui_ClientSize(Game& game, int32_t& w, int32_t& h);
 void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor = false);
 // Ends a frame of the game with the widget drawn over it (a widget that lets the game go on).
 void Ui_PresentWith(Game& game, UiWidget& widget);
+// Lays the widget out and paints it over the window's buffer as it is now, without showing it
+// (the caller presents the frame).
+void Ui_PaintOver(Game& game, UiWidget& widget);
 // Headless frame capture: with --capture, paints the widget once over the game's frame and
 // writes it as frame_NNNNNN_dialogK.png (NNNNNN the step, K the dialog's number).
 void Ui_CaptureDialog(Game& game, UiWidget& widget, int32_t number);

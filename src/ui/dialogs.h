@@ -50,6 +50,9 @@ void Info_Show(Game& game);
 // A notice that does not stop the game, shown for a few seconds in a corner of the game window
 // (windowed runs only); Notice_Present draws a frame with it while it lasts (false: none is up).
 void Notice_Show(Game& game, const std::string& text);
+// Paints lines of text in a box at the top of the window's buffer, over the frame about to be
+// shown (the errors of a project that failed to rebuild while its old game runs on).
+void Problems_PaintOver(Game& game, const std::vector<std::string>& lines);
 bool Notice_Present(Game& game);
 
 // Splash screens with the splash settings (delay in milliseconds, none at 0 or below). A file that

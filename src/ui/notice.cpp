@@ -54,6 +54,43 @@ class NoticeBox : public UiWidget {
     bool done_ = false;
 };
 
+// The lines at the top of the window, over the whole width; a long list shows its first lines.
+class ProblemBox : public UiWidget {
+  public:
+    explicit ProblemBox(const std::vector<std::string>& lines) : lines_(lines) {}
+    void Layout(int32_t clientW, int32_t) override {
+        face_ = UiFace::Standard();
+        std::string text;
+        for (const std::string& l : lines_) text += l + "\n";
+        wrapped_ = UiText_Wrap(face_, text, std::max(clientW - 2 * (kMargin + kPad), 8), kMaxProblemLines);
+        const int32_t h = static_cast<int32_t>(wrapped_.size()) * face_.LineHeight();
+        box_ = {kMargin, kMargin, std::max(clientW - 2 * kMargin, 1), h + 2 * kPad};
+    }
+    void Paint(UiCanvas& c) const override {
+        c.Fill(box_, 0x101040, 0.88);
+        UiDraw_Frame(c, box_, 0x4040FF, 1.0);
+        int32_t y = box_.y + kPad;
+        for (const std::string& l : wrapped_) {
+            UiText_Draw(c, face_, box_.x + kPad, y, l, 0xFFFFFF, 1.0, box_);
+            y += face_.LineHeight();
+        }
+    }
+    void OnEvent(const platform::Event&) override {}
+    void Tick(int64_t) override {}
+    void OnClose() override {}
+    bool Done() const override { return false; }
+    bool Answer(const DialogAnswer&) override { return false; }
+    void AnswerDefault() override {}
+    DialogAnswer Outcome() const override { return {}; }
+
+  private:
+    static constexpr size_t kMaxProblemLines = 24;
+    const std::vector<std::string>& lines_;
+    UiFace face_;
+    std::vector<std::string> wrapped_;
+    UiRect box_;
+};
+
 int64_t Now(Game& game) {
     return game.world.clock.now ? game.world.clock.now() : 0;
 }
@@ -76,6 +113,12 @@ bool Notice_Present(Game& game) {
     }
     Ui_PresentWith(game, *d.notice);
     return true;
+}
+
+void Problems_PaintOver(Game& game, const std::vector<std::string>& lines) {
+    if (lines.empty() || !Ui_Interactive(game)) return;
+    ProblemBox box(lines);
+    Ui_PaintOver(game, box);
 }
 
 }  // namespace brindle

@@ -18,8 +18,15 @@
 namespace {
 
 constexpr const char* kFooter = R"(Commands:
-  run GAME      Run a game. GAME is a game-data file written by `brindle build`, or any file
-                that carries game data at its end. Opens a window; with --headless it runs
+  new NAME      Make a small project in the folder NAME that runs at once: a room, a ball that
+                the arrow keys move, a script and a sound. Then: brindle run NAME.
+  run GAME      Run a game. GAME is a project folder (the one with game.toml; it is built in
+                memory), a game-data file written by `brindle build`, or any file that carries
+                game data at its end. With a project folder, --watch rebuilds it when one of its
+                files changes and starts the new game in the same window within a second (the
+                running game's state is not kept); a project that fails to build leaves the old
+                game running, its errors shown over it and on standard error. Opens a window;
+                with --headless it runs
                 without a display (offscreen GL, a virtual clock, silent audio, message boxes
                 printed to standard error and answered with their default). --frames N ends
                 the game after N steps, --seed S fixes the random generator, --input FILE feeds

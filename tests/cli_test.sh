@@ -25,7 +25,8 @@ check "missing file" 2 "Error: Cannot read the game file." "$brindle" run "$work
 # The file is looked at before any window opens: no display is needed to hear that it is missing.
 check "missing file, no display" 2 "cannot read $work/missing.bin: No such file or directory" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$brindle" run "$work/missing.bin"
-check "folder as game" 2 "cannot read $work: Is a directory" "$brindle" run "$work" --headless
+# A folder is run as a project; one that is none says what to do.
+check "folder as game" 1 "brindle: $work is no project folder (it has no game.toml). Make a project with \`brindle new NAME\`, or run a game file written by \`brindle build\`." "$brindle" run "$work" --headless
 # Graphics that cannot start end the run with a clear message and status 2: no display for a
 # window, and a GL without version 3.3.
 "$brindle" build "$(dirname "$0")/games/draw_shapes/project" -o "$work/shapes.bin" >/dev/null
@@ -37,14 +38,14 @@ check "no GL 3.3" 2 "" env MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRI
 grep -q "^Cannot start graphics: cannot create an OpenGL 3.3 context" "$work/err.txt" ||
     { echo "no GL 3.3: no clear message"; cat "$work/err.txt"; fail=1; }
 check "help" 0 "" "$brindle" --help
-for cmd in run build dump exec; do
+for cmd in run build dump exec new; do
     grep -q "^  $cmd" "$work/out.txt" || { echo "--help does not explain $cmd"; fail=1; }
 done
 # A command's help shows its own usage and options, not the list of every command.
-for cmd in run build dump exec; do
+for cmd in run build dump exec new; do
     check "$cmd --help" 0 "" "$brindle" $cmd --help
     grep -q "^Usage: .*$cmd" "$work/out.txt" || { echo "$cmd --help shows no usage"; fail=1; }
-    for other in run build dump exec; do
+    for other in run build dump exec new; do
         [ "$other" = "$cmd" ] && continue
         ! grep -q "^  $other" "$work/out.txt" || { echo "$cmd --help lists the $other command"; fail=1; }
     done

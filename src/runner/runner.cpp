@@ -394,6 +394,7 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         const bool failed = status == kExitLoadFailure || status == kExitFatal;
         if (!restart && !(watching && failed && WaitForChange(*p, *source))) {
             if (p->MainWindow()) p->MainWindow()->Hide();
+            if (const int sig = platform::Signals_EndRequested()) return 128 + sig;
             return status;
         }
         Trace_Write("Restarting with the rebuilt game");

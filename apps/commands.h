@@ -17,6 +17,7 @@ void AddRunCommand(CLI::App& app);
 void AddBuildCommands(CLI::App& app);  // build and dump
 void AddExecCommand(CLI::App& app);
 void AddNewCommand(CLI::App& app);
+void AddDocCommand(CLI::App& app);  // hidden: tables for the guide
 
 // Called before a game runs, by `brindle run` and by standalone games alike.
 void SetUpGame(Runner& runner);

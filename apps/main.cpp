@@ -81,6 +81,7 @@ int Main(int argc, char** argv) {
     brindle::app::AddBuildCommands(app);
     brindle::app::AddExecCommand(app);
     brindle::app::AddNewCommand(app);
+    brindle::app::AddDocCommand(app);
     // Set after the commands are added: a subcommand copies its parent's footer when it is made,
     // and a command's help shows its own usage and options, not the list of every command.
     app.footer(kFooter);

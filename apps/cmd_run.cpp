@@ -74,9 +74,14 @@ std::string WhatToDoInstead(const RunOptions& o, bool watch) {
     return {};
 }
 
-int RunProject(const RunOptions& o, bool watch) {
+int RunProject(RunOptions o, bool watch) {
     ProjectSource source(o.game, watch);
     if (!source.Start()) return kExitLoadFailure;
+    // The window's title is the project's name, also for "." or a path ending in "/".
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(fs::absolute(o.game, ec), ec);
+    if (!ec && !full.filename().empty()) o.game = full.string();
     return Runner_Main(o, SetUpGame, &source);
 }
 

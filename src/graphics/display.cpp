@@ -516,6 +516,7 @@ void Graphics_Repaint(Game& game) {
     if (!g.renderer || !g.win || !g.platform || g.platform->headless() || g.drawing || g.presentedFrames == 0)
         return;
     PresentRegion(g);
+    if (g.overWindow) g.overWindow(game);
     g.win->Present();
 }
 

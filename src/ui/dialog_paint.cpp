@@ -165,6 +165,7 @@ void Ui_PresentWith(Game& game, UiWidget& widget) {
     widget.Layout(cw, ch);
     g.win->MakeCurrent();
     PaintFrame(g, cw, ch, &widget);
+    if (g.overWindow) g.overWindow(game);
     g.win->Present();
     g.renderer->ResetFrameCounter();
 }

@@ -63,7 +63,8 @@ name = "scr_keep_inside"
 file = "scr_keep_inside"
 )";
 
-constexpr const char* kScript = R"(// Keeps the calling instance inside the room; argument0 is the margin in pixels.
+constexpr const char* kScript =
+    R"(// Keeps the calling instance inside the room; argument0 is the margin in pixels.
 x = max(argument0, min(x, room_width - argument0));
 y = max(argument0, min(y, room_height - argument0));
 )";
@@ -144,8 +145,8 @@ std::vector<uint8_t> BeepWav() {
     chunk("WAVE");
     chunk("fmt ");
     PutLE(out, 16, 4);
-    PutLE(out, 1, 2);          // PCM
-    PutLE(out, 1, 2);          // mono
+    PutLE(out, 1, 2);  // PCM
+    PutLE(out, 1, 2);  // mono
     PutLE(out, kRate, 4);
     PutLE(out, kRate * 2, 4);  // bytes per second
     PutLE(out, 2, 2);          // bytes per frame
@@ -204,13 +205,14 @@ void RunNew(const std::string& name) {
     // Nothing is written into what exists, nor through a link.
     if (fs::exists(fs::symlink_status(dir, ec)))
         Fail(name + " already exists: choose a new name, `brindle new NAME` makes the folder");
-    const std::string caption = dir.filename().empty() ? dir.parent_path().filename().string()
-                                                       : dir.filename().string();
+    const std::string caption =
+        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
     for (const TemplateFile& f : Template(caption)) {
         const fs::path path = dir / f.path;
         fs::create_directories(path.parent_path(), ec);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        out.write(reinterpret_cast<const char*>(f.bytes.data()),
+                  static_cast<std::streamsize>(f.bytes.size()));
         if (!out) Fail(path.string() + ": cannot write");
     }
     fmt::print("Made the project {}. Run it with: brindle run {}\n", name, name);

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "commands.h"
-#include "project_source.h"
 #include "game/game.h"
 #include "graphics/display.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "project_source.h"
 #include "runner/harness.h"
 #include "runner/runner.h"
 #include "ui/dialogs.h"
@@ -61,8 +61,9 @@ std::string WhatToDoInstead(const RunOptions& o, bool watch) {
     const fs::path path(o.game);
     if (fs::is_directory(path, ec)) {
         if (!fs::is_regular_file(path / "game.toml", ec))
-            return o.game + " is no project folder (it has no game.toml). Make a project with `brindle new NAME`, "
-                            "or run a game file written by `brindle build`.";
+            return o.game +
+                   " is no project folder (it has no game.toml). Make a project with `brindle new NAME`, "
+                   "or run a game file written by `brindle build`.";
         return {};
     }
     if (path.filename() == "game.toml") {
@@ -88,8 +89,9 @@ int RunProject(RunOptions o, bool watch) {
 }  // namespace
 
 void AddRunCommand(CLI::App& app) {
-    auto* cmd = app.add_subcommand(
-        "run", "Run a game: a project folder (built in memory), a game-data file, or an executable that carries one");
+    auto* cmd = app.add_subcommand("run",
+                                   "Run a game: a project folder (built in memory), a game-data file, or an "
+                                   "executable that carries one");
     auto opts = std::make_shared<RunOptions>();
     cmd->add_option("GAME", opts->game,
                     "Project folder (the one that holds game.toml), or file that carries the game data (as "
@@ -140,8 +142,8 @@ void AddRunCommand(CLI::App& app) {
             return;
         }
         if (std::string why = WhyUnreadable(opts->game); !why.empty()) {
-            std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n", opts->game.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "Error: Cannot read the game file.\ncannot read %s: %s\n",
+                         opts->game.c_str(), why.c_str());
             throw CLI::RuntimeError(kExitLoadFailure);
         }
         if (!opts->captureAudio.empty() && !opts->headless) {

@@ -30,7 +30,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-std::vector<uint8_t> Project_BuildInMemory(const std::filesystem::path& dir, std::vector<std::string>& warnings) {
+std::vector<uint8_t> Project_BuildInMemory(const std::filesystem::path& dir,
+                                           std::vector<std::string>& warnings) {
     GameFileContents contents = tools::Project_Load(dir, &warnings);
     // A fixed scramble: the same project gives the same bytes, so a change that alters nothing
     // of the game (a file the game itself wrote into the folder) restarts nothing.

@@ -15,7 +15,8 @@ namespace brindle::app {
 
 // The one place a project becomes game data for `brindle run`. Throws (BuildError and the like)
 // with a message naming the file at fault; warnings receive what builds but may not work.
-std::vector<uint8_t> Project_BuildInMemory(const std::filesystem::path& dir, std::vector<std::string>& warnings);
+std::vector<uint8_t> Project_BuildInMemory(const std::filesystem::path& dir,
+                                           std::vector<std::string>& warnings);
 
 class ProjectSource : public GameSource {
   public:
@@ -38,7 +39,7 @@ class ProjectSource : public GameSource {
     bool watching_;
     platform::FolderWatch watch_;
     platform::Debounce debounce_;
-    std::vector<uint8_t> last_;                   // the game data of the last good build
+    std::vector<uint8_t> last_;                  // the game data of the last good build
     std::optional<std::vector<uint8_t>> ready_;  // game data not yet started
     std::vector<std::string> problems_;
 };

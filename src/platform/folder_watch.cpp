@@ -47,8 +47,10 @@ bool FolderWatch::AddOne(const std::string& dir) {
     const int wd = ::inotify_add_watch(fd_, dir.c_str(), kMask);
     if (wd < 0) {
         if (note_.empty() && errno == ENOSPC)
-            note_ = "the system lets this user watch no more folders (fs.inotify.max_user_watches); changes "
-                    "beneath " + dir + " are not noticed";
+            note_ =
+                "the system lets this user watch no more folders (fs.inotify.max_user_watches); changes "
+                "beneath " +
+                dir + " are not noticed";
         return false;
     }
     for (auto& [w, path] : folders_) {

@@ -341,8 +341,7 @@ int RunOneGame(const RunOptions& options, const std::function<void(Runner&)>& se
         return kExitLoadFailure;
     }
     // In debug mode the debug window may keep a paused game alive; wait until it stops.
-    while (game.Run_Debug && game.Run_Running && !platform::Signals_EndPending())
-        p.Wait(kTimerInterval);
+    while (game.Run_Debug && game.Run_Running && !platform::Signals_EndPending()) p.Wait(kTimerInterval);
     Runner_Finish(runner);
     restart = runner.restart;
     // Ended by a signal: the status a shell expects for it.

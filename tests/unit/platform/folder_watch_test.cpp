@@ -52,7 +52,7 @@ TEST(Debounce, SettlesOnceAfterTheFolderIsQuiet) {
         int64_t now;
         bool settled;
     } kSteps[] = {
-        {false, 0, false},  {true, 10, false},  {false, 100, false}, {true, 150, false},
+        {false, 0, false},   {true, 10, false},  {false, 100, false},  {true, 150, false},
         {false, 299, false}, {false, 300, true}, {false, 1000, false},
     };
     for (const auto& s : kSteps) EXPECT_EQ(d.Settled(s.changed, s.now), s.settled) << "at " << s.now;

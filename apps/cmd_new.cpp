@@ -169,28 +169,28 @@ std::string Room(const std::string& caption) {
 
 struct TemplateFile {
     std::string path;
-    std::vector<uint8_t> bytes;
+    std::string bytes;
 };
 
-std::vector<uint8_t> Bytes(std::string_view text) {
-    return {text.begin(), text.end()};
+std::string Bytes(const std::vector<uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
 std::vector<TemplateFile> Template(const std::string& caption) {
     return {
-        {"game.toml", Bytes(kGameToml)},
-        {"sprites/index.toml", Bytes(kIndexSprites)},
-        {"sprites/spr_ball.toml", Bytes(kSprite)},
-        {"sprites/spr_ball.0.png", BallPng()},
-        {"sounds/index.toml", Bytes(kIndexSounds)},
-        {"sounds/snd_beep.toml", Bytes(kSound)},
-        {"sounds/snd_beep.wav", BeepWav()},
-        {"scripts/index.toml", Bytes(kIndexScripts)},
-        {"scripts/scr_keep_inside.bscript", Bytes(kScript)},
-        {"objects/index.toml", Bytes(kIndexObjects)},
-        {"objects/obj_ball.json", Bytes(kObject)},
-        {"rooms/index.toml", Bytes(kIndexRooms)},
-        {"rooms/room_main.json", Bytes(Room(caption))},
+        {"game.toml", kGameToml},
+        {"sprites/index.toml", kIndexSprites},
+        {"sprites/spr_ball.toml", kSprite},
+        {"sprites/spr_ball.0.png", Bytes(BallPng())},
+        {"sounds/index.toml", kIndexSounds},
+        {"sounds/snd_beep.toml", kSound},
+        {"sounds/snd_beep.wav", Bytes(BeepWav())},
+        {"scripts/index.toml", kIndexScripts},
+        {"scripts/scr_keep_inside.bscript", kScript},
+        {"objects/index.toml", kIndexObjects},
+        {"objects/obj_ball.json", kObject},
+        {"rooms/index.toml", kIndexRooms},
+        {"rooms/room_main.json", Room(caption)},
     };
 }
 

@@ -58,7 +58,10 @@ grep -q "obj_ball.json" err.txt || { echo "the build error names no file:"; cat 
 # --watch. The game prints its version when it starts; the run goes on until it is ended.
 cp -R mygame watched
 sed -i "s|$hello|version 1|" watched/objects/obj_ball.json
-"$brindle" run watched --headless --watch >watch.out 2>watch.err &
+# Each restart ends the whole old game: its temporary folder too.
+mkdir -p tmp
+temp_folders() { find tmp -mindepth 1 -maxdepth 1 -type d ! -name 'brindle-store-*' | wc -l; }
+TMPDIR="$work/tmp" "$brindle" run watched --headless --watch >watch.out 2>watch.err &
 pid=$!
 restarts() { grep -c "^Restarting the game.$" watch.err; }
 wait_for "^version 1$" 60 watch.out || { echo "watch: the game did not start"; cat watch.err; fail=1; }
@@ -81,11 +84,13 @@ sleep 1.5
 mkdir -p watched/more && sleep 0.3
 sed -i "s|version 2|version 3|" watched/objects/obj_ball.json
 wait_for "^version 3$" 30 watch.out || { echo "watch: no restart after the second change"; fail=1; }
+[ "$(temp_folders)" -eq 1 ] || { echo "watch: $(temp_folders) temporary folders after two restarts"; ls tmp; fail=1; }
 kill -TERM $pid
 for ((i = 0; i < 200; i++)); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && { echo "watch: the run did not end on SIGTERM"; kill -KILL $pid; fail=1; }
 wait $pid
 status=$?
 [ $status -eq 143 ] || { echo "watch: ended with $status, expected 143"; cat watch.err; fail=1; }
+[ "$(temp_folders)" -eq 0 ] || { echo "watch: a temporary folder is left after the run"; ls tmp; fail=1; }
 [ "$(grep -c '^version' watch.out)" -eq 3 ] || { echo "watch: the games printed:"; cat watch.out; fail=1; }
 exit $fail

@@ -23,11 +23,20 @@ best_wall_ms() {  # CMD...: the best wall time of BENCH_RUNS runs
 }
 cp -r "$here/../examples/demo" "$work/demo"
 "$brindle" build "$work/demo" -o "$work/demo.bin" >/dev/null
-folder=$(best_wall_ms "$brindle" run "$work/demo" --headless --frames 1)
-file=$(best_wall_ms "$brindle" run "$work/demo.bin" --headless --frames 1)
-printf '%-44s %8s\n' "start the demo, 1 step (headless)" "ms"
-printf '%-44s %8s\n' "  from the project folder (built in memory)" "$folder"
-printf '%-44s %8s\n' "  from a built game file" "$file"
+# Wall time, and CPU time (user + system; on a shared machine wall time mostly measures the
+# neighbours).
+source "$here/lib.sh"
+cpu_ms() { awk -v t="$(bench_best "$@")" 'BEGIN { printf "%d", t * 1000 }'; }
+printf '%-44s %8s %8s\n' "start the demo, 1 step (headless)" "wall ms" "CPU ms"
+printf '%-44s %8s %8s\n' "  from the project folder (built in memory)" \
+    "$(best_wall_ms "$brindle" run "$work/demo" --headless --frames 1)" \
+    "$(cpu_ms "$brindle" run "$work/demo" --headless --frames 1)"
+printf '%-44s %8s %8s\n' "  from a built game file" \
+    "$(best_wall_ms "$brindle" run "$work/demo.bin" --headless --frames 1)" \
+    "$(cpu_ms "$brindle" run "$work/demo.bin" --headless --frames 1)"
+printf '%-44s %8s %8s\n' "  the build alone (brindle build)" \
+    "$(best_wall_ms "$brindle" build "$work/demo" -o "$work/demo.bin")" \
+    "$(cpu_ms "$brindle" build "$work/demo" -o "$work/demo.bin")"
 
 # --watch: the player's create event prints a version; each change gives the next one.
 obj="$work/demo/objects/obj_player.json"

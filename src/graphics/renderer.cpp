@@ -720,6 +720,7 @@ void Renderer::SetDepthState(bool test, bool write) {
     else
         glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    depthTest_ = test;
     depthWrite_ = write;
     glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
@@ -926,6 +927,7 @@ void Renderer::BeginWindowOverlay(int32_t clientW, int32_t clientH) {
     texBlending_ = true;
     repeat_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);  // the overlay is flat, whatever 3D mode left on
     glViewport(0, 0, clientW, clientH);
     // The window's buffer keeps its top row at the top: the region's projection turned over,
     // with whole coordinates on pixel edges, so that a rectangle covers exactly its pixels.
@@ -943,6 +945,7 @@ void Renderer::EndWindowOverlay() {
     interpolation_ = overlaySaved_.interpolation;
     texBlending_ = overlaySaved_.texBlending;
     repeat_ = overlaySaved_.repeat;
+    if (depthTest_) glEnable(GL_DEPTH_TEST);
     ApplyViewport();
     SetActiveMatrix(proj_);
 }

@@ -240,7 +240,7 @@ class Renderer {
     Mat4 active_{};  // the matrix the programs draw with: proj_, or the window overlay's
     uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
     std::function<void(bool)> drawHook_;
-    bool depthWrite_ = true;
+    bool depthTest_ = false, depthWrite_ = true;
     float alphaRef_ = -1;  // fragments with alpha not above it are dropped
     int32_t uAlphaRef_[3] = {-1, -1, -1};
     uint64_t alphaUploaded_[3] = {};

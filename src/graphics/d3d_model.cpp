@@ -259,7 +259,8 @@ void Model_FromText(C3D_Model& m, std::string_view text) {
 
 namespace {
 
-constexpr size_t kMaxModelFile = size_t{256} << 20;
+// Model files past this size are read as far as it (a 100,000-triangle model takes about 30 MB).
+constexpr size_t kMaxModelFile = size_t{64} << 20;
 
 }  // namespace
 
@@ -278,12 +279,13 @@ void Model_Save(Graphics& g, int64_t ind, const std::string& path, bool secure) 
     ::close(fd);
 }
 
-void Model_Load(Graphics& g, int64_t ind, const std::string& path, bool secure) {
+void Model_Load(Graphics& g, int64_t ind, const std::string& path) {
     C3D_Model* m = Model_Find(g, ind);
     if (!m) return;
     m->entries.clear();
     m->mesh.reset();
-    const int fd = Files_Open(secure, path, O_RDONLY);
+    // Reading is allowed anywhere, as for the game's other files.
+    const int fd = Files_Open(false, path, O_RDONLY);
     if (fd < 0) return;
     std::string text;
     char buf[65536];

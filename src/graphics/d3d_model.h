@@ -61,6 +61,6 @@ std::string Model_ToText(const C3D_Model& m);
 // the text could have held that many entries (a larger count is refused: the model stays empty).
 void Model_FromText(C3D_Model& m, std::string_view text);
 void Model_Save(Graphics& g, int64_t ind, const std::string& path, bool secure);
-void Model_Load(Graphics& g, int64_t ind, const std::string& path, bool secure);
+void Model_Load(Graphics& g, int64_t ind, const std::string& path);
 
 }  // namespace brindle

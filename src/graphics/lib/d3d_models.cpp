@@ -26,7 +26,7 @@ void F_d3d_model_clear(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_d3d_model_load(CallContext& ctx, int, Args a, RValue& r) {
-    Model_Load(G(ctx), Arg_Int(a[0]), Arg_Str(a[1]), ctx.game.secureMode);
+    Model_Load(G(ctx), Arg_Int(a[0]), Arg_Str(a[1]));
     r.setReal(0);
 }
 

@@ -85,7 +85,8 @@ void main() {
 )";
 
 GLuint CompileStage(GLenum kind, const char* src, bool flat) {
-    const char* parts[2] = {flat ? "#version 330 core\n#define FLAT flat\n" : "#version 330 core\n#define FLAT\n", src};
+    const char* parts[2] = {
+        flat ? "#version 330 core\n#define FLAT flat\n" : "#version 330 core\n#define FLAT\n", src};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
@@ -256,7 +257,9 @@ void D3DDevice::Setup(Graphics& g, const Key& key, const DMat& world) {
 }
 
 void D3DDevice::Issue(D3DClass cls, size_t n) {
-    const GLenum mode = cls == D3DClass::Points ? GL_POINTS : cls == D3DClass::Lines ? GL_LINES : GL_TRIANGLES;
+    const GLenum mode = cls == D3DClass::Points  ? GL_POINTS
+                        : cls == D3DClass::Lines ? GL_LINES
+                                                 : GL_TRIANGLES;
     glDrawArrays(mode, 0, static_cast<GLsizei>(n));
     glDisable(GL_CULL_FACE);
     r_.CountDrawCall();
@@ -283,7 +286,8 @@ void D3DDevice::FreeBuffer(uint32_t vbo) {
     if (vbo) glDeleteBuffers(1, &vbo);
 }
 
-void D3DDevice::DrawBuffer(Graphics& g, uint32_t vbo, D3DClass cls, size_t n, int32_t texture, const DMat& world) {
+void D3DDevice::DrawBuffer(Graphics& g, uint32_t vbo, D3DClass cls, size_t n, int32_t texture,
+                           const DMat& world) {
     if (!Ready() || !vbo || n == 0) return;
     if (r_.HasPending()) r_.Flush();
     Flush(g);

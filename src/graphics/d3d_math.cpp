@@ -55,10 +55,22 @@ DMat DMat_RotationAxis(double x, double y, double z, double a) {
     if (!(len > 0) || !std::isfinite(len)) return DMat_Identity();
     x /= len, y /= len, z /= len;
     const double c = std::cos(a), s = std::sin(a), t = 1 - c;
-    return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
-            t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
-            t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
-            0,                 0,                 0,                 1};
+    return {t * x * x + c,
+            t * x * y + s * z,
+            t * x * z - s * y,
+            0,
+            t * x * y - s * z,
+            t * y * y + c,
+            t * y * z + s * x,
+            0,
+            t * x * z + s * y,
+            t * y * z - s * x,
+            t * z * z + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 namespace {
@@ -89,8 +101,8 @@ DMat DMat_LookAtLH(double ex, double ey, double ez, double tx, double ty, double
     Cross(up, zaxis, xaxis);
     Normalize(xaxis);
     Cross(zaxis, xaxis, yaxis);
-    return {xaxis[0], yaxis[0], zaxis[0], 0, xaxis[1], yaxis[1], zaxis[1], 0, xaxis[2], yaxis[2], zaxis[2], 0,
-            -Dot(xaxis, eye), -Dot(yaxis, eye), -Dot(zaxis, eye), 1};
+    return {xaxis[0], yaxis[0], zaxis[0], 0, xaxis[1],         yaxis[1],         zaxis[1],         0,
+            xaxis[2], yaxis[2], zaxis[2], 0, -Dot(xaxis, eye), -Dot(yaxis, eye), -Dot(zaxis, eye), 1};
 }
 
 DMat DMat_OrthoLH(double w, double h, double zn, double zf) {

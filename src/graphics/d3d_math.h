@@ -22,7 +22,8 @@ DMat DMat_RotationY(double a);
 DMat DMat_RotationZ(double a);
 // About an axis (normalised here; a zero or non-finite axis gives the identity).
 DMat DMat_RotationAxis(double x, double y, double z, double a);
-DMat DMat_LookAtLH(double ex, double ey, double ez, double tx, double ty, double tz, double ux, double uy, double uz);
+DMat DMat_LookAtLH(double ex, double ey, double ez, double tx, double ty, double tz, double ux, double uy,
+                   double uz);
 DMat DMat_OrthoLH(double w, double h, double zn, double zf);
 DMat DMat_PerspectiveLH(double w, double h, double zn, double zf);
 DMat DMat_PerspectiveFovLH(double fovy, double aspect, double zn, double zf);

@@ -43,9 +43,9 @@ D3DModels& Models(Graphics& g) {
 void Recorder_Add(D3DRecorder& r, int32_t kind, const D3DVertex* v, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (!(v[i].color & 1u)) r.usesColour = true;
-    std::vector<D3DVertex>& out = kind == pr_pointlist ? r.point
+    std::vector<D3DVertex>& out = kind == pr_pointlist                            ? r.point
                                   : (kind == pr_linelist || kind == pr_linestrip) ? r.line
-                                                                                   : r.tri;
+                                                                                  : r.tri;
     D3D_Expand(kind, v, n, out);
 }
 
@@ -97,19 +97,33 @@ int32_t Whole(double v, int32_t lo, int32_t hi) {
 void Replay(Graphics& g, const REntry& e, int32_t texture) {
     const auto& a = e.arg;
     auto colour = [](double v) {
-        return std::isfinite(v) && std::fabs(v) < 9e18 ? static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(v)) & 0xFFFFFF) : 0;
+        return std::isfinite(v) && std::fabs(v) < 9e18
+                   ? static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(v)) & 0xFFFFFF)
+                   : 0;
     };
     const D3DBox box{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]};
     switch (e.kind) {
-        case me_primitive_begin: D3D_PrimitiveBegin(g, Whole(a[0], -1, 100), texture); break;
-        case me_primitive_end: D3D_PrimitiveEnd(g); break;
-        case me_vertex: D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, 0, 0, false, 0, 1); break;
-        case me_vertex_color: D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, 0, 0, true, colour(a[3]), a[4]); break;
-        case me_vertex_texture: D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, a[3], a[4], false, 0, 1); break;
+        case me_primitive_begin:
+            D3D_PrimitiveBegin(g, Whole(a[0], -1, 100), texture);
+            break;
+        case me_primitive_end:
+            D3D_PrimitiveEnd(g);
+            break;
+        case me_vertex:
+            D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, 0, 0, false, 0, 1);
+            break;
+        case me_vertex_color:
+            D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, 0, 0, true, colour(a[3]), a[4]);
+            break;
+        case me_vertex_texture:
+            D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, a[3], a[4], false, 0, 1);
+            break;
         case me_vertex_texture_color:
             D3D_Vertex(g, a[0], a[1], a[2], 0, 0, 0, a[3], a[4], true, colour(a[5]), a[6]);
             break;
-        case me_vertex_normal: D3D_Vertex(g, a[0], a[1], a[2], a[3], a[4], a[5], 0, 0, false, 0, 1); break;
+        case me_vertex_normal:
+            D3D_Vertex(g, a[0], a[1], a[2], a[3], a[4], a[5], 0, 0, false, 0, 1);
+            break;
         case me_vertex_normal_color:
             D3D_Vertex(g, a[0], a[1], a[2], a[3], a[4], a[5], 0, 0, true, colour(a[6]), a[7]);
             break;
@@ -119,13 +133,26 @@ void Replay(Graphics& g, const REntry& e, int32_t texture) {
         case me_vertex_normal_texture_color:
             D3D_Vertex(g, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], true, colour(a[8]), a[9]);
             break;
-        case me_block: D3D_DrawBlock(g, box, texture); break;
-        case me_cylinder: D3D_DrawCylinder(g, box, texture, a[8] >= 0.5, Whole(a[9], 3, 128)); break;
-        case me_cone: D3D_DrawCone(g, box, texture, a[8] >= 0.5, Whole(a[9], 3, 128)); break;
-        case me_ellipsoid: D3D_DrawEllipsoid(g, box, texture, Whole(a[8], 3, 128)); break;
-        case me_wall: D3D_DrawWall(g, box, texture); break;
-        case me_floor: D3D_DrawFloor(g, box, texture); break;
-        default: break;
+        case me_block:
+            D3D_DrawBlock(g, box, texture);
+            break;
+        case me_cylinder:
+            D3D_DrawCylinder(g, box, texture, a[8] >= 0.5, Whole(a[9], 3, 128));
+            break;
+        case me_cone:
+            D3D_DrawCone(g, box, texture, a[8] >= 0.5, Whole(a[9], 3, 128));
+            break;
+        case me_ellipsoid:
+            D3D_DrawEllipsoid(g, box, texture, Whole(a[8], 3, 128));
+            break;
+        case me_wall:
+            D3D_DrawWall(g, box, texture);
+            break;
+        case me_floor:
+            D3D_DrawFloor(g, box, texture);
+            break;
+        default:
+            break;
     }
 }
 

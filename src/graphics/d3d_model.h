@@ -15,9 +15,22 @@ namespace brindle {
 
 // Entry kinds, in the order of the model functions (primitive_begin 0 … floor 15).
 enum D3DEntryKind : int32_t {
-    me_primitive_begin, me_primitive_end, me_vertex, me_vertex_color, me_vertex_texture,
-    me_vertex_texture_color, me_vertex_normal, me_vertex_normal_color, me_vertex_normal_texture,
-    me_vertex_normal_texture_color, me_block, me_cylinder, me_cone, me_ellipsoid, me_wall, me_floor,
+    me_primitive_begin,
+    me_primitive_end,
+    me_vertex,
+    me_vertex_color,
+    me_vertex_texture,
+    me_vertex_texture_color,
+    me_vertex_normal,
+    me_vertex_normal_color,
+    me_vertex_normal_texture,
+    me_vertex_normal_texture_color,
+    me_block,
+    me_cylinder,
+    me_cone,
+    me_ellipsoid,
+    me_wall,
+    me_floor,
     me_count
 };
 
@@ -28,8 +41,8 @@ struct REntry {
 
 struct D3DRecorder {
     std::vector<D3DVertex> tri, line, point;
-    uint32_t colour = 0xFFFFFFFE;  // the drawing colour recorded into plain vertices
-    bool usesColour = false;       // some vertex took the drawing colour
+    uint32_t colour = 0xFFFFFFFE;                 // the drawing colour recorded into plain vertices
+    bool usesColour = false;                      // some vertex took the drawing colour
     uint32_t triVB = 0, lineVB = 0, pointVB = 0;  // device buffers, 0 until drawn
     D3DDevice* device = nullptr;
     ~D3DRecorder();

@@ -13,13 +13,19 @@ namespace brindle {
 
 int32_t D3D_PrimitiveCount(int32_t kind, int32_t n) {
     switch (kind) {
-        case pr_pointlist: return n;
-        case pr_linelist: return n / 2;
-        case pr_linestrip: return std::max(n - 1, 0);
-        case pr_trianglelist: return n / 3;
+        case pr_pointlist:
+            return n;
+        case pr_linelist:
+            return n / 2;
+        case pr_linestrip:
+            return std::max(n - 1, 0);
+        case pr_trianglelist:
+            return n / 3;
         case pr_trianglestrip:
-        case pr_trianglefan: return std::max(n - 2, 0);
-        default: return 0;
+        case pr_trianglefan:
+            return std::max(n - 2, 0);
+        default:
+            return 0;
     }
 }
 
@@ -33,7 +39,8 @@ float F(double v) {
     return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
 }
 
-D3DVertex MakeVertex(double x, double y, double z, double nx, double ny, double nz, double u, double v, uint32_t c) {
+D3DVertex MakeVertex(double x, double y, double z, double nx, double ny, double nz, double u, double v,
+                     uint32_t c) {
     return {F(x), F(y), F(z), F(nx), F(ny), F(nz), c, F(u), F(v)};
 }
 
@@ -41,9 +48,15 @@ D3DVertex MakeVertex(double x, double y, double z, double nx, double ny, double 
 
 void D3D_Expand(int32_t kind, const D3DVertex* v, int32_t n, std::vector<D3DVertex>& out) {
     switch (kind) {
-        case pr_pointlist: out.insert(out.end(), v, v + n); break;
-        case pr_linelist: out.insert(out.end(), v, v + (n / 2) * 2); break;
-        case pr_trianglelist: out.insert(out.end(), v, v + (n / 3) * 3); break;
+        case pr_pointlist:
+            out.insert(out.end(), v, v + n);
+            break;
+        case pr_linelist:
+            out.insert(out.end(), v, v + (n / 2) * 2);
+            break;
+        case pr_trianglelist:
+            out.insert(out.end(), v, v + (n / 3) * 3);
+            break;
         case pr_linestrip:
             for (int32_t i = 0; i + 1 < n; ++i) out.insert(out.end(), {v[i], v[i + 1]});
             break;
@@ -57,14 +70,15 @@ void D3D_Expand(int32_t kind, const D3DVertex* v, int32_t n, std::vector<D3DVert
         case pr_trianglefan:
             for (int32_t b = 1; b + 1 < n; ++b) out.insert(out.end(), {v[0], v[b], v[b + 1]});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 D3DClass D3D_ClassOf(int32_t kind) {
-    return kind == pr_pointlist ? D3DClass::Points
+    return kind == pr_pointlist                            ? D3DClass::Points
            : (kind == pr_linelist || kind == pr_linestrip) ? D3DClass::Lines
-                                                            : D3DClass::Triangles;
+                                                           : D3DClass::Triangles;
 }
 
 namespace {
@@ -146,11 +160,12 @@ void D3D_PrimitiveBegin(Graphics& g, int32_t kind, int32_t texture) {
     s.prim.clear();
 }
 
-void D3D_Vertex(Graphics& g, double x, double y, double z, double nx, double ny, double nz, double u, double v,
-                bool hasColor, int32_t col, double alpha) {
+void D3D_Vertex(Graphics& g, double x, double y, double z, double nx, double ny, double nz, double u,
+                double v, bool hasColor, int32_t col, double alpha) {
     D3DState& s = D3D_Of(g);
     if (s.prim.size() >= static_cast<size_t>(kD3DPrimitiveVertices)) return;
-    const uint32_t c = hasColor ? Color_ToDevice(col, std::isnan(alpha) ? 0.0 : alpha) | 1u : D3D_PlainColour(g);
+    const uint32_t c =
+        hasColor ? Color_ToDevice(col, std::isnan(alpha) ? 0.0 : alpha) | 1u : D3D_PlainColour(g);
     s.prim.push_back(MakeVertex(x, y, z, nx, ny, nz, u, v, c));
 }
 
@@ -182,7 +197,8 @@ void D3D_DrawBlock(Graphics& g, const D3DBox& b, int32_t texture) {
 namespace {
 
 void BottomFan(Graphics& g, const D3DBox& b, int32_t texture, const Circle& k, uint32_t c) {
-    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2, ry = (b.y2 - b.y1) / 2;
+    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2,
+                 ry = (b.y2 - b.y1) / 2;
     std::vector<D3DVertex> f;
     f.push_back(MakeVertex(mx, my, b.z1, 0, 0, -1, 0, 0, c));
     for (int32_t i = k.n; i >= 0; --i) {
@@ -198,7 +214,8 @@ void D3D_DrawCylinder(Graphics& g, const D3DBox& b, int32_t texture, bool closed
     RepeatOn rep(g);
     const Circle k(Steps(steps));
     const uint32_t c = D3D_PlainColour(g);
-    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2, ry = (b.y2 - b.y1) / 2;
+    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2,
+                 ry = (b.y2 - b.y1) / 2;
     std::vector<D3DVertex> f;
     if (closed) {
         f.push_back(MakeVertex(mx, my, b.z2, 0, 0, 1, 0, b.vrepeat, c));
@@ -223,7 +240,8 @@ void D3D_DrawCone(Graphics& g, const D3DBox& b, int32_t texture, bool closed, in
     RepeatOn rep(g);
     const Circle k(Steps(steps));
     const uint32_t c = D3D_PlainColour(g);
-    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2, ry = (b.y2 - b.y1) / 2;
+    const double mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2, rx = (b.x2 - b.x1) / 2,
+                 ry = (b.y2 - b.y1) / 2;
     std::vector<D3DVertex> f;
     for (int32_t i = 0; i <= k.n; ++i) {
         const auto j = static_cast<size_t>(i);
@@ -266,8 +284,9 @@ void D3D_DrawWall(Graphics& g, const D3DBox& b, int32_t texture) {
     RepeatOn rep(g);
     const uint32_t c = D3D_PlainColour(g);
     const double nx = dy / len, ny = -dx / len, h = b.hrepeat, v = b.vrepeat;
-    const D3DVertex f[4] = {MakeVertex(b.x1, b.y1, b.z1, nx, ny, 0, 0, 0, c), MakeVertex(b.x2, b.y2, b.z1, nx, ny, 0, h, 0, c),
-                            MakeVertex(b.x2, b.y2, b.z2, nx, ny, 0, h, v, c), MakeVertex(b.x1, b.y1, b.z2, nx, ny, 0, 0, v, c)};
+    const D3DVertex f[4] = {
+        MakeVertex(b.x1, b.y1, b.z1, nx, ny, 0, 0, 0, c), MakeVertex(b.x2, b.y2, b.z1, nx, ny, 0, h, 0, c),
+        MakeVertex(b.x2, b.y2, b.z2, nx, ny, 0, h, v, c), MakeVertex(b.x1, b.y1, b.z2, nx, ny, 0, 0, v, c)};
     D3D_Primitive(g, pr_trianglefan, texture, f, 4);
 }
 
@@ -275,8 +294,9 @@ void D3D_DrawFloor(Graphics& g, const D3DBox& b, int32_t texture) {
     RepeatOn rep(g);
     const uint32_t c = D3D_PlainColour(g);
     const double h = b.hrepeat, v = b.vrepeat;
-    const D3DVertex f[4] = {MakeVertex(b.x1, b.y1, b.z1, 0, 0, 1, 0, 0, c), MakeVertex(b.x1, b.y2, b.z1, 0, 0, 1, 0, v, c),
-                            MakeVertex(b.x2, b.y2, b.z2, 0, 0, 1, h, v, c), MakeVertex(b.x2, b.y1, b.z2, 0, 0, 1, h, 0, c)};
+    const D3DVertex f[4] = {
+        MakeVertex(b.x1, b.y1, b.z1, 0, 0, 1, 0, 0, c), MakeVertex(b.x1, b.y2, b.z1, 0, 0, 1, 0, v, c),
+        MakeVertex(b.x2, b.y2, b.z2, 0, 0, 1, h, v, c), MakeVertex(b.x2, b.y1, b.z2, 0, 0, 1, h, 0, c)};
     D3D_Primitive(g, pr_trianglefan, texture, f, 4);
 }
 

@@ -15,8 +15,8 @@ int32_t D3D_PrimitiveCount(int32_t kind, int32_t n);
 void D3D_PrimitiveBegin(Graphics& g, int32_t kind, int32_t texture);
 // One vertex; without its own colour (hasColor false) it takes the drawing colour. Ignored past
 // the largest primitive.
-void D3D_Vertex(Graphics& g, double x, double y, double z, double nx, double ny, double nz, double u, double v,
-                bool hasColor, int32_t col, double alpha);
+void D3D_Vertex(Graphics& g, double x, double y, double z, double nx, double ny, double nz, double u,
+                double v, bool hasColor, int32_t col, double alpha);
 void D3D_PrimitiveEnd(Graphics& g);
 // Draws (or records) n vertices of a kind at once.
 void D3D_Primitive(Graphics& g, int32_t kind, int32_t texture, const D3DVertex* v, int32_t n);

@@ -162,8 +162,8 @@ void DefaultViewProj(double x, double y, double w, double h, double angle, bool 
 
 }  // namespace
 
-void GR_D3D_SetViewProjection(Graphics& g, double x, double y, double w, double h, double angle, int32_t portW,
-                              int32_t portH) {
+void GR_D3D_SetViewProjection(Graphics& g, double x, double y, double w, double h, double angle,
+                              int32_t portW, int32_t portH) {
     if (!g.d3d) {
         // No game here has used 3D drawing: the plain 2D projection.
         if (g.renderer) g.renderer->SetProjection(Projection_View(x, y, w, h, angle, portW, portH));
@@ -175,7 +175,8 @@ void GR_D3D_SetViewProjection(Graphics& g, double x, double y, double w, double 
     D3D_SetProjectionDefault(g, x, y, w, h, angle, s.mode && s.perspective);
 }
 
-void D3D_SetProjectionDefault(Graphics& g, double x, double y, double w, double h, double angle, bool perspective) {
+void D3D_SetProjectionDefault(Graphics& g, double x, double y, double w, double h, double angle,
+                              bool perspective) {
     D3DState& s = D3D_Of(g);
     if (w == 0) w = 1;
     if (h == 0) h = 1;
@@ -198,14 +199,16 @@ void GR_D3D_ClearDepth(Graphics& g) {
 
 void D3D_SetProjection(Graphics& g, const double from[3], const double to[3], const double up[3]) {
     D3DState& s = D3D_Of(g);
-    SetViewProj(g, DMat_LookAtLH(from[0], from[1], from[2], to[0], to[1], to[2], up[0], up[1], up[2]), s.proj);
+    SetViewProj(g, DMat_LookAtLH(from[0], from[1], from[2], to[0], to[1], to[2], up[0], up[1], up[2]),
+                s.proj);
 }
 
-void D3D_SetProjectionExt(Graphics& g, const double from[3], const double to[3], const double up[3], double angle,
-                          double aspect, double znear, double zfar) {
+void D3D_SetProjectionExt(Graphics& g, const double from[3], const double to[3], const double up[3],
+                          double angle, double aspect, double znear, double zfar) {
     D3DState& s = D3D_Of(g);
     const DMat view = DMat_LookAtLH(from[0], from[1], from[2], to[0], to[1], to[2], up[0], up[1], up[2]);
-    SetViewProj(g, view, znear != zfar ? DMat_PerspectiveFovLH(Deg_ToRad(angle), aspect, znear, zfar) : s.proj);
+    SetViewProj(g, view,
+                znear != zfar ? DMat_PerspectiveFovLH(Deg_ToRad(angle), aspect, znear, zfar) : s.proj);
 }
 
 void D3D_TransformSet(Graphics& g, const DMat& m) {
@@ -279,14 +282,16 @@ void D3D_LightAmbient(Graphics& g, int32_t col) {
 void D3D_LightDirection(Graphics& g, int32_t ind, double dx, double dy, double dz, int32_t col) {
     if (D3DLight* l = Light(g, ind)) {
         const bool enabled = l->enabled;
-        *l = {true, enabled, false, Finite(dx), Finite(dy), Finite(dz), 0, static_cast<uint32_t>(col) & 0xFFFFFF};
+        *l = {true,       enabled,    false, Finite(dx),
+              Finite(dy), Finite(dz), 0,     static_cast<uint32_t>(col) & 0xFFFFFF};
     }
 }
 
 void D3D_LightPoint(Graphics& g, int32_t ind, double x, double y, double z, double range, int32_t col) {
     if (D3DLight* l = Light(g, ind)) {
         const bool enabled = l->enabled;
-        *l = {true, enabled, true, Finite(x), Finite(y), Finite(z), Finite(range), static_cast<uint32_t>(col) & 0xFFFFFF};
+        *l = {true,      enabled,   true,          Finite(x),
+              Finite(y), Finite(z), Finite(range), static_cast<uint32_t>(col) & 0xFFFFFF};
     }
 }
 

@@ -93,15 +93,16 @@ void D3D_SetFog(Graphics& g, bool on, int32_t col, double start, double end);
 // The default view projection of room views, surfaces and the region: the rectangle (x, y, w, h)
 // turned by angle about its centre, on a port of portW×portH pixels; a perspective one in 3D
 // mode with the perspective flag.
-void GR_D3D_SetViewProjection(Graphics& g, double x, double y, double w, double h, double angle, int32_t portW,
-                              int32_t portH);
+void GR_D3D_SetViewProjection(Graphics& g, double x, double y, double w, double h, double angle,
+                              int32_t portW, int32_t portH);
 // Clears the depth buffer of the current viewport when 3D mode is on (before each view).
 void GR_D3D_ClearDepth(Graphics& g);
 // The two default variants, whatever the mode.
-void D3D_SetProjectionDefault(Graphics& g, double x, double y, double w, double h, double angle, bool perspective);
+void D3D_SetProjectionDefault(Graphics& g, double x, double y, double w, double h, double angle,
+                              bool perspective);
 void D3D_SetProjection(Graphics& g, const double from[3], const double to[3], const double up[3]);
-void D3D_SetProjectionExt(Graphics& g, const double from[3], const double to[3], const double up[3], double angle,
-                          double aspect, double znear, double zfar);
+void D3D_SetProjectionExt(Graphics& g, const double from[3], const double to[3], const double up[3],
+                          double angle, double aspect, double znear, double zfar);
 
 // World transforms: set replaces, add applies the new one after the current (world × m).
 void D3D_TransformSet(Graphics& g, const DMat& m);

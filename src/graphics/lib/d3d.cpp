@@ -61,13 +61,14 @@ void F_d3d_set_projection(CallContext& ctx, int, Args a, RValue&) {
 void F_d3d_set_projection_ext(CallContext& ctx, int, Args a, RValue&) {
     double from[3], to[3], up[3];
     Triple(a, from), Triple(a + 3, to), Triple(a + 6, up);
-    D3D_SetProjectionExt(G(ctx), from, to, up, Arg_Real(a[9]), Arg_Real(a[10]), Arg_Real(a[11]), Arg_Real(a[12]));
+    D3D_SetProjectionExt(G(ctx), from, to, up, Arg_Real(a[9]), Arg_Real(a[10]), Arg_Real(a[11]),
+                         Arg_Real(a[12]));
 }
 
 template <bool Perspective>
 void F_d3d_set_projection_default(CallContext& ctx, int, Args a, RValue&) {
-    D3D_SetProjectionDefault(G(ctx), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]),
-                             Perspective);
+    D3D_SetProjectionDefault(G(ctx), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]),
+                             Arg_Real(a[4]), Perspective);
 }
 
 // The device turns the other way from the game's angles: rotations take the negated angle.
@@ -77,12 +78,18 @@ double Angle(const RValue& v) {
 
 DMat Transform(int which, Args a) {
     switch (which) {
-        case 0: return DMat_Translation(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
-        case 1: return DMat_Scaling(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
-        case 2: return DMat_RotationX(Angle(a[0]));
-        case 3: return DMat_RotationY(Angle(a[0]));
-        case 4: return DMat_RotationZ(Angle(a[0]));
-        default: return DMat_RotationAxis(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Angle(a[3]));
+        case 0:
+            return DMat_Translation(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
+        case 1:
+            return DMat_Scaling(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
+        case 2:
+            return DMat_RotationX(Angle(a[0]));
+        case 3:
+            return DMat_RotationY(Angle(a[0]));
+        case 4:
+            return DMat_RotationZ(Angle(a[0]));
+        default:
+            return DMat_RotationAxis(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Angle(a[3]));
     }
 }
 
@@ -118,7 +125,8 @@ void F_d3d_light_define_ambient(CallContext& ctx, int, Args a, RValue&) {
 }
 
 void F_d3d_light_define_direction(CallContext& ctx, int, Args a, RValue&) {
-    D3D_LightDirection(G(ctx), Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Colour(a[4]));
+    D3D_LightDirection(G(ctx), Arg_Int32(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]),
+                       Arg_Colour(a[4]));
 }
 
 void F_d3d_light_define_point(CallContext& ctx, int, Args a, RValue&) {
@@ -152,12 +160,13 @@ void F_vertex(CallContext& ctx, int, Args a, RValue&) {
     if (T) t[0] = Arg_Real(a[i]), t[1] = Arg_Real(a[i + 1]), i += 2;
     const int32_t col = C ? Arg_Colour(a[i]) : 0;
     const double alpha = C ? Arg_Real(a[i + 1]) : 1;
-    D3D_Vertex(G(ctx), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), n[0], n[1], n[2], t[0], t[1], C, col, alpha);
+    D3D_Vertex(G(ctx), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), n[0], n[1], n[2], t[0], t[1], C, col,
+               alpha);
 }
 
 D3DBox Box(Args a, int texArgs) {
-    return {Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Real(a[4]), Arg_Real(a[5]),
-            Arg_Real(a[6 + texArgs]), Arg_Real(a[7 + texArgs])};
+    return {Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]),           Arg_Real(a[3]),
+            Arg_Real(a[4]), Arg_Real(a[5]), Arg_Real(a[6 + texArgs]), Arg_Real(a[7 + texArgs])};
 }
 
 void F_d3d_draw_block(CallContext& ctx, int, Args a, RValue&) {

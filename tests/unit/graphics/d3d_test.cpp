@@ -37,15 +37,27 @@ TEST(D3DMath, MatricesMatchHandComputedValues) {
         {"axis z is rotation z", DMat_RotationAxis(0, 0, 5, kPi / 4), DMat_RotationZ(kPi / 4)},
         {"zero axis", DMat_RotationAxis(0, 0, 0, 1), DMat_Identity()},
         // From (0, 0, −10) towards the origin, y up: only a shift along the view axis.
-        {"look at", DMat_LookAtLH(0, 0, -10, 0, 0, 0, 0, 1, 0), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1}},
+        {"look at",
+         DMat_LookAtLH(0, 0, -10, 0, 0, 0, 0, 1, 0),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1}},
         // Looking along +x with z up: x is depth, y goes right, z goes up.
-        {"look along x", DMat_LookAtLH(0, 0, 0, 5, 0, 0, 0, 0, 1), {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
-        {"ortho", DMat_OrthoLH(200, -100, 1, 101), {0.01, 0, 0, 0, 0, -0.02, 0, 0, 0, 0, 0.01, 0, 0, 0, -0.01, 1}},
-        {"perspective", DMat_PerspectiveLH(2, 1, 1, 11), {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1.1, 1, 0, 0, -1.1, 0}},
-        {"perspective fov 90", DMat_PerspectiveFovLH(kPi / 2, 2, 1, 11), {0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.1, 1, 0, 0, -1.1, 0}},
+        {"look along x",
+         DMat_LookAtLH(0, 0, 0, 5, 0, 0, 0, 0, 1),
+         {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {"ortho",
+         DMat_OrthoLH(200, -100, 1, 101),
+         {0.01, 0, 0, 0, 0, -0.02, 0, 0, 0, 0, 0.01, 0, 0, 0, -0.01, 1}},
+        {"perspective",
+         DMat_PerspectiveLH(2, 1, 1, 11),
+         {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1.1, 1, 0, 0, -1.1, 0}},
+        {"perspective fov 90",
+         DMat_PerspectiveFovLH(kPi / 2, 2, 1, 11),
+         {0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.1, 1, 0, 0, -1.1, 0}},
         {"to GL on 100×50", DMat_ToGL(100, 50), {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 0.01, 0.02, -1, 1}},
         // Cofactors of a scaling: the inverse transpose times the determinant (2·3·4).
-        {"normal matrix", DMat_NormalMatrix(DMat_Scaling(2, 3, 4)), {12, 0, 0, 0, 0, 8, 0, 0, 0, 0, 6, 0, 0, 0, 0, 1}},
+        {"normal matrix",
+         DMat_NormalMatrix(DMat_Scaling(2, 3, 4)),
+         {12, 0, 0, 0, 0, 8, 0, 0, 0, 0, 6, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases)
         for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(c.got[i], c.want[i], 1e-12) << c.name << " element " << i;

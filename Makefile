@@ -3,7 +3,9 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 RELEASE_DIR := build/release
 TEST_DIR := build/test
-DEMO_PROJECT := examples/demo
+# The project `make demo` runs: make demo DEMO=examples/maze3d runs the 3D maze.
+DEMO ?= examples/demo
+DEMO_PROJECT := $(DEMO)
 
 .PHONY: all deps demo test build build-test bench fuzz clean format install deb
 

@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
 # TARGET: loader (game data and the sprite, background, path and sound records), script (compiler
 # + interpreter), save (saved games loaded into a running game), project (the project reader of
-# `brindle build`), library (ds_*_read and the INI reader) or decoder (the sound decoders).
+# `brindle build`), library (ds_*_read and the INI reader), decoder (the sound decoders) or model
+# (the model files of d3d_model_load).
 # Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds
 # (which also takes the code and projects of tests/games), and tests/fuzz/TARGET.dict, when there
 # is one, is the target's dictionary; tests/fuzz/regressions/TARGET holds inputs that once found a
@@ -11,7 +12,7 @@
 # Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?"usage: scripts/fuzz.sh loader|script|save|project|library|decoder [SECONDS] [libFuzzer options]"}
+target=${1:?"usage: scripts/fuzz.sh loader|script|save|project|library|decoder|model [SECONDS] [libFuzzer options]"}
 seconds=${2:-60}
 shift; shift || true
 cxx=$(command -v clang++-16 || command -v clang++ || true)

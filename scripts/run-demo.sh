@@ -7,8 +7,10 @@ brindle=$1; project=$2
 out=build/demo; mkdir -p "$out"
 "$brindle" build "$project" -o "$out/demo.bin"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Arrow keys walk; collect the coins and keep away from the red blobs. Space visits the den and"
-  echo "comes back. Esc ends the demo."
+  if [ -f "$project/keys.txt" ]; then cat "$project/keys.txt"; else
+    echo "Arrow keys walk; collect the coins and keep away from the red blobs. Space visits the den and"
+    echo "comes back. Esc ends the demo."
+  fi
   exec "$brindle" run "$out/demo.bin"
 fi
 echo "No display found: running the demo headless for 360 steps with a scripted walk."

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "game/game.h"
 #include "graphics/color.h"
+#include "graphics/d3d_state.h"
 #include "graphics/fonts.h"
 #include "graphics/surfaces.h"
 #include "graphics/particle_system.h"

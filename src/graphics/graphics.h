@@ -21,6 +21,7 @@ struct FontState;
 struct SurfaceTable;
 struct ParticleState;
 struct TransitionState;
+struct D3DState;
 
 constexpr int32_t kMaxPrimitiveVertices = 1001;
 
@@ -103,6 +104,8 @@ struct Graphics {
     std::unique_ptr<ParticleState> particles;
     // Room transitions (graphics/transition.h); made on first use.
     std::unique_ptr<TransitionState> transitions;
+    // 3D mode, its states and the models (graphics/d3d_state.h); made on first use.
+    std::unique_ptr<D3DState> d3d;
     platform::Window* win = nullptr;
     platform::Platform* platform = nullptr;
 };

@@ -29,6 +29,7 @@ constexpr const char* kFragmentShader = R"(
 in vec4 v_color;
 in vec2 v_uv;
 uniform sampler2D u_tex;
+uniform float u_alphaRef;
 out vec4 o_color;
 void main() {
 #if MODE == 0
@@ -38,6 +39,7 @@ void main() {
 #else
     o_color = texture(u_tex, v_uv);
 #endif
+    if (o_color.a <= u_alphaRef) discard;
 }
 )";
 
@@ -155,8 +157,10 @@ bool Renderer::Init(std::string* error) {
         }
         programs_[m] = p;
         uProj_[m] = glGetUniformLocation(p, "u_proj");
+        uAlphaRef_[m] = glGetUniformLocation(p, "u_alphaRef");
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+        glUniform1f(uAlphaRef_[m], alphaRef_);
     }
     glDeleteShader(vs);
     if (!ok) {
@@ -462,7 +466,9 @@ bool Renderer::MakeTarget(RTexture& t, int32_t w, int32_t h) {
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
     glViewport(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
     return glGetError() == GL_NO_ERROR;
 }
@@ -594,6 +600,7 @@ void Renderer::SetBlend(int32_t src, int32_t dest) {
 }
 
 void Renderer::Begin(const Key& key, size_t more, size_t moreIndices) {
+    if (drawHook_) drawHook_(true);
     if (!(key == key_) || batch_.size() + more > kBatchFlushAt ||
         indices_.size() + moreIndices > kBatchFlushAt * 3 / 2) {
         Flush();
@@ -690,6 +697,39 @@ void Renderer::UseProgramFor(const Key& key) {
         glUniformMatrix4fv(uProj_[m], 1, GL_FALSE, active_.data());
         projUploaded_[m] = projVersion_;
     }
+    if (alphaUploaded_[m] != alphaVersion_) {
+        glUniform1f(uAlphaRef_[m], alphaRef_);
+        alphaUploaded_[m] = alphaVersion_;
+    }
+}
+
+uint32_t Renderer::TextureForDraw(int32_t id) {
+    if (!program_ || !TextureExists(id)) return 0;
+    return Sampled(textures_[static_cast<size_t>(id)], id);
+}
+
+void Renderer::ApplyBlend(int32_t src, int32_t dest) {
+    glBlendFunc(BlendFactor(src), BlendFactor(dest));
+}
+
+void Renderer::SetDepthState(bool test, bool write) {
+    if (!program_) return;
+    Flush();
+    if (test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    depthTest_ = test;
+    depthWrite_ = write;
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+void Renderer::SetAlphaTest(bool on) {
+    if (!program_ || (alphaRef_ >= 0) == on) return;
+    Flush();
+    alphaRef_ = on ? 0.0f : -1.0f;
+    alphaVersion_ += 1;
 }
 
 void Renderer::SetActiveMatrix(const Mat4& m) {
@@ -698,6 +738,7 @@ void Renderer::SetActiveMatrix(const Mat4& m) {
 }
 
 void Renderer::Flush() {
+    if (drawHook_) drawHook_(false);
     if (batch_.empty() || !program_) {
         batch_.clear();
         indices_.clear();
@@ -759,7 +800,9 @@ bool Renderer::SetRegion(int32_t w, int32_t h) {
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
     ResetView();
     return ok;
 }
@@ -804,7 +847,9 @@ void Renderer::Clear(uint32_t argb, bool color, bool depth) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  ((argb >> 24) & 0xFF) / 255.0f);
     glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -882,6 +927,7 @@ void Renderer::BeginWindowOverlay(int32_t clientW, int32_t clientH) {
     texBlending_ = true;
     repeat_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);  // the overlay is flat, whatever 3D mode left on
     glViewport(0, 0, clientW, clientH);
     // The window's buffer keeps its top row at the top: the region's projection turned over,
     // with whole coordinates on pixel edges, so that a rectangle covers exactly its pixels.
@@ -899,6 +945,7 @@ void Renderer::EndWindowOverlay() {
     interpolation_ = overlaySaved_.interpolation;
     texBlending_ = overlaySaved_.texBlending;
     repeat_ = overlaySaved_.repeat;
+    if (depthTest_) glEnable(GL_DEPTH_TEST);
     ApplyViewport();
     SetActiveMatrix(proj_);
 }

@@ -21,6 +21,7 @@
 // texture of the entry's own, copied from the page on first need. Freed images leave their space
 // unused until the page empties or, once no page has room, the page is packed anew.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,22 @@ class Renderer {
     // without blending or scaling; the caller clips both rectangles.
     bool CopyTarget(int32_t dst, int32_t dx, int32_t dy, int32_t src, int32_t sx, int32_t sy, int32_t w, int32_t h);
 
+    // For the 3D engine, which queues its own vertices and draws with its own program: the GL
+    // texture to sample for a texture id (0 none), a sampler (bit 0 interpolation, bit 1
+    // repeat), the blend factors, and whether 2D vertices wait. The hook runs before 2D vertices
+    // are queued (true) and when the batch is flushed (false), so that queued 3D drawing goes out
+    // in the order it was drawn.
+    uint32_t TextureForDraw(int32_t id);
+    uint32_t SamplerName(int32_t index) const { return samplers_[index & 3]; }
+    void ApplyBlend(int32_t src, int32_t dest);
+    bool HasPending() const { return !batch_.empty(); }
+    void SetDrawHook(std::function<void(bool)> hook) { drawHook_ = std::move(hook); }
+    void CountDrawCall() { drawCalls_ += 1, frameDrawCalls_ += 1; }
+    // Hidden-surface removal: the depth test with or without depth writes, and the alpha test
+    // that keeps fully transparent pixels out of the depth buffer.
+    void SetDepthState(bool test, bool write);
+    void SetAlphaTest(bool on);
+
     // Draw calls issued, in total and since the last ResetFrameCounter.
     uint64_t DrawCalls() const { return drawCalls_; }
     uint64_t FrameDrawCalls() const { return frameDrawCalls_; }
@@ -222,6 +239,12 @@ class Renderer {
     Mat4 proj_{};
     Mat4 active_{};  // the matrix the programs draw with: proj_, or the window overlay's
     uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
+    std::function<void(bool)> drawHook_;
+    bool depthTest_ = false, depthWrite_ = true;
+    float alphaRef_ = -1;  // fragments with alpha not above it are dropped
+    int32_t uAlphaRef_[3] = {-1, -1, -1};
+    uint64_t alphaUploaded_[3] = {};
+    uint64_t alphaVersion_ = 1;
     struct Saved {
         int32_t blendSrc = 5, blendDest = 6;
         bool interpolation = false, texBlending = true, repeat = false;

@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "game/game.h"
+#include "graphics/d3d_state.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/particle_system.h"
@@ -203,7 +204,8 @@ void DrawRoomNow(Game& game, Graphics& g) {
             g.viewCurrent = i;
             if (rd) {
                 rd->SetViewport(v.xport, v.yport, v.wport, v.hport);
-                rd->SetProjection(Projection_View(v.xview, v.yview, v.wview, v.hview, v.angle, v.wport, v.hport));
+                GR_D3D_SetViewProjection(g, v.xview, v.yview, v.wview, v.hview, v.angle, v.wport, v.hport);
+                GR_D3D_ClearDepth(g);
             }
             RectD r{double(v.xview), double(v.yview), double(v.xview + v.wview), double(v.yview + v.hview)};
             if (std::fabs(v.angle) >= 0.01)
@@ -217,7 +219,8 @@ void DrawRoomNow(Game& game, Graphics& g) {
         g.viewCurrent = 0;
         if (rd) {
             rd->SetViewport(0, 0, room->r_width, room->r_height);
-            rd->SetProjection(Projection_View(0, 0, room->r_width, room->r_height, 0, room->r_width, room->r_height));
+            GR_D3D_SetViewProjection(g, 0, 0, room->r_width, room->r_height, 0, room->r_width, room->r_height);
+            GR_D3D_ClearDepth(g);
         }
         DrawView(game, g, {0, 0, double(room->r_width), double(room->r_height)});
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/numbers.h"
+#include "graphics/d3d_state.h"
 #include "graphics/draw.h"
 
 namespace brindle {
@@ -17,9 +18,9 @@ RSurface* Find(Graphics& g, int64_t id) {
 }
 
 // The region's whole viewport and its default projection.
-void RegionView(Renderer& r) {
+void RegionView(Graphics& g, Renderer& r) {
     r.SetViewport(0, 0, r.RegionW(), r.RegionH());
-    r.SetProjection(Projection_View(0, 0, r.RegionW(), r.RegionH(), 0, r.RegionW(), r.RegionH()));
+    GR_D3D_SetViewProjection(g, 0, 0, r.RegionW(), r.RegionH(), 0, r.RegionW(), r.RegionH());
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ bool Surface_SetTarget(Graphics& g, int64_t id) {
     if (!r->SetTarget(s->tex)) return false;
     t.target = static_cast<int32_t>(id);
     r->SetViewport(0, 0, s->w, s->h);
-    r->SetProjection(Projection_View(0, 0, s->w, s->h, 0, s->w, s->h));
+    GR_D3D_SetViewProjection(g, 0, 0, s->w, s->h, 0, s->w, s->h);
     return true;
 }
 
@@ -112,7 +113,7 @@ bool Surface_ResetTarget(Graphics& g) {
     t.target = -1;
     // The region's own view, even in the middle of drawing a view: games drawn for this rule
     // place what follows in region coordinates.
-    RegionView(*r);
+    RegionView(g, *r);
     return true;
 }
 

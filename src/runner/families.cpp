@@ -50,6 +50,8 @@ void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/su
 void Functions_RegisterParticles(FunctionRegistry& registry);  // graphics/lib/particles.cpp
 void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/lib/particles_items.cpp
 void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib/transitions.cpp
+void Functions_RegisterD3D(FunctionRegistry& registry);  // graphics/lib/d3d.cpp
+void Functions_RegisterD3DModels(FunctionRegistry& registry);  // graphics/lib/d3d_models.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -97,6 +99,8 @@ constexpr Family kFamilies[] = {
     {"particles", Functions_RegisterParticles},
     {"particle items and effects", Functions_RegisterParticleItems},
     {"room transitions", Functions_RegisterTransitions},
+    {"3d", Functions_RegisterD3D},
+    {"3d models", Functions_RegisterD3DModels},
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions"
                   "file_system", "ini_registry", "strings", "system", "transitions"]
 # Families swept first in the draw event, so that they really draw.
 DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces",
-                 "particles", "particles_items"]
+                 "particles", "particles_items", "d3d", "d3d_models"]
 
 EXCLUDED = {
     # Delete or rename files given by name.
@@ -119,6 +119,8 @@ f = file_text_open_write("hostile_closed.txt"); file_text_close(f);
 file_bin_open("hostile_open.bin", 2);
 view_angle[1] = 30;  // a turned view for the mouse mappings
 surface_create(16, 16); surface_create(8, 8);  // surfaces 0 and 1
+d3d_model_create(); d3d_model_create();  // models 0 and 1
+d3d_model_block(0, 0, 0, 0, 8, 8, 8, 1, 1);
 """
 
 

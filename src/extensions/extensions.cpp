@@ -104,7 +104,6 @@ void DefineNative(Game& game, ExtensionState& st, size_t pkg, const CExtensionFi
     if (game.secureMode) return;
     std::array<int32_t, 17> types{};
     for (size_t i = 0; i < types.size(); ++i) types[i] = fn.s_argtype[i] == kExtArgString ? kExternalArgString : 0;
-    const int32_t argnumb = std::min(fn.s_argcount, kExternalMaxArgs);
     const std::string rel = Extension_SafeRelativeName(f.s_filename);
     if (rel.empty()) {
         Refuse(st.packages[pkg], "the library name \"" + f.s_filename + "\" leaves the package's folder");
@@ -112,7 +111,7 @@ void DefineNative(Game& game, ExtensionState& st, size_t pkg, const CExtensionFi
     }
     const std::string& folder = st.folders[pkg];
     slot.native = st.natives.Define(rel, fn.s_extname, fn.s_kind == kExtCallCdecl ? 0 : 1,
-                                    fn.s_returntype == kExtArgString, types, argnumb, &folder);
+                                    fn.s_returntype == kExtArgString, types, fn.s_argcount, &folder);
 }
 
 bool CompileCode(Game& game, const CExtensionPackage& pkg, CExtensionFunction& fn, ExtensionSlot& slot) {

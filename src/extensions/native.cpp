@@ -146,7 +146,7 @@ void* NativeTable::LoadFile(const std::string& path, std::string& why) {
     return h;
 }
 
-void* NativeTable::Load(const std::string& dll, const std::string* packageDir) {
+void* NativeTable::Load(const std::string& shown, const std::string& dll, const std::string* packageDir) {
     std::string last = "no file of that name was found";
     for (const std::string& path : Candidates(dll, packageDir)) {
         std::string why;
@@ -157,7 +157,7 @@ void* NativeTable::Load(const std::string& dll, const std::string* packageDir) {
         TraceTry(path, why);
         if (why != "no such file") last = why;
     }
-    Trace_Write("LoadLibrary on DLL " + dll + " failed - error - " + last);
+    Trace_Write("LoadLibrary on DLL " + shown + " failed - error - " + last);
     return nullptr;
 }
 
@@ -168,23 +168,25 @@ int32_t NativeTable::Define(const std::string& dll, const std::string& name, int
     if (argnumb > 4)
         for (int32_t i = 0; i < argnumb; ++i)
             if (argtypes[static_cast<size_t>(i)] == kExternalArgString) return -1;
+    // A package's library is its own: two packages may carry files of one name.
+    const std::string key = packageDir ? (fs::path(*packageDir) / dll).string() : dll;
     void* handle = nullptr;
     for (const RExternal& e : table_)
-        if (e.dll_handle && SameNameIgnoringCase(e.dll_name, dll)) handle = e.dll_handle;
+        if (e.dll_handle && SameNameIgnoringCase(e.dll_name, key)) handle = e.dll_handle;
     const bool fresh = handle == nullptr;
-    if (fresh) handle = Load(dll, packageDir);
+    if (fresh) handle = Load(key, dll, packageDir);
     if (!handle) return -1;
     dlerror();
     void* addr = name.find('\0') == std::string::npos ? dlsym(handle, name.c_str()) : nullptr;
     if (!addr) {
         const char* e = dlerror();
-        Trace_Write("GetProcAddress for " + name + " on DLL " + dll + " failed - error - " +
+        Trace_Write("GetProcAddress for " + name + " on DLL " + key + " failed - error - " +
                     (e ? e : "the symbol is not there"));
         if (fresh) dlclose(handle);
         return -1;
     }
     RExternal e;
-    e.dll_name = dll;
+    e.dll_name = key;
     e.dll_handle = handle;
     e.function_name = name;
     e.function_addr = addr;

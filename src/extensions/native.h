@@ -62,7 +62,8 @@ class NativeTable {
     std::vector<std::string> Candidates(const std::string& dll, const std::string* packageDir) const;
 
   private:
-    void* Load(const std::string& dll, const std::string* packageDir);
+    // shown: the name the trace log gives the library (with the package's folder, for a package).
+    void* Load(const std::string& shown, const std::string& dll, const std::string* packageDir);
     void* LoadFile(const std::string& path, std::string& why);
 
     std::vector<RExternal> table_;

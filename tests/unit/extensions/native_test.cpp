@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "extensions/native.h"
+#include "platform/trace.h"
 
 namespace brindle {
 namespace {
@@ -126,6 +128,26 @@ TEST_F(NativeTest, WindowsLibraryIsRefusedAndALinuxBuildBesideItLoads) {
     EXPECT_GE(Define("t_zero", 0, {}, false, "win.dll"), 0);
     fs::remove(dir_ / "game" / "libwin.so");
     EXPECT_EQ(Define("t_zero", 0, {}, false, "other.dll"), -1);
+}
+
+TEST_F(NativeTest, TheTraceLogSaysWhatWasTriedAndWhy) {
+    const fs::path log = dir_ / "Trace.log";
+    Trace_Setup(true, log.string());
+    std::ofstream(dir_ / "game" / "win.dll") << "MZ";
+    Define("t_zero", 0, {}, false, "win.dll");
+    Define("no_such_symbol", 0);
+    Trace_Setup(false, "");
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string game = (dir_ / "game").string();
+    for (const std::string& line : {
+             "Native library " + game + "/win.dll: " + game + "/win.dll is a Windows library; a Linux build of it is needed",
+             "Native library " + game + "/win.so: no such file",
+             "LoadLibrary on DLL win.dll failed - error - " + game + "/win.dll is a Windows library; a Linux build of it is needed",
+             "Native library " + game + "/libtestlib.so: loaded",
+             std::string("GetProcAddress for no_such_symbol on DLL testlib.dll failed - error - "),
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(NativeTest, LibrariesFromTheGameDataNeedThePlayersPermission) {

@@ -69,7 +69,7 @@ void F_external_defineReals(CallContext& ctx, int, Args args, RValue& result) {
 }
 
 // Problems of a call are kept as the last error message and written to the trace log; the
-// calling code goes on.
+// calling code goes on. Without any argument the id reads as 0 and the count as -1 (wrong).
 void Call(CallContext& ctx, int argc, Args args, RValue& result) {
     if (Refused(ctx)) return;
     const int32_t id = Arg_Int32(args[0]);
@@ -79,14 +79,6 @@ void Call(CallContext& ctx, int argc, Args args, RValue& result) {
         ctx.game.script.errmsg = error;
         Trace_Write("external_call: " + error);
     }
-}
-
-void F_external_call(CallContext& ctx, int argc, Args args, RValue& result) {
-    if (argc < 1) {
-        if (!Refused(ctx)) ctx.game.script.errmsg = "Unable to find DLL function with id=0";
-        return;
-    }
-    Call(ctx, argc, args, result);
 }
 
 void F_external_free(CallContext& ctx, int, Args args, RValue&) {
@@ -112,7 +104,7 @@ void F_get_function_address(CallContext& ctx, int, Args args, RValue& result) {
 
 constexpr FunctionDef kExternalFunctions[] = {
     {"external_define", F_external_define, -1},
-    {"external_call", F_external_call, -1},
+    {"external_call", Call, -1},
     {"external_free", F_external_free, 1},
     {"external_define0", F_external_defineN<0>, 3},
     {"external_define1", F_external_defineN<1>, 4},

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +36,10 @@ std::string Question(const std::string& path) {
 
 }  // namespace
 
-void Runner_SetUpExtensions(Runner& runner) {
-    Game& game = runner.game;
-    NativeOptions o;
-    std::error_code ec;
-    o.gameDir = std::filesystem::absolute(runner.options.game, ec).parent_path().string();
+std::function<bool(const std::string&)> Runner_NativePermission(Game& game, bool allowNative, bool canAsk) {
     auto decided = std::make_shared<std::optional<bool>>();
-    if (runner.options.allowNative) *decided = true;
-    const bool canAsk = !runner.options.headless;
-    o.allowGameCode = [&game, decided, canAsk](const std::string& path) {
+    if (allowNative) *decided = true;
+    return [&game, decided, canAsk](const std::string& path) {
         if (decided->has_value()) return **decided;
         const RegistryStore store(Host_Of(game).files.registryDir);
         if (std::optional<bool> r = Remembered(store, game)) {
@@ -59,7 +55,14 @@ void Runner_SetUpExtensions(Runner& runner) {
         Trace_Write(std::string("Native code of the game: ") + (**decided ? "allowed" : "refused"));
         return **decided;
     };
-    Extensions_SetNativeOptions(game, std::move(o));
+}
+
+void Runner_SetUpExtensions(Runner& runner) {
+    NativeOptions o;
+    std::error_code ec;
+    o.gameDir = std::filesystem::absolute(runner.options.game, ec).parent_path().string();
+    o.allowGameCode = Runner_NativePermission(runner.game, runner.options.allowNative, !runner.options.headless);
+    Extensions_SetNativeOptions(runner.game, std::move(o));
 }
 
 }  // namespace brindle

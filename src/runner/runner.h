@@ -62,6 +62,9 @@ void Runner_Finish(Runner& runner);
 // they load with --allow-native, or after the player allowed it in the window (the answer kept
 // in the user's store for this game); never in a headless run without the option.
 void Runner_SetUpExtensions(Runner& runner);
+// The rule itself, asked once per run: allowNative decides alone; else the answer kept in the
+// user's store for this game; else, when canAsk, the player's answer (then kept); else no.
+std::function<bool(const std::string& path)> Runner_NativePermission(Game& game, bool allowNative, bool canAsk);
 
 // True when the file carries game data after its own executable image (a standalone game): the
 // first marker the loader would use lies past the image, so the program's own bytes are never

@@ -10,8 +10,11 @@ cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>
 if readelf -S "$work/prefix/bin/brindle" | grep -q '\.debug_info'; then echo "installed brindle carries debug information"; fail=1; fi
 ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/brindle" --version | grep -q "^brindle " || { echo "installed brindle does not run"; fail=1; }
 for f in share/man/man1/brindle.1 share/doc/brindle/README.md share/doc/brindle/CONTRIBUTING.md \
-         share/doc/brindle/project-format.md share/doc/brindle/input-format.md \
-         share/doc/brindle/native-extensions.md include/brindle/extension.h; do
+         share/doc/brindle/project-format.md share/doc/brindle/input-format.md; do
+  [ -s "$work/prefix/$f" ] || { echo "not installed: $f"; fail=1; }
+done
+# The native extension recipe and its header.
+for f in share/doc/brindle/native-extensions.md include/brindle/extension.h; do
   [ -s "$work/prefix/$f" ] || { echo "not installed: $f"; fail=1; }
 done
 # Every command and option of `brindle run --help` appears in the manual page.

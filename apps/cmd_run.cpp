@@ -116,6 +116,11 @@ void AddRunCommand(CLI::App& app) {
                   "Secure mode for an untrusted game: no writing, deleting or creating files and folders "
                   "outside the current folder, no running programs, no registry writes outside the "
                   "game's key");
+    cmd->add_flag("--allow-native", opts->allowNative,
+                  "Let the game load the native libraries (.so) it carries in its extension packages. "
+                  "Without it they load only after you allow it when the window asks (the answer is "
+                  "remembered for the game); libraries you put beside the game file or in "
+                  "$XDG_DATA_HOME/brindle/native always load. Native code runs with all your rights");
     cmd->add_flag("--strict", opts->strict,
                   "Print every runtime error with its full message and end the game at the first one "
                   "with exit status 3, whatever the game's error settings (for tests and CI)");

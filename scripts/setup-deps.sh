@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libglm-dev libstb-dev
   libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
+  libffi-dev  # native library calls of games (src/extensions)
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4 xvfb xauth
   clang libclang-rt-dev time bc  # libFuzzer, the sanitizers' runtimes, timing (scripts/fuzz.sh)
   love  # the reference of bench/sprites.sh and bench/particles.sh

@@ -13,6 +13,10 @@ for f in share/man/man1/brindle.1 share/doc/brindle/README.md share/doc/brindle/
          share/doc/brindle/project-format.md share/doc/brindle/input-format.md share/doc/brindle/making-a-game.md; do
   [ -s "$work/prefix/$f" ] || { echo "not installed: $f"; fail=1; }
 done
+# The native extension recipe and its header.
+for f in share/doc/brindle/native-extensions.md include/brindle/extension.h; do
+  [ -s "$work/prefix/$f" ] || { echo "not installed: $f"; fail=1; }
+done
 # Every command and option of `brindle run --help` appears in the manual page.
 ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/brindle" run --help >"$work/run_help.txt" 2>&1
 for opt in $(grep -oE -- '--[a-z][a-z-]+' "$work/run_help.txt" | sort -u); do

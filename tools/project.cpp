@@ -330,20 +330,6 @@ std::string Numbered(size_t i, std::string_view ext) {
     return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n + std::string(ext);
 }
 
-void LoadExtensions(const fs::path& root, std::vector<CStream>& out) {
-    for (const fs::path& p : SortedFiles(root / "extensions", ".bin")) {
-        CStream pkg(AsBytes(Project_ReadText(p)));
-        bool ok = false;
-        try {
-            ok = Sections_WalkExtensionPackage(pkg) && pkg.Remaining() == 0;
-        } catch (const StreamError&) {
-        }
-        if (!ok) throw BuildError(p.string() + ": not one whole extension package record");
-        pkg.SetPosition(0);
-        out.push_back(std::move(pkg));
-    }
-}
-
 }  // namespace
 
 void Project_RegisterCodec(ResourceKind kind, std::unique_ptr<ResourceCodec> codec) {
@@ -408,7 +394,7 @@ GameFileContents Project_Load(const fs::path& dir, std::vector<std::string>* war
     RefuseLinksOut(dir);
     GameFileContents c;
     const GivenCounters given = Project_LoadGame(dir, c);
-    LoadExtensions(dir, c.data.extensionPackages);
+    Extensions_Load(dir, c.data.extensionPackages);
     KindFiles files;
     for (int k = 0; k < kResourceKindCount; k++)
         files.stems[static_cast<size_t>(k)] =
@@ -434,11 +420,7 @@ std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path&
     fs::create_directories(dir);
     DumpGuard guard(dir, options.force);
     Project_SaveGame(c, dir);
-    for (size_t i = 0; i < c.data.extensionPackages.size(); i++) {
-        fs::create_directories(dir / "extensions");
-        Project_WriteText(dir / "extensions" / Numbered(i, ".bin"),
-                          AsText(c.data.extensionPackages[i].Bytes()));
-    }
+    Extensions_Save(dir, c.data.extensionPackages);
     for (int k = 0; k < kResourceKindCount; k++)
         SaveKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
     SaveConstants(dir, c.constants);

@@ -18,6 +18,9 @@ struct GivenCounters {
 GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c);
 void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir);
 std::string Upper(std::string s);
+// Extension packages (tools/kinds/extensions.cpp).
+void Extensions_Load(const std::filesystem::path& root, std::vector<CStream>& out);
+void Extensions_Save(const std::filesystem::path& root, const std::vector<CStream>& packages);
 
 // The file stem of every resource by kind and index ("" for the holes), to name files in messages.
 struct KindFiles {

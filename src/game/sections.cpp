@@ -1,5 +1,6 @@
 #include "game/sections.h"
 
+#include "game/extension_records.h"
 #include "game/load_ui.h"
 
 namespace brindle {
@@ -19,29 +20,6 @@ bool VersionIs(CStream& str, int32_t version) {
 }
 
 // --- section 1 -----------------------------------------------------------------------------------
-
-void WalkFunction(CStream& s) {
-    if (s.ReadInteger() != kExtensionVersion) return;  // left cleared
-    s.ReadString();
-    s.ReadString();
-    for (int i = 0; i < 3 + 17 + 1; i++) s.ReadInteger();
-}
-
-void WalkConstant(CStream& s) {
-    if (s.ReadInteger() != kExtensionVersion) return;
-    s.ReadString();
-    s.ReadString();
-}
-
-void WalkFile(CStream& s) {
-    if (s.ReadInteger() != kExtensionVersion) return;
-    s.ReadString();
-    s.ReadInteger();
-    s.ReadString();
-    s.ReadString();
-    for (int32_t n = ReadCount(s, 4), i = 0; i < n; i++) WalkFunction(s);
-    for (int32_t n = ReadCount(s, 4), i = 0; i < n; i++) WalkConstant(s);
-}
 
 bool ReadExtensions(CStream& s, GameFileContents& out, LoadFailure* failure) {
     if (!VersionIs(s, kExtensionVersion)) return false;
@@ -178,12 +156,10 @@ std::span<const SectionDef> Sections_Table() {
 }
 
 bool Sections_WalkExtensionPackage(CStream& s) {
-    if (s.ReadInteger() != kExtensionVersion) return false;
-    s.ReadString();
-    s.ReadString();
-    for (int32_t n = ReadCount(s, 4), i = 0; i < n; i++) WalkFile(s);
-    s.ReadStream();
-    return true;
+    // The whole record is read, contents included, so that a package whose files do not
+    // descramble or inflate fails the load here with the section's own message.
+    CExtensionPackage pkg;
+    return ExtensionPackage_Read(s, pkg);
 }
 
 std::optional<LoadFailure> Runner_ReadSections(CStream& block, GameFileContents& out, LoadUI& ui) {

@@ -28,8 +28,8 @@ constexpr int32_t kResourceListVersion = 800;
 constexpr int32_t kLibraryInitVersion = 500;
 constexpr int32_t kRoomOrderVersion = 700;
 
-// Walks one extension package record (without interpreting it); false when its version is not
-// 700. Throws StreamError when the record runs past the end.
+// Reads one extension package record with its contents (kept as bytes by the caller); false when
+// its version is not 700. Throws StreamError when the record runs past the end.
 bool Sections_WalkExtensionPackage(CStream& str);
 
 // Reads the section block (after ReadStreamE): filler, flags, game id, GUID, then every section.

@@ -52,6 +52,7 @@ void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/l
 void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib/transitions.cpp
 void Functions_RegisterD3D(FunctionRegistry& registry);  // graphics/lib/d3d.cpp
 void Functions_RegisterD3DModels(FunctionRegistry& registry);  // graphics/lib/d3d_models.cpp
+void Functions_RegisterExternal(FunctionRegistry& registry);     // extensions/lib/external.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -101,6 +102,7 @@ constexpr Family kFamilies[] = {
     {"room transitions", Functions_RegisterTransitions},
     {"3d", Functions_RegisterD3D},
     {"3d models", Functions_RegisterD3DModels},
+    {"external libraries", Functions_RegisterExternal},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "extensions/extensions.h"
 #include "game/datafile.h"
 #include "game/game.h"
 #include "game/load_messages.h"
@@ -37,12 +38,19 @@ bool PrepareTriggers(Game& game) {
     return Trigger_PrepareGame(game);
 }
 
+bool PrepareExtensions(Game& game) {
+    if (game.data.extensionPackages.empty()) return true;
+    game.world.hooks.extension_init = Extension_RunInit;
+    game.world.hooks.extension_final = [](Game& g) { Extension_RunFinal(g); };
+    return Extension_Load(game) && Extension_Prepare(game);
+}
+
 }  // namespace
 
 std::vector<PrepareStage> Prepare_Stages() {
     return {
         {50, "Extracting included files", ExtractIncludedFiles, "Failed to extract the included files."},
-        {55, "Preparing extension packages", Nothing, "Failed to prepare extension packages."},
+        {55, "Preparing extension packages", PrepareExtensions, "Failed to prepare extension packages."},
         {60, "Preparing constants", Constant_PrepareAll, "Failed to define the constants."},
         {61, "Preparing triggers", PrepareTriggers, "Failed to prepare triggers."},
         {62, "Compiling scripts", Script_PrepareAll, "Failed to compile the scripts."},

@@ -245,6 +245,7 @@ bool Runner_Prepare(Runner& runner) {
     Game& game = runner.game;
     runner.platform.RaisePriority(game.settings.opt_priority);
     runner.platform.SetScreenSaverAllowed(!game.settings.opt_noscreensaver);
+    Runner_SetUpExtensions(runner);
     std::optional<std::string> failure = Prepare_Run(game, runner.load, Prepare_Stages());
     if (failure) {
         // A stage with no failure text (graphics) has reported its own problem.

@@ -29,6 +29,7 @@ struct RunOptions {
     std::string capture;  // folder for captured frames
     int32_t captureEvery = 1;  // capture every K-th step only
     bool secure = false;  // secure mode on whatever the registry says (untrusted games)
+    bool allowNative = false;  // native libraries inside the game data load without asking
     std::string captureAudio;  // headless: wave file for the rendered sound
     std::string record;  // every input event of the run, written in the input format
     bool strict = false;  // every runtime error is printed and ends the game (exit status 3)
@@ -62,6 +63,13 @@ void Runner_HandleException(Runner& runner, std::string_view what);
 bool Runner_Execute(Runner& runner);
 bool Runner_Prepare(Runner& runner);
 void Runner_Finish(Runner& runner);
+// Where the game's native libraries are looked for, and the rule for those inside the game data:
+// they load with --allow-native, or after the player allowed it in the window (the answer kept
+// in the user's store for this game); never in a headless run without the option.
+void Runner_SetUpExtensions(Runner& runner);
+// The rule itself, asked once per run: allowNative decides alone; else the answer kept in the
+// user's store for this game; else, when canAsk, the player's answer (then kept); else no.
+std::function<bool(const std::string& path)> Runner_NativePermission(Game& game, bool allowNative, bool canAsk);
 
 // True when the file carries game data after its own executable image (a standalone game): the
 // first marker the loader would use lies past the image, so the program's own bytes are never

@@ -355,8 +355,15 @@ int EvalCall(Frame& f, const ExecNode& n, RValue& out) {
     return CallWith(f, n.position, n.ind, argc, args, out);
 }
 
-int CallWith(Frame& f, int32_t pos, int32_t ind, int32_t argc, ArgWindow& args, RValue& out) {
-    if (ind >= kExtensionIndexBase) return f.ErrorAt(pos, "Unknown function or script: <extension>");
+int CallWith(Frame& f, int32_t /*pos*/, int32_t ind, int32_t argc, ArgWindow& args, RValue& out) {
+    if (ind >= kExtensionIndexBase) {
+        const int32_t outer_written = f.rt.args_written;
+        f.rt.args_written = 0;
+        const bool ok = f.rt.Extension_Call(f.game, f.self, f.other, ind, argc, args.slots, out);
+        if (f.rt.args_written > argc) args.dirty = f.rt.args_written;
+        f.rt.args_written = outer_written;
+        return ok ? kOk : kError;
+    }
     if (ind >= kScriptIndexBase) {
         // The script may write argument slots besides those it was given.
         const int32_t outer_written = f.rt.args_written;

@@ -16,15 +16,29 @@ std::string ScriptRuntime::Script_Name(int32_t index) const {
 int32_t ScriptRuntime::Function_Find(std::string_view name) const {
     int32_t s = Script_Find(name);
     if (s >= 0) return kScriptIndexBase + s;
-    // Extension functions would be looked up here; none are loaded yet.
+    if (extensions) {
+        int32_t e = extensions->Find(name);
+        if (e >= 0) return kExtensionIndexBase + e;
+    }
     return functions.FindBuiltIn(name);
 }
 
 int32_t ScriptRuntime::Function_ArgCount(int32_t index) const {
-    if (index >= kExtensionIndexBase) return -100;
+    if (index >= kExtensionIndexBase) return extensions ? extensions->ArgCount(index - kExtensionIndexBase) : -100;
     if (index >= kScriptIndexBase) return -1;
     if (index < 0 || index >= functions.Count()) return -100;
     return functions.At(index).f_argnumb;
+}
+
+bool ScriptRuntime::Extension_Call(Game& game, CInstance* self, CInstance* other, int32_t index, int32_t argc,
+                                   RValue* args, RValue& result) const {
+    result.setReal(0.0);
+    return extensions && extensions->Call(game, index - kExtensionIndexBase, self, other, argc, args, result);
+}
+
+std::string ScriptRuntime::Extension_Name(int32_t index) const {
+    std::string n = extensions ? extensions->Name(index - kExtensionIndexBase) : std::string();
+    return n.empty() ? std::string("<extension>") : n;
 }
 
 std::string ScriptRuntime::VarName_Name(int32_t index) const {

@@ -12,6 +12,7 @@
 
 #include "script/code.h"
 #include "script/errors.h"
+#include "script/extension_hook.h"
 #include "script/functions.h"
 #include "script/value.h"
 #include "script/variables.h"
@@ -44,6 +45,8 @@ struct ScriptRuntime {
     VarNameRegistry varnames;
     GlobalStore globals;
     std::vector<CScript> scripts;  // resource order; empty slots have exists false
+    // The extension functions of the game's packages; null while none are loaded.
+    std::shared_ptr<ExtensionFunctions> extensions;
     ScriptOptions opts;
 
     ErrorHost* error_host = &stderr_host;
@@ -107,6 +110,10 @@ struct ScriptRuntime {
                scripts[static_cast<size_t>(index)].exists;
     }
     std::string Script_Name(int32_t index) const;
+    // The extension function behind a function index (500000 + id) or its name.
+    bool Extension_Call(Game& game, CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args,
+                        RValue& result) const;
+    std::string Extension_Name(int32_t index) const;
 
     // Function_Find: scripts, then extension functions, then built-ins; -1 when none.
     int32_t Function_Find(std::string_view name) const;

@@ -802,7 +802,7 @@ std::string Name(const ScriptRuntime& rt, int32_t ind) {
 }
 
 std::string FunctionName(const ScriptRuntime& rt, int32_t ind) {
-    if (ind >= kExtensionIndexBase) return "<extension>";
+    if (ind >= kExtensionIndexBase) return rt.Extension_Name(ind);
     if (ind >= kScriptIndexBase) return rt.Script_Name(ind - kScriptIndexBase);
     if (ind >= 0 && ind < rt.functions.Count()) return rt.functions.At(ind).f_name;
     return "?";

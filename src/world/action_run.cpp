@@ -159,7 +159,7 @@ bool Action_Execute(Game& game, CInstance* self, CInstance* other, const CAction
         for (int32_t i = 0; i < n; ++i) args[static_cast<size_t>(i)] = ArgValue(game, self, other, a, i);
         const int32_t f = a.act_functionid;
         if (f >= kExtensionIndexBase) {
-            // Extension functions are not available yet: nothing runs.
+            rt.Extension_Call(game, self, other, f, n, args.data(), result);
         } else if (f >= kScriptIndexBase) {
             Script_Call(game, f - kScriptIndexBase, self, other, n, args.data(), true, result);
         } else if (f >= 0 && f < rt.functions.Count()) {

@@ -74,6 +74,7 @@ void Run_GameStart(Game& game) {
     Random_GameStart(game);
     if (w.hooks.library_init) w.hooks.library_init(game);
     if (game.Run_NewRoom == kRequestAbort) return;
+    if (w.hooks.extension_init && !w.hooks.extension_init(game)) return;
     w.live_rooms.clear();
     w.live_rooms.resize(static_cast<size_t>(w.rooms.Count()));
     w.carried.clear();
@@ -90,6 +91,7 @@ void Run_GameEnd(Game& game) {
     Run_LeaveRoom(game, true);
     w.live_rooms.clear();
     w.room = nullptr;
+    if (w.hooks.extension_final) w.hooks.extension_final(game);
 }
 
 void Run_LeaveRoom(Game& game, bool gameend) {

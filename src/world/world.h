@@ -82,6 +82,10 @@ struct WorldHooks {
     std::function<void(Game&)> standard_keys;
     std::function<void(Game&)> clear_globals;
     std::function<void(Game&)> library_init;
+    // The extension packages' init functions at game start (false: a fatal error ends the start)
+    // and their final functions at game end.
+    std::function<bool(Game&)> extension_init;
+    std::function<void(Game&)> extension_final;
     // The room just became current: adapt the window to it (and show it at game start).
     std::function<void(Game&, bool gamestart)> room_entered;
     std::function<void(Game&)> load_game;  // reads the file in World::load_file

@@ -3,8 +3,10 @@
 //   0: a whole game file (only the check word stands between it and the parser);
 //   1: a header body (after the header version), wrapped in a valid container;
 //   2: a plain section block, read directly;
-//   3: one resource record, read by its owner: the second byte picks sprite, background, path
-//      or sound (a sound's bytes then go through the decoders as the engine would hand them).
+//   3: one resource record, read by its owner: the second byte picks sprite, background, path,
+//      sound (a sound's bytes then go through the decoders as the engine would hand them) or
+//      extension package (its contents descrambled and inflated, its code split into sections,
+//      its file names checked as unpacking checks them).
 // After modes 0-2 read, the sprite, background, path and sound records of the game are read too.
 // The game data starts at byte 0 instead of after the runner image's padding, so no input
 // carries megabytes of zeros, and each input may inflate at most 64 MiB.
@@ -18,6 +20,8 @@
 #include <random>
 
 #include "container.h"
+#include "extensions/extensions.h"
+#include "game/extension_records.h"
 #include "game/gamedata.h"
 #include "game/load_ui.h"
 #include "game/sections.h"
@@ -99,6 +103,17 @@ void Collide(const CSprite& spr) {
     (void)spr.CheckCollisionLine(0, a, -3, -2, 5, 7);
 }
 
+void ReadPackage(CStream& record) {
+    CExtensionPackage pkg;
+    try {
+        if (!ExtensionPackage_Read(record, pkg)) return;
+    } catch (const StreamError&) {
+        return;
+    }
+    (void)Extension_SafeRelativeName(pkg.s_folder);
+    for (const CExtensionFile& f : pkg.s_includes) (void)Extension_SafeRelativeName(f.s_filename);
+}
+
 void ReadOneRecord(uint8_t kind, std::span<const uint8_t> bytes) {
     Readers& r = State();
     if (r.one.entries.empty()) r.one.entries.emplace_back(ResourceEntry{"fuzz", CStream()});
@@ -106,14 +121,15 @@ void ReadOneRecord(uint8_t kind, std::span<const uint8_t> bytes) {
     record.Clear();
     record.WriteBytes(bytes.data(), bytes.size());
     record.SetPosition(0);
-    switch (kind % 4) {
+    switch (kind % 5) {
         case 0:
             if (!r.sprites.LoadAll(r.one) && r.sprites.Data(0)) Collide(*r.sprites.Data(0));
             r.sprites.ClearAll();
             break;
         case 1: (void)r.backgrounds.LoadAll(r.one); r.backgrounds.ClearAll(); break;
         case 2: (void)r.paths.LoadAll(r.one); break;
-        default: ReadSound(record); break;
+        case 3: ReadSound(record); break;
+        default: ReadPackage(record); break;
     }
 }
 

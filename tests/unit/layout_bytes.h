@@ -48,6 +48,25 @@ struct HandBytes {
     HandBytes& Compressed(const HandBytes& h) { return Compressed(h.b); }
     HandBytes& Append(const HandBytes& h) { return Raw(h.b); }
 
+    // Replaces every byte v by F[v], F the keyed substitution table built from key: a := key mod
+    // 250 + 6, b := key div 250 (256 added when negative), F the identity, then for i from 1 to
+    // 10,000 swap F[j] and F[j + 1] with j := (i * a + b) mod 254 + 1.
+    HandBytes& Substitute(int32_t key) {
+        int32_t a = key % 250 + 6, bb = key / 250;
+        if (a < 0) a += 256;
+        if (bb < 0) bb += 256;
+        uint8_t f[256];
+        for (int i = 0; i < 256; i++) f[i] = static_cast<uint8_t>(i);
+        for (int i = 1; i <= 10000; i++) {
+            const int j = (i * a + bb) % 254 + 1;
+            const uint8_t t = f[j];
+            f[j] = f[j + 1];
+            f[j + 1] = t;
+        }
+        for (uint8_t& v : b) v = f[v];
+        return *this;
+    }
+
     static std::vector<uint8_t> Deflate(std::span<const uint8_t> in) {
         uLongf n = compressBound(static_cast<uLong>(in.size()));
         std::vector<uint8_t> out(n);

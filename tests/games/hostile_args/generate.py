@@ -20,7 +20,7 @@ PROJECT = HERE / "project"
 
 # Families swept after the drawing ones.
 PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions", "files",
-                  "file_system", "ini_registry", "strings", "system", "transitions"]
+                  "file_system", "ini_registry", "strings", "system", "transitions", "external"]
 # Families swept first in the draw event, so that they really draw.
 DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces",
                  "particles", "particles_items", "d3d", "d3d_models"]

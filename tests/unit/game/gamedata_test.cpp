@@ -323,7 +323,12 @@ TEST(GameData, ExtensionPackagesAreWalkedAndKept) {
     pkg.WriteInteger(1);  // one constant, cleared by its bad version
     pkg.WriteInteger(1);
     pkg.WriteInteger(5);  // second file: bad version, only the version is consumed
-    pkg.WriteStream(CStream(std::vector<uint8_t>{1, 2, 3}));
+    // The contents: the key, then the library's bytes compressed, scrambled with the key.
+    CStream contents;
+    contents.WriteInteger(9);
+    contents.WriteStreamC(CStream(std::vector<uint8_t>{1, 2, 3}));
+    contents.Encrypt(9, 4, 0);
+    pkg.WriteStream(contents);
     GameFileContents g = SampleGame();
     g.data.extensionPackages = {pkg, pkg};
     GameFileContents out;

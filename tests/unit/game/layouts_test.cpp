@@ -229,7 +229,8 @@ HandBytes LaySectionsAfterFiller(int32_t existsWord = 5) {
     for (int i = 0; i < 17; i++) h.Int(i % 2);
     h.Int(1);
     h.Int(1).Int(700).Str("LIBK").Str("5");
-    h.Block(std::vector<uint8_t>{1, 2, 3});
+    // The contents: key 77, then the library's bytes as one compressed sub-stream, scrambled.
+    h.Block(HandBytes().Int(77).Append(HandBytes().Compressed(std::vector<uint8_t>{1, 2, 3}).Substitute(77)));
     // 2: triggers, without names.
     h.Int(800).Int(2);
     h.Compressed(HandBytes().Bool(true).Int(800).Str("t").Str("return 1;").Int(0).Str("trig_t"));

@@ -1,0 +1,2 @@
+#define tool_code
+return 5;

@@ -50,6 +50,7 @@ void Functions_RegisterSurfaces(FunctionRegistry& registry);  // graphics/lib/su
 void Functions_RegisterParticles(FunctionRegistry& registry);  // graphics/lib/particles.cpp
 void Functions_RegisterParticleItems(FunctionRegistry& registry);  // graphics/lib/particles_items.cpp
 void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib/transitions.cpp
+void Functions_RegisterMultiplayer(FunctionRegistry& registry);  // net/lib/mplay.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -97,6 +98,7 @@ constexpr Family kFamilies[] = {
     {"particles", Functions_RegisterParticles},
     {"particle items and effects", Functions_RegisterParticleItems},
     {"room transitions", Functions_RegisterTransitions},
+    {"multiplayer", Functions_RegisterMultiplayer},
 };
 
 }  // namespace

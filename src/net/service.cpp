@@ -139,15 +139,18 @@ std::vector<NetSession> NetService::Find(const NetGuid& app) {
     return found;
 }
 
+// Queries reach the session's own port too (a finder that names the host asks there); anything
+// else is ENet's.
 bool NetService::Intercept(std::span<const uint8_t> datagram, uint32_t ip, uint16_t port) {
-    if (datagram.size() < 4 || datagram[0] != 'B' || datagram[1] != 'R' || datagram[2] != 'N') return false;
     auto app = Wire_ReadQuery(datagram);
-    if (app && isHost_ && *app == app_) {
-        DiscoveryReply r{app_,        instance_, host_->address.port, static_cast<int32_t>(roster_.size()),
-                         maxPlayers_, name_};
-        SendDatagram(host_->socket, ip, port, Wire_Reply(r));
-    }
+    if (!app) return false;
+    if (isHost_ && *app == app_) SendDatagram(host_->socket, ip, port, Reply());
     return true;
+}
+
+std::vector<uint8_t> NetService::Reply() const {
+    return Wire_Reply(
+        {app_, instance_, host_->address.port, static_cast<int32_t>(roster_.size()), maxPlayers_, name_});
 }
 
 void NetService::AnswerDiscovery() {
@@ -159,10 +162,7 @@ void NetService::AnswerDiscovery() {
         const int n = enet_socket_receive(discovery_, &from, &buf, 1);
         if (n <= 0) return;
         auto app = Wire_ReadQuery({data, static_cast<size_t>(n)});
-        if (!app || !isHost_ || *app != app_) continue;
-        DiscoveryReply r{app_,        instance_, host_->address.port, static_cast<int32_t>(roster_.size()),
-                         maxPlayers_, name_};
-        SendDatagram(discovery_, from.host, from.port, Wire_Reply(r));
+        if (app && isHost_ && *app == app_) SendDatagram(discovery_, from.host, from.port, Reply());
     }
 }
 

@@ -97,6 +97,7 @@ class NetService {
     void Deliver(int32_t sender, _ENetPacket* packet, size_t offset);
     bool SendFrame(_ENetPeer* peer, std::span<const uint8_t> frame, bool reliable);
     void AnswerDiscovery();
+    std::vector<uint8_t> Reply() const;
     void Leave();
     Member* MemberOf(_ENetPeer* peer);
     Member* MemberById(int32_t id);

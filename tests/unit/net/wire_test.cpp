@@ -14,13 +14,13 @@ const NetGuid kApp = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 TEST(Wire, FramesReadBackAndEveryCutIsRefused) {
     const std::vector<WirePlayer> players = {{1, 0x0100007F, 4000, "alice"}, {7, 0, 0, ""}};
     DiscoveryReply reply{kApp, kApp, 31450, 2, 8, "room one"};
-    const std::vector<std::vector<uint8_t>> frames = {
-        Wire_Hello({kApp, 3, "bob"}), Wire_Welcome({2, 1, true, 4}), Wire_Roster(players), Wire_Query(kApp),
-        Wire_Reply(reply)};
+    const std::vector<std::vector<uint8_t>> frames = {Wire_Hello({kApp, 3, "bob"}),
+                                                      Wire_Welcome({2, 1, true, 4}), Wire_Roster(players),
+                                                      Wire_Query(kApp), Wire_Reply(reply)};
     auto reads = [](const std::vector<uint8_t>& f) {
         const std::span<const uint8_t> s(f);
-        return Wire_ReadHello(s).has_value() + Wire_ReadWelcome(s).has_value() + Wire_ReadRoster(s).has_value() +
-               Wire_ReadQuery(s).has_value() + Wire_ReadReply(s).has_value();
+        return Wire_ReadHello(s).has_value() + Wire_ReadWelcome(s).has_value() +
+               Wire_ReadRoster(s).has_value() + Wire_ReadQuery(s).has_value() + Wire_ReadReply(s).has_value();
     };
     for (const auto& f : frames) {
         EXPECT_EQ(reads(f), 1);

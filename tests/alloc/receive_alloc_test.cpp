@@ -1,5 +1,6 @@
 // Taking 1,000 pending messages allocates no more than their values need: nothing for reals, the
-// text of each string, and the queue once.
+// text of each string, and the queue once. A program of its own, since it counts every operator
+// new of the process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,13 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    if (g_counting) ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 

@@ -5,11 +5,11 @@
 #                is the network and both runtimes' step costs)
 #   data rate    guaranteed shared-data writes (500 a step) received per second by the host
 # Each figure is the wall time of a long run minus that of a short one, divided by the difference.
-#   bench/multiplayer.sh PATH/TO/brindle [ROUND_TRIPS] [WRITES]   (default 2000, 200000)
+#   bench/multiplayer.sh PATH/TO/brindle [ROUND_TRIPS] [WRITES]   (default 2000, 100000)
 set -euo pipefail
 brindle=${1:?usage: bench/multiplayer.sh PATH/TO/brindle [ROUND_TRIPS] [WRITES]}
 trips=${2:-2000}
-writes=${3:-200000}
+writes=${3:-100000}
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,8 +3,9 @@
 #   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
 # TARGET: loader (game data and the sprite, background, path and sound records), script (compiler
 # + interpreter), save (saved games loaded into a running game), project (the project reader of
-# `brindle build`), library (ds_*_read and the INI reader), decoder (the sound decoders) or model
-# (the model files of d3d_model_load).
+# `brindle build`), library (ds_*_read and the INI reader), decoder (the sound decoders), model
+# (the model files of d3d_model_load) or net (what arrives from the network: message payloads,
+# session frames, discovery datagrams).
 # Every target runs as one process with one worker; the seeds come from tests/fuzz/fuzz_seeds
 # (which also takes the code and projects of tests/games), and tests/fuzz/TARGET.dict, when there
 # is one, is the target's dictionary; tests/fuzz/regressions/TARGET holds inputs that once found a
@@ -12,7 +13,7 @@
 # Needs clang. Crashes land in build/fuzz/crashes/TARGET/; the rate is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?"usage: scripts/fuzz.sh loader|script|save|project|library|decoder|model [SECONDS] [libFuzzer options]"}
+target=${1:?"usage: scripts/fuzz.sh loader|script|save|project|library|decoder|model|net [SECONDS] [libFuzzer options]"}
 seconds=${2:-60}
 shift; shift || true
 cxx=$(command -v clang++-16 || command -v clang++ || true)
@@ -27,7 +28,7 @@ mkdir -p "$dir/corpus" "$dir/crashes/$target" "$dir/work"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/corpus/seeds" tests/games
 mkdir -p "$dir/corpus/$target"
 max_len=65536
-case "$target" in script) max_len=8192 ;; library) max_len=4096 ;; decoder) max_len=16384 ;; esac
+case "$target" in script) max_len=8192 ;; library) max_len=4096 ;; decoder) max_len=16384 ;; net) max_len=33000 ;; esac
 # Inputs that once found a fault stay seeds for good.
 regressions=()
 if [ -d "tests/fuzz/regressions/$target" ]; then regressions=("$PWD/tests/fuzz/regressions/$target"); fi

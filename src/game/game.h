@@ -40,6 +40,7 @@ struct SoundSystem;     // sound/sound.h
 struct Dialogs;         // ui/dialog_state.h
 struct DataStructures;  // data/ds.h
 struct HostState;       // host/host.h
+struct Multiplayer;     // net/net.h
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -99,6 +100,9 @@ struct Game {
     // Drawing state, window and renderer; made on first use.
     std::shared_ptr<Graphics> graphics;
     std::shared_ptr<Dialogs> dialogs;
+    // The multiplayer connection, session, shared data and messages (net/net.h); made on first
+    // use through Multiplayer_Of.
+    std::shared_ptr<Multiplayer> net;
 };
 
 }  // namespace brindle

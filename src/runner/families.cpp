@@ -53,6 +53,7 @@ void Functions_RegisterTransitions(FunctionRegistry& registry);  // graphics/lib
 void Functions_RegisterD3D(FunctionRegistry& registry);  // graphics/lib/d3d.cpp
 void Functions_RegisterD3DModels(FunctionRegistry& registry);  // graphics/lib/d3d_models.cpp
 void Functions_RegisterExternal(FunctionRegistry& registry);     // extensions/lib/external.cpp
+void Functions_RegisterMultiplayer(FunctionRegistry& registry);  // net/lib/mplay.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
 
@@ -103,6 +104,7 @@ constexpr Family kFamilies[] = {
     {"3d", Functions_RegisterD3D},
     {"3d models", Functions_RegisterD3DModels},
     {"external libraries", Functions_RegisterExternal},
+    {"multiplayer", Functions_RegisterMultiplayer},
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ PROJECT = HERE / "project"
 
 # Families swept after the drawing ones.
 PLAIN_FAMILIES = ["window", "tiles", "resources_images", "fonts", "ds_functions", "files",
-                  "file_system", "ini_registry", "strings", "system", "transitions", "external"]
+                  "file_system", "ini_registry", "strings", "system", "transitions", "external", "mplay"]
 # Families swept first in the draw event, so that they really draw.
 DRAW_FAMILIES = ["draw_state", "draw_shapes", "draw_sprites", "draw_text", "draw_paths", "surfaces",
                  "particles", "particles_items", "d3d", "d3d_models"]
@@ -29,6 +29,8 @@ EXCLUDED = {
     # Delete or rename files given by name.
     "file_delete": "deletes files",
     "file_rename": "renames files",
+    # Open network connections (then find, create and join would reach the network).
+    "mplay_init_tcpip": "opens a network connection",
     # Run other programs.
     "execute_program": "runs a program",
     "execute_shell": "runs a program",

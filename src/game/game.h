@@ -40,6 +40,7 @@ struct SoundSystem;     // sound/sound.h
 struct Dialogs;         // ui/dialog_state.h
 struct DataStructures;  // data/ds.h
 struct HostState;       // host/host.h
+struct Debugger;        // debug/debugger.h
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -99,6 +100,9 @@ struct Game {
     // Drawing state, window and renderer; made on first use.
     std::shared_ptr<Graphics> graphics;
     std::shared_ptr<Dialogs> dialogs;
+    // The debug window: watches, messages, commands and the profile (debug/debugger.h); made when
+    // a run asks for debug mode or a profile.
+    std::shared_ptr<Debugger> debugger;
 };
 
 }  // namespace brindle

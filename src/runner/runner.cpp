@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "debug/overlay.h"
 #include "game/game.h"
 #include "game/gamedata.h"
 #include "game/load_messages.h"
@@ -253,6 +254,7 @@ bool Runner_Prepare(Runner& runner) {
 void Runner_Finish(Runner& runner) {
     Trace_Write("Finishing");
     Sound_Shutdown(runner.game);
+    Overlay_Shutdown(runner.game);
     Graphics_Shutdown(runner.game);
     DataFile_RemoveAll(runner.game.dataFiles, DataFile_EnvFor(runner.game));
     runner.platform.SetEventSink({});
@@ -291,6 +293,12 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         Trace_Write(std::string("Notice: ") + std::string(text));
         Notice_Show(game, std::string(text));
     };
+    // Nobody sees a headless run's window: its debug messages also go to standard error.
+    if (options.headless) {
+        game.onDebugMessage = [](std::string_view text) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        };
+    }
     game.onAsk = [&runner](std::string_view text, bool yesNo) {
         using platform::MessageAnswer;
         const MessageAnswer first = yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;

@@ -23,7 +23,8 @@ namespace {
 constexpr size_t kKeptLines = 5000;
 
 void Keep(std::vector<std::string>& lines, std::string line) {
-    if (lines.size() >= kKeptLines) lines.erase(lines.begin(), lines.begin() + static_cast<long>(kKeptLines / 10));
+    if (lines.size() >= kKeptLines)
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(kKeptLines / 10));
     lines.push_back(std::move(line));
 }
 
@@ -173,10 +174,6 @@ void Debug_Service(Game& game) {
     }
 }
 
-bool Debug_Waiting(const Game& game) {
-    return game.debugger && game.Run_Running && game.Run_Paused;
-}
-
 std::string Debug_Exec(Game& game, int32_t instance, const std::string& text) {
     CInstance* self = GameSelf(game);
     if (instance >= 0) {
@@ -249,8 +246,8 @@ std::string Debug_GlobalPage(Game& game) {
              {"mouse_x", "mouse_y", "mouse_button", "mouse_lastbutton", "keyboard_key", "keyboard_lastkey",
               "keyboard_lastchar", "keyboard_string"});
     AddGroup(game, nullptr, page,
-             {"score", "lives", "health", "room", "room_width", "room_height", "room_speed", "room_persistent",
-              "cursor_sprite"});
+             {"score", "lives", "health", "room", "room_width", "room_height", "room_speed",
+              "room_persistent", "cursor_sprite"});
     AddGroup(game, nullptr, page,
              {"working_directory", "temp_directory", "program_directory", "secure_mode", "error_occurred",
               "error_last"});
@@ -269,11 +266,12 @@ std::string Debug_InstancePage(Game& game, const std::string& which) {
     CInstance* inst = Debug_FindInstance(game, which);
     if (!inst) return "NO SUCH INSTANCE EXISTS";
     std::string page;
+    AddGroup(
+        game, inst, page,
+        {"x", "y", "direction", "speed", "hspeed", "vspeed", "friction", "gravity", "gravity_direction"});
     AddGroup(game, inst, page,
-             {"x", "y", "direction", "speed", "hspeed", "vspeed", "friction", "gravity", "gravity_direction"});
-    AddGroup(game, inst, page,
-             {"id", "object_index", "sprite_index", "image_index", "image_single", "image_speed", "image_xscale",
-              "image_yscale", "mask_index", "solid", "visible", "persistent", "depth"});
+             {"id", "object_index", "sprite_index", "image_index", "image_single", "image_speed",
+              "image_xscale", "image_yscale", "mask_index", "solid", "visible", "persistent", "depth"});
     AddGroup(game, inst, page, {"path_index", "path_position", "path_orientation", "path_scale"});
     return page;
 }

@@ -34,7 +34,7 @@ struct DebugWatch {
 struct DebugOverlay;  // overlay.cpp
 
 struct Debugger {
-    bool shown = true;    // the overlay is visible (F12)
+    bool shown = true;      // the overlay is visible (F12)
     bool headless = false;  // command results are printed, and watch changes too
     std::deque<DebugCommand> pending;
     std::vector<DebugWatch> watches;
@@ -58,8 +58,6 @@ void Debug_Attach(Game& game, bool headless);
 void Debug_Post(Game& game, DebugCommand command);
 // Carries out the queued commands. Never called inside a step.
 void Debug_Service(Game& game);
-// Whether a paused game is waiting for the debug window.
-bool Debug_Waiting(const Game& game);
 
 // Runs code for the instance (id; -1 the game); "" or the error.
 std::string Debug_Exec(Game& game, int32_t instance, const std::string& code);

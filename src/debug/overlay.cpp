@@ -44,12 +44,13 @@ void MapKeys(ImGuiIO& io) {
     const struct {
         ImGuiKey key;
         int vk;
-    } keys[] = {{ImGuiKey_Tab, 9},        {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39}, {ImGuiKey_UpArrow, 38},
-                {ImGuiKey_DownArrow, 40}, {ImGuiKey_PageUp, 33},    {ImGuiKey_PageDown, 34},   {ImGuiKey_Home, 36},
-                {ImGuiKey_End, 35},       {ImGuiKey_Insert, 45},    {ImGuiKey_Delete, 46},     {ImGuiKey_Backspace, 8},
-                {ImGuiKey_Space, 32},     {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},     {ImGuiKey_A, 'A'},
-                {ImGuiKey_C, 'C'},        {ImGuiKey_V, 'V'},        {ImGuiKey_X, 'X'},         {ImGuiKey_Y, 'Y'},
-                {ImGuiKey_Z, 'Z'}};
+    } keys[] = {{ImGuiKey_Tab, 9},       {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39},
+                {ImGuiKey_UpArrow, 38},  {ImGuiKey_DownArrow, 40}, {ImGuiKey_PageUp, 33},
+                {ImGuiKey_PageDown, 34}, {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},
+                {ImGuiKey_Insert, 45},   {ImGuiKey_Delete, 46},    {ImGuiKey_Backspace, 8},
+                {ImGuiKey_Space, 32},    {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},
+                {ImGuiKey_A, 'A'},       {ImGuiKey_C, 'C'},        {ImGuiKey_V, 'V'},
+                {ImGuiKey_X, 'X'},       {ImGuiKey_Y, 'Y'},        {ImGuiKey_Z, 'Z'}};
     for (const auto& k : keys) io.KeyMap[k.key] = k.vk;
 }
 
@@ -77,7 +78,10 @@ void Hotkeys(Game& game, DebugOverlay& o, int32_t key) {
     const struct {
         int32_t key;
         DebugAction action;
-    } keys[] = {{'R', DebugAction::Run}, {'P', DebugAction::Pause}, {'S', DebugAction::Step}, {'N', DebugAction::Restart}};
+    } keys[] = {{'R', DebugAction::Run},
+                {'P', DebugAction::Pause},
+                {'S', DebugAction::Step},
+                {'N', DebugAction::Restart}};
     for (const auto& k : keys)
         if (key == k.key) Debug_Post(game, {k.action, {}});
 }
@@ -159,8 +163,9 @@ void Overlay_Draw(Game& game, int32_t clientW, int32_t clientH) {
     const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    io.DeltaTime = o.headless || o.lastFrameUs == 0 ? 1.0f / 30.0f
-                                                    : std::max(1e-4f, static_cast<float>(now - o.lastFrameUs) / 1e6f);
+    io.DeltaTime = o.headless || o.lastFrameUs == 0
+                       ? 1.0f / 30.0f
+                       : std::max(1e-4f, static_cast<float>(now - o.lastFrameUs) / 1e6f);
     o.lastFrameUs = now;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();

@@ -35,19 +35,24 @@ void Controls(Game& game, OverlayPanels& p) {
     const struct {
         const char* label;
         DebugAction action;
-    } buttons[] = {{"Run", DebugAction::Run},         {"Pause", DebugAction::Pause}, {"Step", DebugAction::Step},
-                   {"Restart", DebugAction::Restart}, {"End", DebugAction::End}};
+    } buttons[] = {{"Run", DebugAction::Run},
+                   {"Pause", DebugAction::Pause},
+                   {"Step", DebugAction::Step},
+                   {"Restart", DebugAction::Restart},
+                   {"End", DebugAction::End}};
     for (const auto& b : buttons) {
         if (ImGui::Button(b.label)) Debug_Post(game, {b.action, {}});
         ImGui::SameLine();
     }
     ImGui::NewLine();
-    Text(d.selected >= 0 ? fmt::format("Code for instance {}:", d.selected) : std::string("Code for the game:"));
+    Text(d.selected >= 0 ? fmt::format("Code for instance {}:", d.selected)
+                         : std::string("Code for the game:"));
     if (p.focusCode) {
         ImGui::SetKeyboardFocusHere();
         p.focusCode = false;
     }
-    if (ImGui::InputText("##code", p.code, sizeof p.code, ImGuiInputTextFlags_EnterReturnsTrue) && p.code[0]) {
+    if (ImGui::InputText("##code", p.code, sizeof p.code, ImGuiInputTextFlags_EnterReturnsTrue) &&
+        p.code[0]) {
         Debug_Post(game, {DebugAction::Exec, p.code});
         p.code[0] = '\0';
     }
@@ -75,7 +80,8 @@ void Watches(Game& game, OverlayPanels& p) {
         ImGui::PopID();
     }
     ImGui::SetNextItemWidth(140);
-    if (ImGui::InputText("new watch", p.watch, sizeof p.watch, ImGuiInputTextFlags_EnterReturnsTrue) && p.watch[0]) {
+    if (ImGui::InputText("new watch", p.watch, sizeof p.watch, ImGuiInputTextFlags_EnterReturnsTrue) &&
+        p.watch[0]) {
         Debug_AddWatch(game, p.watch);
         p.watch[0] = '\0';
     }
@@ -103,7 +109,8 @@ void Instances(Game& game, OverlayPanels& p) {
     ImGui::InputText("filter", p.filter, sizeof p.filter);
     if (ImGui::Button("The game")) Debug_Post(game, {DebugAction::Select, "none"});
     const CRoom* room = game.world.room;
-    if (room && ImGui::BeginTable("inst", 5, ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg, ImVec2(0, 120))) {
+    if (room &&
+        ImGui::BeginTable("inst", 5, ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg, ImVec2(0, 120))) {
         for (const char* h : {"id", "object", "x", "y", "depth"}) ImGui::TableSetupColumn(h);
         ImGui::TableHeadersRow();
         for (int32_t i = 0; i < room->Number(); ++i) {
@@ -111,7 +118,8 @@ void Instances(Game& game, OverlayPanels& p) {
             if (!inst || inst->i_marked) continue;
             const std::string object(game.world.objects.Name(inst->i_objectindex));
             const std::string id = std::to_string(inst->i_id);
-            if (p.filter[0] && object.find(p.filter) == std::string::npos && id.find(p.filter) == std::string::npos)
+            if (p.filter[0] && object.find(p.filter) == std::string::npos &&
+                id.find(p.filter) == std::string::npos)
                 continue;
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
@@ -128,17 +136,20 @@ void Instances(Game& game, OverlayPanels& p) {
         }
         ImGui::EndTable();
     }
-    if (CInstance* inst = d.selected >= 0 ? Instance_FindId(game, d.selected) : nullptr) OwnVariables(game, *inst);
+    if (CInstance* inst = d.selected >= 0 ? Instance_FindId(game, d.selected) : nullptr)
+        OwnVariables(game, *inst);
 }
 
 void Plot(const char* label, const Profiler& prof, float ProfileStep::*field, const char* unit) {
     const std::vector<ProfileStep>& h = prof.History();
     float values[Profiler::kHistory];
     float last = 0;
-    for (size_t i = 0; i < h.size() && i < Profiler::kHistory; ++i) values[i] = h[(prof.HistoryStart() + i) % h.size()].*field;
+    for (size_t i = 0; i < h.size() && i < Profiler::kHistory; ++i)
+        values[i] = h[(prof.HistoryStart() + i) % h.size()].*field;
     if (!h.empty()) last = values[h.size() - 1];
     const std::string overlay = fmt::format("{:.2f} {}", last, unit);
-    ImGui::PlotLines(label, values, static_cast<int>(h.size()), 0, overlay.c_str(), 0.0f, FLT_MAX, ImVec2(0, 40));
+    ImGui::PlotLines(label, values, static_cast<int>(h.size()), 0, overlay.c_str(), 0.0f, FLT_MAX,
+                     ImVec2(0, 40));
 }
 
 void Profile(Game& game) {
@@ -157,12 +168,15 @@ void Profile(Game& game) {
     if (!h.empty()) {
         const ProfileStep& last = h[(prof.HistoryStart() + h.size() - 1) % h.size()];
         for (size_t k = 0; k < Profiler::kKinds; ++k)
-            if (last.kind_ms[k] > 0) Text(fmt::format("{:<12}{:8.3f} ms", Profiler::KindName(k), last.kind_ms[k]));
+            if (last.kind_ms[k] > 0)
+                Text(fmt::format("{:<12}{:8.3f} ms", Profiler::KindName(k), last.kind_ms[k]));
     }
     ImGui::Separator();
-    for (const auto& [name, ms] : prof.SlowestObjects(game, 5)) Text(fmt::format("{:<20}{:8.3f} ms/step", name, ms));
+    for (const auto& [name, ms] : prof.SlowestObjects(game, 5))
+        Text(fmt::format("{:<20}{:8.3f} ms/step", name, ms));
     ImGui::Separator();
-    for (const auto& [name, ms] : prof.SlowestScripts(game, 5)) Text(fmt::format("{:<20}{:8.3f} ms worst", name, ms));
+    for (const auto& [name, ms] : prof.SlowestScripts(game, 5))
+        Text(fmt::format("{:<20}{:8.3f} ms worst", name, ms));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace brindle {
 
 namespace {
 
-constexpr const char* kKindNames[Profiler::kKinds] = {
-    "create", "destroy", "alarm",   "step",       "collision", "keyboard", "mouse",
-    "other",  "draw",    "keypress", "keyrelease", "trigger",   "timeline"};
+constexpr const char* kKindNames[Profiler::kKinds] = {"create",     "destroy", "alarm",   "step", "collision",
+                                                      "keyboard",   "mouse",   "other",   "draw", "keypress",
+                                                      "keyrelease", "trigger", "timeline"};
 
 double Ms(int64_t ns) {
     return static_cast<double>(ns) / 1e6;
@@ -28,7 +28,8 @@ std::string ObjectName(Game& game, int32_t obj) {
 
 std::string ScriptName(Game& game, int32_t index) {
     const ScriptRuntime& rt = game.script;
-    return rt.Script_Exists(index) ? rt.scripts[static_cast<size_t>(index)].name : fmt::format("script {}", index);
+    return rt.Script_Exists(index) ? rt.scripts[static_cast<size_t>(index)].name
+                                   : fmt::format("script {}", index);
 }
 
 // Bytes of the device textures: standalone images and render targets, and the atlas pages.

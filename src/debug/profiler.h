@@ -29,8 +29,8 @@ struct ProfileStat {
 
 // One step as the overlay plots it.
 struct ProfileStep {
-    float frame_ms = 0;   // from the end of the previous step to the end of this one
-    float step_ms = 0;    // the step itself
+    float frame_ms = 0;               // from the end of the previous step to the end of this one
+    float step_ms = 0;                // the step itself
     std::array<float, 13> kind_ms{};  // per event kind (12: time lines); nested events count in both
     float draw_calls = 0;
     float texture_mb = 0;

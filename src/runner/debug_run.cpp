@@ -21,10 +21,10 @@ struct NamedAction {
 };
 
 constexpr NamedAction kActions[] = {
-    {"pause", DebugAction::Pause, false},   {"step", DebugAction::Step, false},
-    {"run", DebugAction::Run, false},       {"restart", DebugAction::Restart, false},
-    {"end", DebugAction::End, false},       {"exec", DebugAction::Exec, true},
-    {"watch", DebugAction::Watch, true},    {"select", DebugAction::Select, true},
+    {"pause", DebugAction::Pause, false}, {"step", DebugAction::Step, false},
+    {"run", DebugAction::Run, false},     {"restart", DebugAction::Restart, false},
+    {"end", DebugAction::End, false},     {"exec", DebugAction::Exec, true},
+    {"watch", DebugAction::Watch, true},  {"select", DebugAction::Select, true},
 };
 
 std::string Trim(const std::string& s) {

@@ -280,7 +280,7 @@ bool ReadScripts(const std::string& path, ScriptFeed& feed) {
 }
 
 // Debug mode: the window's commands are served at the start of every round.
-void AttachDebug(Game& game, const HarnessOptions& options, const std::shared_ptr<ScriptFeed>& feed) {
+void AttachDebug(Game& game, const HarnessOptions& options) {
     game.Run_Debug = true;
     Debug_Attach(game, options.headless);
     if (game.graphics) {
@@ -296,7 +296,6 @@ void AttachDebug(Game& game, const HarnessOptions& options, const std::shared_pt
         DebugRun_SyncProfile(g);
         Debug_Service(g);
     };
-    (void)feed;
 }
 
 }  // namespace
@@ -314,7 +313,7 @@ int Harness_Run(Game& game, const HarnessOptions& options) {
         feed->Apply(g, g.world.steps_run + feed->idleRounds);
     };
     const bool debug = options.debug || game.Run_Debug;
-    if (debug) AttachDebug(game, options, feed);
+    if (debug) AttachDebug(game, options);
     if (!options.profileFile.empty()) DebugRun_StartProfile(game, true);
     // A bounded run of no steps still starts and ends the game.
     if (w.max_steps == 0) {

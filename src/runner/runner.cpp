@@ -1,5 +1,8 @@
 #include "runner/runner.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -260,6 +263,15 @@ void Runner_Finish(Runner& runner) {
     runner.platform.SetEventSink({});
 }
 
+namespace {
+
+bool SameFile(int a, int b) {
+    struct stat sa{}, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& setup) {
     platform::Signals_Install();
     // Modules initialise: the temporary directory exists before anything else of the game.
@@ -293,8 +305,9 @@ int Runner_Main(const RunOptions& options, const std::function<void(Runner&)>& s
         Trace_Write(std::string("Notice: ") + std::string(text));
         Notice_Show(game, std::string(text));
     };
-    // Nobody sees a headless run's window: its debug messages also go to standard error.
-    if (options.headless) {
+    // Nobody sees a headless run's window: its debug messages also go to standard error, unless
+    // that is where standard output goes too (a terminal would show each line twice).
+    if (options.headless && !SameFile(STDOUT_FILENO, STDERR_FILENO)) {
         game.onDebugMessage = [](std::string_view text) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         };

@@ -131,6 +131,12 @@ void AddRunCommand(CLI::App& app) {
     cmd->add_option("--record", opts->record,
                     "Write every input event of the run to FILE in the --input format, so that "
                     "--input FILE --seed S replays it");
+    cmd->add_flag("--debug", opts->debug,
+                  "Show the debug window over the game (F12 shows and hides it), whatever the game data "
+                  "says; headless runs take its commands from the --input file");
+    cmd->add_option("--profile", opts->profile,
+                    "Write the time of every object's events and of every script, with draw calls and "
+                    "instance counts, for the whole run to FILE as JSON");
     cmd->add_option("--capture-audio", opts->captureAudio,
                     "Headless: write the game's sound to this file (44,100 Hz 16-bit stereo WAV, "
                     "44,100 / room speed frames per step)");

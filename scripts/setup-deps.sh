@@ -9,7 +9,7 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
-  libglm-dev libstb-dev libenet-dev
+  libglm-dev libstb-dev libenet-dev libimgui-dev
   libfmt-dev nlohmann-json3-dev libtoml11-dev libcli11-dev libutf8proc-dev
   libffi-dev  # native library calls of games (src/extensions)
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4 xvfb xauth

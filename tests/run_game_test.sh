@@ -19,6 +19,12 @@
 #                                    scripts/update-goldens.sh regenerates them
 #   tests/games/NAME/expect/captured  optional (with frames/): the names of every file --capture
 #                                    wrote, one a line in sorted order
+#   tests/games/NAME/expect/overlay/  optional (with frames/): golden frames of the debug overlay
+#                                    over the game (BRINDLE_OVERLAY_CAPTURE), taken in the same
+#                                    run whose --capture frames must not show it
+#   tests/games/NAME/expect/profile  optional: the run writes --profile; every event and script of
+#                                    it as "object event number calls" and "script NAME calls"
+#                                    lines, in the profile's order
 #   tests/games/NAME/expect/draw_calls  optional: the most draw calls a drawn frame may take on
 #                                    average (as BRINDLE_DRAW_STATS reports them)
 set -u
@@ -47,11 +53,14 @@ args="--frames 60 --seed 1"
 args="$args $store_args"
 frames=""
 [ -d "$dir/expect/frames" ] && frames="--capture $work/frames"
+overlay=""
+[ -d "$dir/expect/overlay" ] && overlay="$work/overlay" && mkdir -p "$overlay"
+[ -f "$dir/expect/profile" ] && args="$args --profile $work/profile.json"
 want_exit=0
 [ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
 
 # shellcheck disable=SC2086
-(cd "$work" && BRINDLE_DRAW_STATS="$work/draw_calls.txt" "$brindle" run game.bin --headless $args $frames \
+(cd "$work" && BRINDLE_OVERLAY_CAPTURE="$overlay" BRINDLE_DRAW_STATS="$work/draw_calls.txt" "$brindle" run game.bin --headless $args $frames \
   >stdout.txt 2>stderr.txt)
 got_exit=$?
 fail=0
@@ -85,6 +94,16 @@ if [ -n "$frames" ] && ! python3 "$(dirname "$0")/../scripts/compare-frames.py" 
 fi
 if [ -n "$frames" ] && [ -f "$dir/expect/captured" ] && ! diff -u "$dir/expect/captured" <(ls "$work/frames" | LC_ALL=C sort); then
   echo "the captured files differ"; fail=1
+fi
+if [ -n "$overlay" ] && ! python3 "$(dirname "$0")/../scripts/compare-frames.py" "$dir/expect/overlay" "$overlay"; then
+  echo "overlay frames differ from the golden ones (captured in $overlay)"; fail=1
+fi
+if [ -f "$dir/expect/profile" ] && ! diff -u "$dir/expect/profile" <(python3 -c '
+import json, sys
+p = json.load(open(sys.argv[1]))
+for e in p["events"]: print(e["object"], e["event"], e["number"], e["calls"])
+for s in p["scripts"]: print("script", s["script"], s["calls"])' "$work/profile.json"); then
+  echo "the profile's counts differ"; fail=1
 fi
 if [ -f "$dir/expect/draw_calls" ]; then
   most=$(head -n 1 "$dir/expect/draw_calls"); got=$(cat "$work/draw_calls.txt" 2>/dev/null || echo none)

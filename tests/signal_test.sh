@@ -53,7 +53,9 @@ for name in stuck transition; do
   if kill -0 "$pid" 2>/dev/null; then echo "$name: still running 5 s after the signal"; kill -9 "$pid"; fail=1; fi
   wait "$pid"; got=$?
   [ "$got" -eq 143 ] || { echo "$name: exit $got, expected 143"; cat "$dir/err.txt"; fail=1; }
-  [ ! -s "$dir/err.txt" ] || { echo "$name: messages on standard error:"; cat "$dir/err.txt"; fail=1; }
+  # The game's own debug message (a headless run copies it to standard error) is no complaint.
+  others=$(grep -vx "running\|stuck" "$dir/err.txt")
+  [ -z "$others" ] || { echo "$name: messages on standard error:"; cat "$dir/err.txt"; fail=1; }
   [ ! -e "$dir/exported.txt" ] || { echo "$name: exported file left behind"; fail=1; }
   [ -z "$(ls -A "$dir/tmp")" ] || { echo "$name: temporary folder left behind"; fail=1; }
 done

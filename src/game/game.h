@@ -41,6 +41,7 @@ struct Dialogs;         // ui/dialog_state.h
 struct DataStructures;  // data/ds.h
 struct HostState;       // host/host.h
 struct Multiplayer;     // net/net.h
+struct Debugger;        // debug/debugger.h
 
 struct Game {
     // Built-in constants first, then extension and game constants as they are defined.
@@ -103,6 +104,9 @@ struct Game {
     // The multiplayer connection, session, shared data and messages (net/net.h); made on first
     // use through Multiplayer_Of.
     std::shared_ptr<Multiplayer> net;
+    // The debug window: watches, messages, commands and the profile (debug/debugger.h); made when
+    // a run asks for debug mode or a profile.
+    std::shared_ptr<Debugger> debugger;
 };
 
 }  // namespace brindle

@@ -449,11 +449,11 @@ std::string StepFrameName(const Game& game) {
     return name;
 }
 
-void WriteCapture(Graphics& g, int32_t cw, int32_t ch, const std::string& name) {
+void WriteCapture(Graphics& g, int32_t cw, int32_t ch, const std::string& name, const std::string& dir) {
     std::vector<uint8_t> rgba;
     if (!g.renderer->ReadWindow(cw, ch, rgba)) return;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    const std::string path = (std::filesystem::path(g.captureDir) / name).string();
+    const std::string path = (std::filesystem::path(dir) / name).string();
     if (!Png_Write(path, cw, ch, rgba) && g.captureError.empty()) {
         g.captureError = "Cannot write the captured frame " + path;
         std::fprintf(stderr, "%s\n", g.captureError.c_str());
@@ -479,7 +479,11 @@ void PresentFrame(Game& game, const std::string& captureName) {
         // rasterised when something reads it (a pixel read, a saved screen, a capture).
         if (!captureName.empty()) {
             const platform::Size client = PresentRegion(g);
-            WriteCapture(g, client.w, client.h, captureName);
+            WriteCapture(g, client.w, client.h, captureName, g.captureDir);
+            if (g.overlay && !g.overlayCaptureDir.empty()) {
+                g.overlay(game, client.w, client.h);
+                WriteCapture(g, client.w, client.h, captureName, g.overlayCaptureDir);
+            }
         }
         // A frame that drew is handed on, so that frames never pile up unshown; one that only
         // cleared stays a pending clear, which costs nothing.
@@ -487,8 +491,9 @@ void PresentFrame(Game& game, const std::string& captureName) {
         if (g.renderer->FrameDrawCalls() > 0) g.renderer->Submit();
     } else {
         const platform::Size client = PresentRegion(g);
-        if (!captureName.empty()) WriteCapture(g, client.w, client.h, captureName);
+        if (!captureName.empty()) WriteCapture(g, client.w, client.h, captureName, g.captureDir);
         if (g.overWindow) g.overWindow(game);
+        if (g.overlay) g.overlay(game, client.w, client.h);
         g.win->Present();
     }
     g.presentedFrames += 1;
@@ -515,8 +520,9 @@ void Graphics_Repaint(Game& game) {
     Graphics& g = *game.graphics;
     if (!g.renderer || !g.win || !g.platform || g.platform->headless() || g.drawing || g.presentedFrames == 0)
         return;
-    PresentRegion(g);
+    const platform::Size client = PresentRegion(g);
     if (g.overWindow) g.overWindow(game);
+    if (g.overlay) g.overlay(game, client.w, client.h);
     g.win->Present();
 }
 

@@ -87,6 +87,11 @@ struct Graphics {
     // Drawn over the window's buffer after a frame is captured and before it is shown, so it
     // never reaches a captured frame (the errors of a project that failed to rebuild).
     std::function<void(Game&)> overWindow;
+    // Drawn over the window after the frame is captured and before it is shown (the debug
+    // window's overlay): never part of a captured frame, a saved screen or a pixel read. Headless,
+    // it is drawn only into the frames written to overlayCaptureDir (a test hook).
+    std::function<void(Game&, int32_t clientW, int32_t clientH)> overlay;
+    std::string overlayCaptureDir;
     // Presented frames and the draw calls they took, for the benchmarks.
     uint64_t presentedFrames = 0, presentedDrawCalls = 0;
 

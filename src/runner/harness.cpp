@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "debug/overlay.h"
 #include "game/game.h"
+#include "graphics/graphics.h"
+#include "runner/debug_run.h"
 #include "runner/runner.h"
 #include "world/random.h"
 #include "world/run.h"
@@ -109,8 +113,9 @@ std::string ParseLine(const std::string& line, InputScript& out) {
     std::string device, action, extra;
     if (!(in >> step) || step < 0) return "a step number (0 or more) must come first";
     if (!(in >> device >> action)) return "expected a device and an action after the step";
-    // Answers to dialogs are read by the dialogs themselves (DialogScript_Parse).
-    if (device == "dialog") return {};
+    // Answers to dialogs are read by the dialogs themselves (DialogScript_Parse), the debug
+    // window's commands by DebugScript_Parse.
+    if (device == "dialog" || device == "debug") return {};
     using platform::EventKind;
     platform::Event ev;
     if (device == "key") {
@@ -223,42 +228,93 @@ std::optional<InputScript> InputScript_Parse(const std::string& text, std::strin
     return script;
 }
 
+namespace {
+
+// The scripted input and debug lines of a run, applied round by round: a round is a step, or a
+// moment in which the debug window holds the game paused.
+struct ScriptFeed {
+    InputScript input;
+    DebugScript debug;
+    int64_t applied = -1;
+    int64_t idleRounds = 0;
+
+    void Apply(Game& g, int64_t round) {
+        for (int64_t r = applied + 1; r <= round; ++r) {
+            if (auto it = input.find(r); it != input.end()) {
+                for (const platform::Event& ev : it->second) {
+                    if (g.world.hooks.handle_event) {
+                        g.world.hooks.handle_event(g, ev);
+                    } else {
+                        Input_Apply(g.world.input, ev);
+                    }
+                }
+            }
+            auto [from, to] = debug.equal_range(r);
+            for (auto it = from; it != to; ++it) Debug_Post(g, it->second);
+        }
+        if (round > applied) applied = round;
+    }
+    bool MoreAfter(int64_t round) const {
+        return (!input.empty() && input.rbegin()->first > round) || (!debug.empty() && debug.rbegin()->first > round);
+    }
+};
+
+bool ReadScripts(const std::string& path, ScriptFeed& feed) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "Cannot read the input file %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    auto parsed = InputScript_Parse(text.str(), error);
+    auto debug = parsed ? DebugScript_Parse(text.str(), error) : std::nullopt;
+    if (!parsed || !debug) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    feed.input = std::move(*parsed);
+    feed.debug = std::move(*debug);
+    return true;
+}
+
+// Debug mode: the window's commands are served at the start of every round.
+void AttachDebug(Game& game, const HarnessOptions& options) {
+    game.Run_Debug = true;
+    Debug_Attach(game, options.headless);
+    if (game.graphics) {
+        Overlay_Attach(game);
+        // A test hook: headless frames of the overlay over the game, beside the captured ones.
+        if (const char* dir = std::getenv("BRINDLE_OVERLAY_CAPTURE"); dir && *dir)
+            Graphics_Of(game).overlayCaptureDir = dir;
+    }
+    if (options.profileFile.empty()) DebugRun_StartProfile(game, false);
+    auto& before = game.world.hooks.before_step;
+    before = [previous = before](Game& g) {
+        if (previous) previous(g);
+        DebugRun_SyncProfile(g);
+        Debug_Service(g);
+    };
+}
+
+}  // namespace
+
 int Harness_Run(Game& game, const HarnessOptions& options) {
     World& w = game.world;
-    auto script = std::make_shared<InputScript>();
-    if (!options.inputFile.empty()) {
-        std::ifstream file(options.inputFile, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "Cannot read the input file %s\n", options.inputFile.c_str());
-            return kExitUsage;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        std::string error;
-        auto parsed = InputScript_Parse(text.str(), error);
-        if (!parsed) {
-            std::fprintf(stderr, "%s: %s\n", options.inputFile.c_str(), error.c_str());
-            return kExitUsage;
-        }
-        *script = std::move(*parsed);
-    }
+    auto feed = std::make_shared<ScriptFeed>();
+    if (!options.inputFile.empty() && !ReadScripts(options.inputFile, *feed)) return kExitUsage;
     w.options.opt_createfirst = game.settings.opt_createfirst;
     w.options.opt_freeze = game.settings.opt_freeze;
     if (options.seed) Random_FixSeed(game, *options.seed);
     if (options.frames >= 0) w.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
-    auto previous = w.hooks.before_step;
-    w.hooks.before_step = [script, previous](Game& g) {
+    w.hooks.before_step = [feed, previous = w.hooks.before_step](Game& g) {
         if (previous) previous(g);
-        auto it = script->find(g.world.steps_run);
-        if (it == script->end()) return;
-        for (const platform::Event& ev : it->second) {
-            if (g.world.hooks.handle_event) {
-                g.world.hooks.handle_event(g, ev);
-            } else {
-                Input_Apply(g.world.input, ev);
-            }
-        }
+        feed->Apply(g, g.world.steps_run + feed->idleRounds);
     };
+    const bool debug = options.debug || game.Run_Debug;
+    if (debug) AttachDebug(game, options);
+    if (!options.profileFile.empty()) DebugRun_StartProfile(game, true);
     // A bounded run of no steps still starts and ends the game.
     if (w.max_steps == 0) {
         game.Run_Running = true;
@@ -269,6 +325,12 @@ int Harness_Run(Game& game, const HarnessOptions& options) {
     } else {
         Run_Game(game);
     }
+    if (debug) {
+        const DebugFeed paused{[feed, &game](int64_t r) { feed->Apply(game, r); },
+                               [feed](int64_t r) { return feed->MoreAfter(r); }};
+        DebugRun_WhilePaused(game, paused, feed->idleRounds);
+    }
+    if (!options.profileFile.empty() && !DebugRun_WriteProfile(game, options.profileFile)) return kExitUsage;
     return game.Run_NewRoom == kRequestAbort ? kExitFatal : kExitClean;
 }
 
@@ -278,6 +340,8 @@ int Harness_RunGame(Game& game, const RunOptions& options) {
     h.frames = options.frames;
     if (options.seed) h.seed = *options.seed;
     h.inputFile = options.input;
+    h.debug = options.debug;
+    h.profileFile = options.profile;
     return Harness_Run(game, h);
 }
 

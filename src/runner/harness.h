@@ -20,6 +20,8 @@ struct HarnessOptions {
     int64_t frames = -1;          // at most this many steps; -1: until the game ends
     std::optional<int64_t> seed;  // fixed random seed
     std::string inputFile;        // scripted input (docs/input-format.md)
+    bool debug = false;           // the debug window, whatever the game data says
+    std::string profileFile;      // the profile of the whole run, as JSON
 };
 
 // Exit statuses of `brindle run`.

@@ -1,5 +1,8 @@
 #include "runner/runner.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -9,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "debug/overlay.h"
 #include "game/game.h"
 #include "game/gamedata.h"
 #include "game/load_messages.h"
@@ -260,12 +264,18 @@ bool Runner_Prepare(Runner& runner) {
 void Runner_Finish(Runner& runner) {
     Trace_Write("Finishing");
     Sound_Shutdown(runner.game);
+    Overlay_Shutdown(runner.game);
     Graphics_Shutdown(runner.game);
     DataFile_RemoveAll(runner.game.dataFiles, DataFile_EnvFor(runner.game));
     runner.platform.SetEventSink({});
 }
 
 namespace {
+
+bool SameFile(int a, int b) {
+    struct stat sa{}, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 // Between steps: a source with a new game ends the running one at the end of this step, as an
 // abort would, so that nothing more of it runs.
@@ -313,6 +323,13 @@ int RunOneGame(const RunOptions& options, const std::function<void(Runner&)>& se
         Trace_Write(std::string("Notice: ") + std::string(text));
         Notice_Show(game, std::string(text));
     };
+    // Nobody sees a headless run's window: its debug messages also go to standard error, unless
+    // that is where standard output goes too (a terminal would show each line twice).
+    if (options.headless && !SameFile(STDOUT_FILENO, STDERR_FILENO)) {
+        game.onDebugMessage = [](std::string_view text) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        };
+    }
     game.onAsk = [&runner](std::string_view text, bool yesNo) {
         using platform::MessageAnswer;
         const MessageAnswer first = yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;

@@ -34,6 +34,8 @@ struct RunOptions {
     std::string record;  // every input event of the run, written in the input format
     bool strict = false;  // every runtime error is printed and ends the game (exit status 3)
     std::string userStore;  // registry and highscores; empty: the user's (windowed) or a fresh one (headless)
+    bool debug = false;     // the debug window for any game
+    std::string profile;    // file for the profile of the whole run (JSON)
 };
 
 // Everything start-up works with besides the game itself.

@@ -555,7 +555,14 @@ bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, i
     rt.argcount = argc;
     rt.scriptname = &s.name;
     result.setReal(0.0);
-    bool ok = Code_ExecuteQuiet(game, self, other, s.s_code, result);
+    bool ok;
+    if (ProfileSink* profile = game.world.profile) [[unlikely]] {
+        const int64_t start = Profile_NowNs();
+        ok = Code_ExecuteQuiet(game, self, other, s.s_code, result);
+        profile->OnScript(index, Profile_NowNs() - start);
+    } else {
+        ok = Code_ExecuteQuiet(game, self, other, s.s_code, result);
+    }
     if (!ok) rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;
     if (checkargs && !Script_CheckArgs(rt, s, argc)) ok = false;
     rt.args = saved_args;

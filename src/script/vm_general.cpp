@@ -143,7 +143,14 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     rt.scriptname = &s.name;
     out.setReal(0.0);
     rt.errflag = false;
-    bool ok = Run(f.game, f.self, f.other, s.s_code, code, out);
+    bool ok;
+    if (ProfileSink* profile = f.game.world.profile) [[unlikely]] {
+        const int64_t start = Profile_NowNs();
+        ok = Run(f.game, f.self, f.other, s.s_code, code, out);
+        profile->OnScript(static_cast<int32_t>(&s - f.rt.scripts.data()), Profile_NowNs() - start);
+    } else {
+        ok = Run(f.game, f.self, f.other, s.s_code, code, out);
+    }
     if (!ok) {
         out.setString("ERROR");
         rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;

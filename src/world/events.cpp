@@ -1,8 +1,15 @@
 #include "world/events.h"
 
+#include <chrono>
+
 #include "game/game.h"
 
 namespace brindle {
+
+int64_t Profile_NowNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 CEvent* Event_Find(const Game& game, int32_t objind, int32_t etype, int32_t enumb, int32_t* owner) {
     return game.world.objects.GetEventRecursive(objind, etype, enumb, owner);
@@ -19,7 +26,15 @@ void Event_Perform(Game& game, CInstance* self, CInstance* other, int32_t objind
     ev.event_object = owner;
     ev.event_type = etype;
     ev.event_number = enumb;
-    if (game.world.hooks.run_event) game.world.hooks.run_event(game, self, other, *event);
+    if (game.world.hooks.run_event) {
+        if (ProfileSink* profile = game.world.profile) [[unlikely]] {
+            const int64_t start = Profile_NowNs();
+            game.world.hooks.run_event(game, self, other, *event);
+            profile->OnEvent(self ? self->i_objectindex : objind, etype, enumb, Profile_NowNs() - start);
+        } else {
+            game.world.hooks.run_event(game, self, other, *event);
+        }
+    }
     ev.event_object = savedObject;
     ev.event_type = savedType;
     ev.event_number = savedNumber;

@@ -315,6 +315,7 @@ void Run_Step(Game& game) {
     if (w.room) w.room->ScrollBackground();
     StepAnimation(game);
     w.Run_StepCount += 1;
+    if (w.hooks.step_done) w.hooks.step_done(game);
     Input_ClearStep(w.input);
 }
 
@@ -371,6 +372,8 @@ struct LoopTiming {
 bool LoopRound(Game& game, LoopTiming& t) {
     World& w = game.world;
     if (w.hooks.before_step) w.hooks.before_step(game);
+    // The debug window may have paused the game just now: the loop returns before the step.
+    if (game.Run_Paused) return true;
     w.steps_run += 1;
     Run_Step(game);
     if (w.hooks.audio_step) w.hooks.audio_step(game);
@@ -452,8 +455,9 @@ void Run_Stop(Game& game) {
 void Run_DebugStep(Game& game) {
     if (!game.Run_Running || !game.Run_Paused) return;
     Pump(game);
-    Run_Step(game);
     World& w = game.world;
+    w.steps_run += 1;
+    Run_Step(game);
     if (!game.Run_NewRoom.Pending() && w.Run_AutoDraw && w.hooks.present_frame) w.hooks.present_frame(game);
     if (!Run_HandleRequest(game)) Run_GameEnd(game);
     Pump(game);

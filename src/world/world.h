@@ -109,6 +109,8 @@ struct WorldHooks {
     std::function<void(Game&, const platform::Event&)> inject_event;
     // Called at the start of every step (the headless harness feeds scripted input here).
     std::function<void(Game&)> before_step;
+    // Called near the end of every step, after the step count moved (the debug window's watches).
+    std::function<void(Game&)> step_done;
     // The character set of the current drawing font (chr() reads bytes in its code page); unset
     // while nothing has drawn, which means the default set, 1.
     std::function<int32_t(Game&)> text_charset;
@@ -141,6 +143,17 @@ int64_t World_WallMicros(const Game& game);
 int64_t World_TickMs(const Game& game);
 // The local date and time now, broken into its parts.
 std::tm World_LocalTime(const Game& game);
+
+// Receives the time taken by every event and script call while a profile is taken (nanoseconds,
+// nested calls included in their callers).
+class ProfileSink {
+  public:
+    virtual ~ProfileSink() = default;
+    virtual void OnEvent(int32_t objind, int32_t etype, int32_t enumb, int64_t ns) = 0;
+    virtual void OnScript(int32_t index, int64_t ns) = 0;
+};
+// A monotonic clock in nanoseconds, for the profile.
+int64_t Profile_NowNs();
 
 struct World {
     ObjectList objects;
@@ -194,6 +207,8 @@ struct World {
     WorldOptions options;
     WorldHooks hooks;
     WorldClock clock;
+    // Set only while a profile is taken: the loop then times events and scripts.
+    ProfileSink* profile = nullptr;
 };
 
 }  // namespace brindle

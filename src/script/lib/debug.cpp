@@ -1,9 +1,11 @@
 // show_debug_message: how a game talks to whoever watches it. Every message is one line on
-// standard output, in every mode, so that headless runs and tests see it; the debug window gets it
-// through the game's listener.
+// standard output, in every mode, so that headless runs and tests see it, and a line of the trace
+// log; the runner (standard error of headless runs) and the debug window get it through the
+// game's listener.
 #include <cstdio>
 
 #include "game/game.h"
+#include "platform/trace.h"
 #include "script/functions.h"
 #include "script/number_text.h"
 
@@ -16,6 +18,7 @@ void F_show_debug_message(CallContext& ctx, int, const RValue* args, RValue&) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    Trace_Write("Debug message: " + text);
     if (ctx.game.onDebugMessage) ctx.game.onDebugMessage(text);
 }
 

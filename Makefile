@@ -33,6 +33,7 @@ test: build-test
 bench: build
 	./bench/run.sh $(RELEASE_DIR)/brindle
 	./bench/headless.sh $(RELEASE_DIR)/brindle
+	./bench/project_build.sh $(RELEASE_DIR)/brindle
 
 # Installs brindle, its manual page and documents under PREFIX (DESTDIR is honoured).
 # The installed executable is stripped: small enough to carry a game (`brindle build --runner`).

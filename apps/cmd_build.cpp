@@ -41,8 +41,8 @@ std::vector<uint8_t> ReadAll(const std::string& path, uint64_t maxBytes, const s
         case platform::ReadResult::kOk:
             return bytes;
         case platform::ReadResult::kTooLarge:
-            throw tools::BuildError(fmt::format("{}: {} bytes is more than {} may be (at most {} bytes)", path,
-                                                platform::FileSize(path), what, maxBytes));
+            throw tools::BuildError(fmt::format("{}: {} bytes is more than {} may be (at most {} bytes)",
+                                                path, platform::FileSize(path), what, maxBytes));
         case platform::ReadResult::kNotRegular:
         case platform::ReadResult::kCannotOpen:
             throw tools::BuildError(path + ": cannot read (" + platform::WhyNotRegularFile(path) + ")");
@@ -144,9 +144,10 @@ void AddBuildCommands(CLI::App& app) {
         ->check(CLI::ExistingDirectory);
     build->add_option("-o,--output", buildArgs->output, "game file to write")->required();
     build
-        ->add_option("--runner", buildArgs->runner,
-                     "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
-                     "or right after a larger executable")
+        ->add_option(
+            "--runner", buildArgs->runner,
+            "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
+            "or right after a larger executable")
         ->check(CLI::ExistingFile);
     build->add_flag("--no-check", buildArgs->noCheck,
                     "build even when code does not compile, references are missing or function actions "
@@ -166,7 +167,8 @@ void AddBuildCommands(CLI::App& app) {
     dump->add_option("GAME", dumpArgs->game, "game file (or executable carrying game data)")
         ->required()
         ->check(CLI::ExistingFile);
-    dump->add_option("OUTDIR", dumpArgs->outdir, "project folder to write (created when missing; must be empty)")
+    dump->add_option("OUTDIR", dumpArgs->outdir,
+                     "project folder to write (created when missing; must be empty)")
         ->required();
     dump->add_flag("--force", dumpArgs->force,
                    "write into a folder that is not empty: replaces the files the dump writes and lists "

@@ -57,7 +57,8 @@ void RefuseLinksOut(const fs::path& dir) {
     if (bad.empty()) return;
     std::string list;
     for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
-    throw BuildError(dir.string() + ": symbolic links that lead out of the project folder are refused: " + list);
+    throw BuildError(dir.string() +
+                     ": symbolic links that lead out of the project folder are refused: " + list);
 }
 
 // The folder a dump writes into: folders on the way to a file must be real folders (never links),
@@ -94,18 +95,20 @@ void DumpGuard::Prepare(const fs::path& path) const {
         at /= *it;
         if (::lstat(at.c_str(), &st) != 0) return;  // missing: nothing in the way
         if (std::next(it) == rel.end()) break;
-        if (S_ISLNK(st.st_mode)) throw BuildError(at.string() + ": is a symbolic link; a dump never writes through one");
+        if (S_ISLNK(st.st_mode))
+            throw BuildError(at.string() + ": is a symbolic link; a dump never writes through one");
     }
     if (!force) return;
     if (S_ISDIR(st.st_mode)) throw BuildError(path.string() + ": is a folder");
-    if (::unlink(path.c_str()) != 0) throw BuildError(path.string() + ": cannot replace (" + std::strerror(errno) + ")");
+    if (::unlink(path.c_str()) != 0)
+        throw BuildError(path.string() + ": cannot replace (" + std::strerror(errno) + ")");
 }
 
 std::vector<std::string> DumpGuard::Others() const {
     std::vector<std::string> others;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
         if (!written.count(it->path().lexically_normal().string()))
             others.push_back(it->path().lexically_relative(root).string());
@@ -171,7 +174,8 @@ void LoadKind(const fs::path& root, ResourceKind kind, const KindList& found, co
             } else if (codec) {
                 entry.record = codec->Build(files);
             } else {
-                throw BuildError(files.Path(".bin").string() + ": missing (this kind is only kept as raw records)");
+                throw BuildError(files.Path(".bin").string() +
+                                 ": missing (this kind is only kept as raw records)");
             }
             entry.record.SetPosition(0);
             list.entries[static_cast<size_t>(item.index)] = std::move(entry);
@@ -183,8 +187,8 @@ void LoadKind(const fs::path& root, ResourceKind kind, const KindList& found, co
 
 // An index.toml is written only when the files alone would not give the same list: a hole, a
 // name that is no plain file name or is shared, or an order other than that of the names.
-bool NeedsIndex(const fs::path& dir, ResourceKind kind, const ResourceList& list, const std::vector<std::string>& stems,
-                const std::map<std::string, int>& uses) {
+bool NeedsIndex(const fs::path& dir, ResourceKind kind, const ResourceList& list,
+                const std::vector<std::string>& stems, const std::map<std::string, int>& uses) {
     for (size_t i = 0; i < list.entries.size(); i++) {
         if (!list.entries[i]) return true;
         if (!fs::exists(dir / (stems[i] + std::string(Project_MainExtension(kind)))) &&
@@ -374,7 +378,8 @@ std::string Project_ReadText(const fs::path& path) {
             throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
                              " bytes is more than a game can hold (at most 2147483647 bytes per file)");
         case platform::ReadResult::kNotRegular:
-            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) + ")");
+            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) +
+                             ")");
         default:
             throw BuildError(path.string() + ": cannot read");
     }
@@ -393,7 +398,8 @@ std::string Project_ReadCode(const fs::path& path) {
             column++;
         }
     }
-    throw BuildError(fmt::format("{}:{}:{}: code files are UTF-8 text; this byte is not", path.string(), line, column));
+    throw BuildError(
+        fmt::format("{}:{}:{}: code files are UTF-8 text; this byte is not", path.string(), line, column));
 }
 
 void Project_WriteText(const fs::path& path, std::string_view text) {
@@ -431,8 +437,9 @@ ProjectNames ListAll(const fs::path& dir, std::array<KindList, kResourceKindCoun
         const auto kind = static_cast<ResourceKind>(k);
         found[static_cast<size_t>(k)] = Project_ListKind(dir, kind, errors);
         for (const KindList::Item& item : found[static_cast<size_t>(k)].items)
-            names.Add(kind, item.index, item.name, item.sharedName,
-                      fmt::format("{}/{}{}", Project_KindFolder(kind), item.stem, Project_MainExtension(kind)));
+            names.Add(
+                kind, item.index, item.name, item.sharedName,
+                fmt::format("{}/{}{}", Project_KindFolder(kind), item.stem, Project_MainExtension(kind)));
     }
     for (const std::string& clash : names.Clashes()) errors.push_back(clash);
     return names;
@@ -447,7 +454,8 @@ void ResolveRoomOrder(const std::vector<RoomOrderEntry>& given, const ProjectNam
             std::string why;
             index = names.Find(ResourceKind::kRoom, r.name, &why).value_or(-1);
             if (index < 0) errors.push_back("game.toml: room_order: " + why);
-        } else if (index < 0 || index >= static_cast<int32_t>(rooms.size()) || !rooms[static_cast<size_t>(index)]) {
+        } else if (index < 0 || index >= static_cast<int32_t>(rooms.size()) ||
+                   !rooms[static_cast<size_t>(index)]) {
             errors.push_back(fmt::format("game.toml: room_order: there is no room {}", index));
         }
         d.roomOrder.push_back(index);
@@ -480,7 +488,8 @@ GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, co
     KindFiles files;
     for (int k = 0; k < kResourceKindCount; k++) {
         const auto kind = static_cast<ResourceKind>(k);
-        LoadKind(dir, kind, found[static_cast<size_t>(k)], names, c.data.resources[static_cast<size_t>(k)], errors);
+        LoadKind(dir, kind, found[static_cast<size_t>(k)], names, c.data.resources[static_cast<size_t>(k)],
+                 errors);
         auto& stems = files.stems[static_cast<size_t>(k)];
         stems.assign(static_cast<size_t>(found[static_cast<size_t>(k)].count), std::string());
         for (const KindList::Item& item : found[static_cast<size_t>(k)].items)
@@ -517,7 +526,8 @@ GameFileContents Project_Load(const fs::path& dir, std::vector<std::string>* war
     return c;
 }
 
-std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path& dir, const DumpOptions& options) {
+std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path& dir,
+                                      const DumpOptions& options) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(dir, ec)) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) &&
         !options.force) {
@@ -536,7 +546,8 @@ std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path&
     for (int k = 0; k < kResourceKindCount; k++) {
         const auto& entries = c.data.resources[static_cast<size_t>(k)].entries;
         for (size_t i = 0; i < entries.size(); i++)
-            if (entries[i]) names.Add(static_cast<ResourceKind>(k), static_cast<int32_t>(i), entries[i]->name, true);
+            if (entries[i])
+                names.Add(static_cast<ResourceKind>(k), static_cast<int32_t>(i), entries[i]->name, true);
     }
     Project_SaveGame(c, dir, names);
     for (size_t i = 0; i < c.data.extensionPackages.size(); i++) {

@@ -8,9 +8,9 @@
 #include "project.h"
 #include "project_internal.h"
 #include "project_names.h"
-#include "world/records/room_records.h"
 #include "script/functions.h"
 #include "world/records/object_records.h"
+#include "world/records/room_records.h"
 #include "world/timelines.h"
 
 namespace brindle::tools {
@@ -52,15 +52,18 @@ void CheckEvent(const FunctionNames& names, const CEvent& event, const std::stri
         const std::string at = fmt::format("{}, action {}", where, i + 1);
         const std::optional<int32_t> want = names.ArgCount(a.act_functionname);
         if (!want) {
-            problems.push_back(fmt::format("{}: no function or script is named \"{}\"; the game shows \"{}{}\" "
-                                           "when it loads, and the action calls nothing",
-                                           at, a.act_functionname, kMsgNoActionFunction, a.act_functionname));
+            problems.push_back(
+                fmt::format("{}: no function or script is named \"{}\"; the game shows \"{}{}\" "
+                            "when it loads, and the action calls nothing",
+                            at, a.act_functionname, kMsgNoActionFunction, a.act_functionname));
         } else if (a.act_argumentcount > kFunctionActionArgs) {
-            problems.push_back(fmt::format("{}: \"{}\" is given {} arguments; a function action passes at most {}",
-                                           at, a.act_functionname, a.act_argumentcount, kFunctionActionArgs));
+            problems.push_back(
+                fmt::format("{}: \"{}\" is given {} arguments; a function action passes at most {}", at,
+                            a.act_functionname, a.act_argumentcount, kFunctionActionArgs));
         } else if (*want >= 0 && a.act_argumentcount != *want) {
             problems.push_back(fmt::format("{}: \"{}\" takes {} argument{}, the action gives {}", at,
-                                           a.act_functionname, *want, *want == 1 ? "" : "s", a.act_argumentcount));
+                                           a.act_functionname, *want, *want == 1 ? "" : "s",
+                                           a.act_argumentcount));
         }
     }
 }
@@ -96,7 +99,8 @@ void Project_CheckActions(const GameFileContents& c, const KindFiles& files, con
             for (size_t n = 0; n < obj->o_events[t].size(); ++n)
                 CheckEvent(names, obj->o_events[t][n],
                            fmt::format("{}: event {}", files.Where(ResourceKind::kObject, o, ".json"),
-                                       Event_ToName({static_cast<int32_t>(t), static_cast<int32_t>(n)}, &projectNames)),
+                                       Event_ToName({static_cast<int32_t>(t), static_cast<int32_t>(n)},
+                                                    &projectNames)),
                            problems);
     }
     const auto& timelines = c.data.resources[static_cast<size_t>(ResourceKind::kTimeline)].entries;
@@ -105,9 +109,10 @@ void Project_CheckActions(const GameFileContents& c, const KindFiles& files, con
         const std::optional<CTimeLine> tl = ReadRecord<CTimeLine>(*timelines[i]);
         if (!tl) continue;
         for (size_t m = 0; m < tl->s_event.size(); ++m)
-            CheckEvent(names, tl->s_event[m],
-                       fmt::format("{}: step {}", files.Where(ResourceKind::kTimeline, i, ".json"), tl->s_step[m]),
-                       problems);
+            CheckEvent(
+                names, tl->s_event[m],
+                fmt::format("{}: step {}", files.Where(ResourceKind::kTimeline, i, ".json"), tl->s_step[m]),
+                problems);
     }
 }
 
@@ -121,12 +126,14 @@ class RefCheck {
         if (index < 0) return;
         const auto& list = c_.data.List(kind).entries;
         if (static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)]) return;
-        problems_.push_back(fmt::format("{}: {} {}: there is no {} {}", where, field, index, ResourceKind_Name(kind), index));
+        problems_.push_back(
+            fmt::format("{}: {} {}: there is no {} {}", where, field, index, ResourceKind_Name(kind), index));
     }
     void Actions(const CEvent& e, const std::string& where) {
         for (size_t i = 0; i < e.e_actions.size(); ++i)
             if (e.e_actions[i].act_useapplyto)
-                Ref(ResourceKind::kObject, e.e_actions[i].act_who, fmt::format("{}, action {}", where, i + 1), "who");
+                Ref(ResourceKind::kObject, e.e_actions[i].act_who, fmt::format("{}, action {}", where, i + 1),
+                    "who");
     }
 
   private:
@@ -138,7 +145,8 @@ class RefCheck {
 void CheckParents(const std::vector<std::optional<CObject>>& objects, size_t o, const std::string& where,
                   const ProjectNames& names, std::vector<std::string>& problems) {
     std::vector<int32_t> chain{static_cast<int32_t>(o)};
-    for (int32_t p = objects[o]->o_parent; p >= 0 && static_cast<size_t>(p) < objects.size() && objects[static_cast<size_t>(p)];
+    for (int32_t p = objects[o]->o_parent;
+         p >= 0 && static_cast<size_t>(p) < objects.size() && objects[static_cast<size_t>(p)];
          p = objects[static_cast<size_t>(p)]->o_parent) {
         if (p == static_cast<int32_t>(o)) {
             std::string path;
@@ -151,7 +159,8 @@ void CheckParents(const std::vector<std::optional<CObject>>& objects, size_t o, 
                                            n.empty() ? std::to_string(p) : n));
             return;
         }
-        if (std::find(chain.begin(), chain.end(), p) != chain.end()) return;  // a cycle further up: reported there
+        if (std::find(chain.begin(), chain.end(), p) != chain.end())
+            return;  // a cycle further up: reported there
         chain.push_back(p);
     }
 }
@@ -176,10 +185,11 @@ void Project_CheckReferences(const GameFileContents& c, const KindFiles& files, 
         for (size_t t = 0; t < obj.o_events.size(); ++t) {
             for (size_t n = 0; n < obj.o_events[t].size(); ++n) {
                 if (obj.o_events[t][n].Empty()) continue;
-                const std::string ev = fmt::format("{}: event {}", where,
-                                                   Event_ToName({static_cast<int32_t>(t), static_cast<int32_t>(n)}, &names));
+                const std::string ev =
+                    fmt::format("{}: event {}", where,
+                                Event_ToName({static_cast<int32_t>(t), static_cast<int32_t>(n)}, &names));
                 if (t == 4)  // collision: the number is the other object
-                ref.Ref(ResourceKind::kObject, static_cast<int32_t>(n), ev, "object");
+                    ref.Ref(ResourceKind::kObject, static_cast<int32_t>(n), ev, "object");
                 ref.Actions(obj.o_events[t][n], ev);
             }
         }
@@ -191,9 +201,11 @@ void Project_CheckReferences(const GameFileContents& c, const KindFiles& files, 
         if (!room) continue;
         const std::string where = files.Where(ResourceKind::kRoom, r, ".json");
         for (size_t i = 0; i < room->r_background.size(); ++i)
-            ref.Ref(ResourceKind::kBackground, room->r_background[i].index, fmt::format("{}: background layer {}", where, i), "index");
+            ref.Ref(ResourceKind::kBackground, room->r_background[i].index,
+                    fmt::format("{}: background layer {}", where, i), "index");
         for (size_t i = 0; i < room->r_view.size(); ++i)
-            ref.Ref(ResourceKind::kObject, room->r_view[i].index, fmt::format("{}: view {}", where, i), "follow");
+            ref.Ref(ResourceKind::kObject, room->r_view[i].index, fmt::format("{}: view {}", where, i),
+                    "follow");
         for (size_t i = 0; i < room->r_instances.size(); ++i)
             ref.Ref(ResourceKind::kObject, room->r_instances[i].objectindex,
                     fmt::format("{}: instance {} (id {})", where, i + 1, room->r_instances[i].id), "object");
@@ -207,7 +219,9 @@ void Project_CheckReferences(const GameFileContents& c, const KindFiles& files, 
         const std::optional<CTimeLine> tl = ReadRecord<CTimeLine>(*timelines[i]);
         if (!tl) continue;
         for (size_t m = 0; m < tl->s_event.size(); ++m)
-            ref.Actions(tl->s_event[m], fmt::format("{}: step {}", files.Where(ResourceKind::kTimeline, i, ".json"), tl->s_step[m]));
+            ref.Actions(
+                tl->s_event[m],
+                fmt::format("{}: step {}", files.Where(ResourceKind::kTimeline, i, ".json"), tl->s_step[m]));
     }
 }
 

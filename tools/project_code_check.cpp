@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr ResourceKind kSourceKinds[] = {
-    ResourceKind::kObject, ResourceKind::kSprite,   ResourceKind::kSound,  ResourceKind::kBackground,
-    ResourceKind::kPath,   ResourceKind::kFont,     ResourceKind::kTimeline, ResourceKind::kScript,
-    ResourceKind::kRoom,
+    ResourceKind::kObject,     ResourceKind::kSprite, ResourceKind::kSound,
+    ResourceKind::kBackground, ResourceKind::kPath,   ResourceKind::kFont,
+    ResourceKind::kTimeline,   ResourceKind::kScript, ResourceKind::kRoom,
 };
 
 // Resource names as game code sees them, from the project's names and its triggers' constants.
@@ -81,9 +81,14 @@ std::string PlaceIn(const fs::path& file, const std::string& needle) {
 
 class Checker {
   public:
-    Checker(const GameFileContents& c, const KindFiles& files, const ProjectNames& names, const fs::path& root,
-            std::vector<std::string>& problems)
-        : c_(c), files_(files), names_(names), root_(root), problems_(problems), game_(std::make_unique<Game>()) {
+    Checker(const GameFileContents& c, const KindFiles& files, const ProjectNames& names,
+            const fs::path& root, std::vector<std::string>& problems)
+        : c_(c),
+          files_(files),
+          names_(names),
+          root_(root),
+          problems_(problems),
+          game_(std::make_unique<Game>()) {
         Script_Init(*game_);
         std::vector<std::string> triggerConstants;
         for (const auto& e : c.data.List(ResourceKind::kTrigger).entries) {
@@ -116,7 +121,8 @@ class Checker {
         if (auto error = Compile(text, expression)) {
             auto [line, column] = LineColumn(text, error->first);
             problems_.push_back(fmt::format("{}:{}: {}, code line {}, column {}: {}", file,
-                                            PlaceIn(root_ / file, needle), what, line, column, error->second));
+                                            PlaceIn(root_ / file, needle), what, line, column,
+                                            error->second));
         }
     }
 
@@ -133,8 +139,8 @@ class Checker {
         if (code.Compile(*game_)) return std::nullopt;
         return std::pair{game_->script.errpos, game_->script.errtext};
     }
-    void Event(const CEvent& event, const std::string& file, const std::string& needle, const std::string& what,
-               const std::string& codeFile);
+    void Event(const CEvent& event, const std::string& file, const std::string& needle,
+               const std::string& what, const std::string& codeFile);
 
     const GameFileContents& c_;
     const KindFiles& files_;
@@ -169,8 +175,8 @@ void Checker::Event(const CEvent& event, const std::string& file, const std::str
             continue;
         }
         if (a.act_kind == kActVariable) {
-            InField(a.act_argstring[0] + (a.act_relative ? " += " : " = ") + a.act_argstring[1], false, file, needle,
-                    at);
+            InField(a.act_argstring[0] + (a.act_relative ? " += " : " = ") + a.act_argstring[1], false, file,
+                    needle, at);
             continue;
         }
         if (a.act_exetype == kExeCode) InField(a.act_codestring, false, file, needle, at);
@@ -253,8 +259,9 @@ void Checker::Triggers() {
     const auto& list = c_.data.List(ResourceKind::kTrigger).entries;
     for (size_t i = 0; i < list.size(); ++i) {
         const auto t = Read<CTrigger>(list[i]);
-        if (t) InField(t->i_condition, false, files_.Where(ResourceKind::kTrigger, i, ".json"), "\"condition\"",
-                       "condition");
+        if (t)
+            InField(t->i_condition, false, files_.Where(ResourceKind::kTrigger, i, ".json"), "\"condition\"",
+                    "condition");
     }
 }
 

@@ -25,7 +25,8 @@ constexpr std::string_view kMainExtension[kResourceKindCount] = {
 constexpr int64_t kMaxResources = 1000000;
 
 // The stems of the files in dir that make a resource, by name.
-std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind, std::vector<std::string>& errors) {
+std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind,
+                                    std::vector<std::string>& errors) {
     std::set<std::string> stems;
     std::error_code ec;
     const std::string_view main = kMainExtension[static_cast<int>(kind)];
@@ -33,17 +34,21 @@ std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind, std:
         if (!it->is_regular_file(ec)) continue;
         const std::string file = it->path().filename().string();
         for (std::string_view ext : {main, std::string_view(".bin")}) {
-            if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
+            if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
             const std::string stem = file.substr(0, file.size() - ext.size());
             if (!Project_PlainStem(stem)) {
-                errors.push_back(fmt::format("{}/{}: a resource file name is letters, digits, \"_\", \"-\" and \".\"",
-                                             Project_KindFolder(kind), file));
+                errors.push_back(
+                    fmt::format("{}/{}: a resource file name is letters, digits, \"_\", \"-\" and \".\"",
+                                Project_KindFolder(kind), file));
                 continue;
             }
             if (stem != "index") stems.insert(stem);
         }
     }
-    if (ec) errors.push_back(fmt::format("{}: cannot read the folder ({})", Project_KindFolder(kind), ec.message()));
+    if (ec)
+        errors.push_back(
+            fmt::format("{}: cannot read the folder ({})", Project_KindFolder(kind), ec.message()));
     return stems;
 }
 
@@ -59,11 +64,13 @@ KindList FromIndex(const fs::path& indexFile, const std::string& where, std::vec
         next = i + 1;
     };
     if (index.contains("order")) {
-        for (const std::string& name : toml::find<std::vector<std::string>>(index, "order")) add(next, name, name, false);
+        for (const std::string& name : toml::find<std::vector<std::string>>(index, "order"))
+            add(next, name, name, false);
     }
     if (index.contains("resource")) {
         for (const toml::value& r : toml::find<std::vector<toml::value>>(index, "resource")) {
-            const int32_t i = r.contains("index") ? static_cast<int32_t>(toml::find<int64_t>(r, "index")) : next;
+            const int32_t i =
+                r.contains("index") ? static_cast<int32_t>(toml::find<int64_t>(r, "index")) : next;
             std::string name = Toml_GetString(r, "name");
             std::string stem = Toml_GetString(r, "file", name);
             if (!r.contains("name") && r.contains("file")) name = stem;
@@ -89,13 +96,15 @@ KindList FromIndex(const fs::path& indexFile, const std::string& where, std::vec
         if (!seen.insert(item.index).second)
             errors.push_back(fmt::format("{}: resource {}: index given twice", where, item.index));
         if (!stems.emplace(item.stem, item.index).second)
-            errors.push_back(fmt::format("{}: resource {}: the file \"{}\" is also resource {}", where, item.index,
-                                         item.stem, stems[item.stem]));
+            errors.push_back(fmt::format("{}: resource {}: the file \"{}\" is also resource {}", where,
+                                         item.index, item.stem, stems[item.stem]));
     }
     return list;
 }
 
 }  // namespace
+
+static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors);
 
 std::string_view Project_MainExtension(ResourceKind kind) {
     return kMainExtension[static_cast<int>(kind)];
@@ -109,7 +118,28 @@ bool Project_PlainStem(std::string_view s) {
     });
 }
 
+// An object's folder holds the code of its events: a folder whose object is not there is reported.
+void CheckCodeFolders(const fs::path& dir, ResourceKind kind, const KindList& list,
+                      std::vector<std::string>& errors) {
+    if (kind != ResourceKind::kObject) return;
+    std::set<std::string> stems;
+    for (const auto& item : list.items) stems.insert(item.stem);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(ec) && !stems.count(name))
+            errors.push_back(fmt::format("{}/{}/: event code of an object that is not there ({}/{}.json)",
+                                         Project_KindFolder(kind), name, Project_KindFolder(kind), name));
+    }
+}
+
 KindList Project_ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors) {
+    KindList list = ListKind(root, kind, errors);
+    CheckCodeFolders(root / Project_KindFolder(kind), kind, list, errors);
+    return list;
+}
+
+static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors) {
     const fs::path dir = root / Project_KindFolder(kind);
     const std::string where = fmt::format("{}/index.toml", Project_KindFolder(kind));
     std::error_code ec;
@@ -138,11 +168,11 @@ KindList Project_ListKind(const fs::path& root, ResourceKind kind, std::vector<s
     }
     for (const std::string& stem : stems)
         if (!listed.count(stem))
-            errors.push_back(fmt::format("{}/{}{}: not listed in {}; list it there or remove the file",
-                                         Project_KindFolder(kind), stem,
-                                         fs::exists(dir / (stem + ".bin")) ? std::string(".bin")
-                                                                           : std::string(kMainExtension[static_cast<int>(kind)]),
-                                         where));
+            errors.push_back(fmt::format(
+                "{}/{}{}: not listed in {}; list it there or remove the file", Project_KindFolder(kind), stem,
+                fs::exists(dir / (stem + ".bin")) ? std::string(".bin")
+                                                  : std::string(kMainExtension[static_cast<int>(kind)]),
+                where));
     return list;
 }
 

@@ -2,9 +2,9 @@
 // Pieces of the project reader and writer shared between its files.
 #include <array>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
 
 #include "game/gamedata.h"
 
@@ -61,7 +61,8 @@ struct KindList {
     int32_t count = 0;
     std::vector<Item> items;
 };
-KindList Project_ListKind(const std::filesystem::path& root, ResourceKind kind, std::vector<std::string>& errors);
+KindList Project_ListKind(const std::filesystem::path& root, ResourceKind kind,
+                          std::vector<std::string>& errors);
 // Letters, digits, "_", "-" and "." (not first): a file name that stays in its folder.
 bool Project_PlainStem(std::string_view s);
 // The message with the project folder taken off the paths it names.

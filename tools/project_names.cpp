@@ -12,9 +12,9 @@ namespace {
 
 // The order in which game code looks resource names up: the first kind that knows a name wins.
 constexpr ResourceKind kLookupOrder[] = {
-    ResourceKind::kObject, ResourceKind::kSprite,   ResourceKind::kSound,  ResourceKind::kBackground,
-    ResourceKind::kPath,   ResourceKind::kFont,     ResourceKind::kTimeline, ResourceKind::kScript,
-    ResourceKind::kRoom,
+    ResourceKind::kObject,     ResourceKind::kSprite, ResourceKind::kSound,
+    ResourceKind::kBackground, ResourceKind::kPath,   ResourceKind::kFont,
+    ResourceKind::kTimeline,   ResourceKind::kScript, ResourceKind::kRoom,
 };
 
 bool AllDigits(std::string_view s) {
@@ -37,7 +37,7 @@ struct EventType {
 
 // By event type 0..11.
 constexpr EventType kTypes[] = {
-    {"create", Numbers::kNone},   {"destroy", Numbers::kNone},    {"alarm", Numbers::kAny},
+    {"create", Numbers::kNone},   {"destroy", Numbers::kNone},     {"alarm", Numbers::kAny},
     {"step", Numbers::kStep},     {"collision", Numbers::kObject}, {"keyboard", Numbers::kKeys},
     {"mouse", Numbers::kMouse},   {"other", Numbers::kOther},      {"draw", Numbers::kNone},
     {"keypress", Numbers::kKeys}, {"keyrelease", Numbers::kKeys},  {"trigger", Numbers::kAny},
@@ -47,15 +47,14 @@ using NamedNumbers = std::vector<std::pair<int32_t, std::string>>;
 
 const NamedNumbers& KeyNames() {
     static const NamedNumbers names = [] {
-        NamedNumbers n = {{0, "nokey"},      {1, "anykey"},    {8, "backspace"}, {9, "tab"},
-                          {13, "enter"},     {16, "shift"},    {17, "control"},  {18, "alt"},
-                          {19, "pause"},     {27, "escape"},   {32, "space"},    {33, "pageup"},
-                          {34, "pagedown"},  {35, "end"},      {36, "home"},     {37, "left"},
-                          {38, "up"},        {39, "right"},    {40, "down"},     {44, "printscreen"},
-                          {45, "insert"},    {46, "delete"},   {106, "multiply"}, {107, "add"},
-                          {109, "subtract"}, {110, "decimal"}, {111, "divide"},  {160, "lshift"},
-                          {161, "rshift"},   {162, "lcontrol"}, {163, "rcontrol"}, {164, "lalt"},
-                          {165, "ralt"}};
+        NamedNumbers n = {
+            {0, "nokey"},      {1, "anykey"},   {8, "backspace"},  {9, "tab"},      {13, "enter"},
+            {16, "shift"},     {17, "control"}, {18, "alt"},       {19, "pause"},   {27, "escape"},
+            {32, "space"},     {33, "pageup"},  {34, "pagedown"},  {35, "end"},     {36, "home"},
+            {37, "left"},      {38, "up"},      {39, "right"},     {40, "down"},    {44, "printscreen"},
+            {45, "insert"},    {46, "delete"},  {106, "multiply"}, {107, "add"},    {109, "subtract"},
+            {110, "decimal"},  {111, "divide"}, {160, "lshift"},   {161, "rshift"}, {162, "lcontrol"},
+            {163, "rcontrol"}, {164, "lalt"},   {165, "ralt"}};
         for (int c = 0; c < 10; ++c) n.push_back({48 + c, std::string(1, static_cast<char>('0' + c))});
         for (int c = 0; c < 26; ++c) n.push_back({65 + c, std::string(1, static_cast<char>('a' + c))});
         for (int c = 0; c < 10; ++c) n.push_back({96 + c, fmt::format("numpad{}", c)});
@@ -67,19 +66,22 @@ const NamedNumbers& KeyNames() {
 
 const NamedNumbers& MouseNames() {
     static const NamedNumbers names = [] {
-        NamedNumbers n = {{0, "left-button"},     {1, "right-button"},     {2, "middle-button"},
-                          {3, "no-button"},       {4, "left-pressed"},     {5, "right-pressed"},
-                          {6, "middle-pressed"},  {7, "left-released"},    {8, "right-released"},
-                          {9, "middle-released"}, {10, "enter"},           {11, "leave"},
+        NamedNumbers n = {{0, "left-button"},     {1, "right-button"},  {2, "middle-button"},
+                          {3, "no-button"},       {4, "left-pressed"},  {5, "right-pressed"},
+                          {6, "middle-pressed"},  {7, "left-released"}, {8, "right-released"},
+                          {9, "middle-released"}, {10, "enter"},        {11, "leave"},
                           {60, "wheel-up"},       {61, "wheel-down"}};
         const char* buttons[] = {"left", "right", "middle"};
         const char* how[] = {"button", "pressed", "released"};
         for (int h = 0; h < 3; ++h)
-            for (int b = 0; b < 3; ++b) n.push_back({50 + h * 3 + b, fmt::format("global-{}-{}", buttons[b], how[h])});
+            for (int b = 0; b < 3; ++b)
+                n.push_back({50 + h * 3 + b, fmt::format("global-{}-{}", buttons[b], how[h])});
         const char* dirs[] = {"left", "right", "up", "down"};
         for (int j = 0; j < 2; ++j) {
-            for (int d = 0; d < 4; ++d) n.push_back({16 + j * 15 + d, fmt::format("joystick{}-{}", j + 1, dirs[d])});
-            for (int b = 0; b < 8; ++b) n.push_back({21 + j * 15 + b, fmt::format("joystick{}-button{}", j + 1, b + 1)});
+            for (int d = 0; d < 4; ++d)
+                n.push_back({16 + j * 15 + d, fmt::format("joystick{}-{}", j + 1, dirs[d])});
+            for (int b = 0; b < 8; ++b)
+                n.push_back({21 + j * 15 + b, fmt::format("joystick{}-button{}", j + 1, b + 1)});
         }
         return n;
     }();
@@ -88,9 +90,9 @@ const NamedNumbers& MouseNames() {
 
 const NamedNumbers& OtherNames() {
     static const NamedNumbers names = [] {
-        NamedNumbers n = {{0, "outside-room"},  {1, "intersect-boundary"}, {2, "game-start"},
-                          {3, "game-end"},      {4, "room-start"},         {5, "room-end"},
-                          {6, "no-more-lives"}, {7, "animation-end"},      {8, "end-of-path"},
+        NamedNumbers n = {{0, "outside-room"},   {1, "intersect-boundary"}, {2, "game-start"},
+                          {3, "game-end"},       {4, "room-start"},         {5, "room-end"},
+                          {6, "no-more-lives"},  {7, "animation-end"},      {8, "end-of-path"},
                           {9, "no-more-health"}, {30, "close-button"}};
         for (int u = 0; u < 16; ++u) n.push_back({10 + u, fmt::format("user{}", u)});
         for (int v = 0; v < 8; ++v) {
@@ -147,12 +149,14 @@ std::vector<std::string> ProjectNames::Clashes() const {
         if (std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.shared; })) continue;
         std::string who;
         for (const Entry& e : entries)
-            who += fmt::format("{}{}", who.empty() ? "" : ", ",
-                               e.file.empty() ? fmt::format("{} {}", ResourceKind_Name(e.kind), e.index) : e.file);
+            who += fmt::format(
+                "{}{}", who.empty() ? "" : ", ",
+                e.file.empty() ? fmt::format("{} {}", ResourceKind_Name(e.kind), e.index) : e.file);
         // Named by the first file, so the message reads as the others' do.
-        out.push_back(fmt::format("{}: the name \"{}\" is used by more than one resource ({}); game code can "
-                                  "reach only one of them",
-                                  entries.front().file.empty() ? "project" : entries.front().file, name, who));
+        out.push_back(
+            fmt::format("{}: the name \"{}\" is used by more than one resource ({}); game code can "
+                        "reach only one of them",
+                        entries.front().file.empty() ? "project" : entries.front().file, name, who));
     }
     return out;
 }
@@ -164,7 +168,9 @@ std::optional<int32_t> ProjectNames::Find(ResourceKind kind, std::string_view na
         for (const Entry& e : it->second) {
             if (e.kind != kind) continue;
             if (found) {
-                if (why) *why = fmt::format("more than one {} is named \"{}\"; give its index", ResourceKind_Name(kind), name);
+                if (why)
+                    *why = fmt::format("more than one {} is named \"{}\"; give its index",
+                                       ResourceKind_Name(kind), name);
                 return std::nullopt;
             }
             found = e.index;
@@ -191,7 +197,8 @@ int32_t ProjectNames::Count(ResourceKind kind) const {
 std::optional<EventId> Event_FromName(std::string_view name, const ProjectNames* names, std::string& why) {
     const size_t colon = name.find(':');
     const std::string_view kind = name.substr(0, colon);
-    const std::string_view rest = colon == std::string_view::npos ? std::string_view() : name.substr(colon + 1);
+    const std::string_view rest =
+        colon == std::string_view::npos ? std::string_view() : name.substr(colon + 1);
     for (int32_t t = 0; t < static_cast<int32_t>(std::size(kTypes)); ++t) {
         if (kind != kTypes[t].name) continue;
         const Numbers numbers = kTypes[t].numbers;
@@ -212,7 +219,8 @@ std::optional<EventId> Event_FromName(std::string_view name, const ProjectNames*
             why = fmt::format("the event \"{}\": {}", name, why);
             return std::nullopt;
         }
-        why = fmt::format("unknown event \"{}\" (the event names are listed in docs/project-format.md)", name);
+        why =
+            fmt::format("unknown event \"{}\" (the event names are listed in docs/project-format.md)", name);
         return std::nullopt;
     }
     why = fmt::format("unknown event \"{}\" (the event names are listed in docs/project-format.md)", name);

@@ -45,7 +45,8 @@ EventCode ReadEventCode(const ResourceFiles& files) {
         const std::string file = e.path().filename().string();
         const std::string event = EventCode_EventOf(file);
         if (event.empty())
-            throw BuildError(fmt::format("{}:1:1: not an event's code file (EVENT.bscript)", e.path().string()));
+            throw BuildError(
+                fmt::format("{}:1:1: not an event's code file (EVENT.bscript)", e.path().string()));
         code[event] = Project_ReadCode(e.path());
     }
     return code;
@@ -167,17 +168,18 @@ void NoNamesOut(json&, const ProjectNames&, EventCode*) {}
 }  // namespace
 
 void Kinds_RegisterLogic() {
-    Project_RegisterCodec(ResourceKind::kObject, std::make_unique<JsonCodec<CObject>>(LogicKind<CObject>{
-                                                     Object_FromJson, Object_ToJson, ObjectNamesIn,
-                                                     Names_WriteObject, true}));
-    Project_RegisterCodec(ResourceKind::kRoom, std::make_unique<JsonCodec<CRoomRecord>>(LogicKind<CRoomRecord>{
-                                                   Room_FromJson, Room_ToJson, RoomNamesIn, RoomNamesOut, false}));
+    Project_RegisterCodec(ResourceKind::kObject,
+                          std::make_unique<JsonCodec<CObject>>(LogicKind<CObject>{
+                              Object_FromJson, Object_ToJson, ObjectNamesIn, Names_WriteObject, true}));
+    Project_RegisterCodec(ResourceKind::kRoom,
+                          std::make_unique<JsonCodec<CRoomRecord>>(LogicKind<CRoomRecord>{
+                              Room_FromJson, Room_ToJson, RoomNamesIn, RoomNamesOut, false}));
     Project_RegisterCodec(ResourceKind::kTimeline,
                           std::make_unique<JsonCodec<CTimeLine>>(LogicKind<CTimeLine>{
                               TimeLine_FromJson, TimeLine_ToJson, TimeLineNamesIn, TimeLineNamesOut, false}));
-    Project_RegisterCodec(ResourceKind::kTrigger, std::make_unique<JsonCodec<CTrigger>>(LogicKind<CTrigger>{
-                                                      Trigger_FromJson, Trigger_ToJson, NoNamesIn, NoNamesOut,
-                                                      false}));
+    Project_RegisterCodec(ResourceKind::kTrigger,
+                          std::make_unique<JsonCodec<CTrigger>>(LogicKind<CTrigger>{
+                              Trigger_FromJson, Trigger_ToJson, NoNamesIn, NoNamesOut, false}));
 }
 
 }  // namespace brindle::tools

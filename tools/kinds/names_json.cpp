@@ -12,7 +12,8 @@ using nlohmann::json;
 namespace {
 
 // A reference given as a name becomes the index of the resource of that kind with that name.
-void ReadRef(json& obj, const char* key, ResourceKind kind, const ProjectNames& names, const std::string& what) {
+void ReadRef(json& obj, const char* key, ResourceKind kind, const ProjectNames& names,
+             const std::string& what) {
     if (!obj.is_object()) return;
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_string()) return;
@@ -37,9 +38,12 @@ void ReadActions(json& actions, const ProjectNames& names, const std::string& wh
         if (!a.is_object()) continue;
         auto it = a.find("who");
         if (it != a.end() && it->is_string()) {
-            if (*it == "self") *it = -1;
-            else if (*it == "other") *it = -2;
-            else ReadRef(a, "who", ResourceKind::kObject, names, what);
+            if (*it == "self")
+                *it = -1;
+            else if (*it == "other")
+                *it = -2;
+            else
+                ReadRef(a, "who", ResourceKind::kObject, names, what);
         }
     }
 }
@@ -81,7 +85,8 @@ void Names_ReadObject(json& j, const ProjectNames& names, const EventCode& code)
     json list = json::array();
     auto it = j.find("events");
     if (it != j.end() && it->is_object()) {
-        for (auto ev = it->begin(); ev != it->end(); ++ev) list.push_back(NamedEvent(ev.key(), ev.value(), names));
+        for (auto ev = it->begin(); ev != it->end(); ++ev)
+            list.push_back(NamedEvent(ev.key(), ev.value(), names));
     } else if (it != j.end()) {
         list = *it;
     }

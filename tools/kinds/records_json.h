@@ -18,7 +18,8 @@ namespace brindle::tools {
 class KindError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
-    KindError(const std::string& what, std::string nearText) : std::runtime_error(what), near(std::move(nearText)) {}
+    KindError(const std::string& what, std::string nearText)
+        : std::runtime_error(what), near(std::move(nearText)) {}
     std::string near;  // text of the file near the fault (a name, a key), to give its line
 };
 

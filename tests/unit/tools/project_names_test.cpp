@@ -97,7 +97,8 @@ TEST_F(ProjectNamesTest, HandWrittenProjectBuildsWithNamesAndDumpsThemBack) {
     EXPECT_NE(Project_ReadText(root_ / "d" / "game.toml").find("room_order = [\"room_b\", \"room_a\"]"),
               std::string::npos);
     std::mt19937 a(1), b(1);
-    EXPECT_EQ(Container_WriteSections(Project_Load(root_ / "d"), a).Data(), Container_WriteSections(c, b).Data());
+    EXPECT_EQ(Container_WriteSections(Project_Load(root_ / "d"), a).Data(),
+              Container_WriteSections(c, b).Data());
 }
 
 // Every fault is reported, each naming its file (and place, where known), in one run.
@@ -115,6 +116,7 @@ TEST_F(ProjectNamesTest, EveryProblemIsReportedAtOnceWithItsFile) {
     Write("rooms/room_c.json", R"({"instances": [{"x": 1, "y": 2, "object": "obj_none"}]})");
     Write("sounds/obj_wall.toml", "");  // a second resource named obj_wall
     Write("scripts/scr_odd.bscript", "show_mesage(1);");
+    Write("objects/obj_ghost/step.bscript", "x = 1;");
     Write("backgrounds/index.toml", "order = [\"bg_a\"]\n");
     Write("backgrounds/bg_a.png", "");
     Write("backgrounds/bg_b.png", "");
@@ -128,6 +130,7 @@ TEST_F(ProjectNamesTest, EveryProblemIsReportedAtOnceWithItsFile) {
              "objects/obj_bad/draw.bscript:1:9: code files are UTF-8 text",
              "rooms/room_c.json:1:43: room instances: field \"object\": no object is named \"obj_none\"",
              "backgrounds/bg_a.png",  // not a PNG
+             "objects/obj_ghost/: event code of an object that is not there",
          }) {
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     }
@@ -137,6 +140,7 @@ TEST_F(ProjectNamesTest, EveryProblemIsReportedAtOnceWithItsFile) {
     fs::remove(root_ / "p" / "backgrounds" / "index.toml");
     fs::remove(root_ / "p" / "backgrounds" / "bg_a.png");
     fs::remove_all(root_ / "p" / "objects" / "obj_bad");
+    fs::remove_all(root_ / "p" / "objects" / "obj_ghost");
     fs::remove(root_ / "p" / "rooms" / "room_c.json");
     problems = {};
     Project_Load(root_ / "p", problems);
@@ -151,7 +155,8 @@ TEST_F(ProjectNamesTest, EveryProblemIsReportedAtOnceWithItsFile) {
              "rooms/room_a.json: instance 1 (id 100001): object 99: there is no object 99",
              "objects/obj_ball/step.bscript:2:7: Unknown function or script: nosuchfn",
              "objects/obj_wall.json:2:45: event step, action 1, code line 1, column 8:",
-             "objects/obj_wall.json: event other:user0, action 1: no function or script is named \"no_such_action\"",
+             "objects/obj_wall.json: event other:user0, action 1: no function or script is named "
+             "\"no_such_action\"",
              "scripts/scr_odd.bscript:1:1: Unknown function or script: show_mesage",
          }) {
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
@@ -182,11 +187,21 @@ TEST(EventNames, EveryEventReadsBackFromItsName) {
     struct Case {
         const char* name;
         int32_t type, number;
-    } cases[] = {{"step", 3, 0},          {"step:end", 3, 2},          {"alarm:11", 2, 11},
-                 {"keyboard:left", 5, 37}, {"keypress:space", 9, 32},   {"keyrelease:a", 10, 65},
-                 {"keypress:1", 9, 49},    {"keyboard:#1", 5, 1},       {"mouse:left-pressed", 6, 4},
-                 {"collision:obj_b", 4, 3}, {"other:game-start", 7, 2}, {"other:no-more-lives", 7, 6},
-                 {"other:user0", 7, 10},   {"draw", 8, 0},              {"mouse:global-middle-released", 6, 58}};
+    } cases[] = {{"step", 3, 0},
+                 {"step:end", 3, 2},
+                 {"alarm:11", 2, 11},
+                 {"keyboard:left", 5, 37},
+                 {"keypress:space", 9, 32},
+                 {"keyrelease:a", 10, 65},
+                 {"keypress:1", 9, 49},
+                 {"keyboard:#1", 5, 1},
+                 {"mouse:left-pressed", 6, 4},
+                 {"collision:obj_b", 4, 3},
+                 {"other:game-start", 7, 2},
+                 {"other:no-more-lives", 7, 6},
+                 {"other:user0", 7, 10},
+                 {"draw", 8, 0},
+                 {"mouse:global-middle-released", 6, 58}};
     for (const Case& c : cases) {
         std::string why;
         const auto id = Event_FromName(c.name, &names, why);
@@ -225,7 +240,8 @@ TEST_F(ProjectNamesTest, ClashingNamesOfADumpedGameKeepNumbers) {
     EXPECT_TRUE(fs::exists(root_ / "d" / "objects" / "thing" / "collision.1.bscript"));
     EXPECT_NE(Project_ReadText(root_ / "d" / "game.toml").find("room_order = [0]"), std::string::npos);
     std::mt19937 a(1), b(1);
-    EXPECT_EQ(Container_WriteSections(Project_Load(root_ / "d"), a).Data(), Container_WriteSections(c, b).Data());
+    EXPECT_EQ(Container_WriteSections(Project_Load(root_ / "d"), a).Data(),
+              Container_WriteSections(c, b).Data());
 }
 
 }  // namespace

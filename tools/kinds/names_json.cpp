@@ -50,8 +50,12 @@ void ReadActions(json& actions, const ProjectNames& names, const std::string& wh
 
 void WriteActions(json& actions, const ProjectNames& names) {
     if (!actions.is_array()) return;
-    for (json& a : actions)
-        if (a.is_object()) WriteRef(a, "who", ResourceKind::kObject, names);
+    for (json& a : actions) {
+        if (!a.is_object() || !a.contains("who")) continue;
+        const json index = a["who"];
+        WriteRef(a, "who", ResourceKind::kObject, names);
+        if (a["who"] == "self" || a["who"] == "other") a["who"] = index;  // an object of that name
+    }
 }
 
 json EventEntry(const EventId& id, json actions) {

@@ -36,6 +36,7 @@ bench: build
 	./bench/run.sh $(RELEASE_DIR)/brindle
 	./bench/headless.sh $(RELEASE_DIR)/brindle
 	./bench/run_folder.sh $(RELEASE_DIR)/brindle
+	./bench/project_build.sh $(RELEASE_DIR)/brindle
 
 # Installs brindle, its manual page and documents under PREFIX (DESTDIR is honoured).
 # The installed executable is stripped: small enough to carry a game (`brindle build --runner`).

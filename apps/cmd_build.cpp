@@ -20,6 +20,7 @@ struct BuildArgs {
     std::string project;
     std::string output;
     std::string runner;
+    bool noCheck = false;
 };
 
 struct DumpArgs {
@@ -40,8 +41,8 @@ std::vector<uint8_t> ReadAll(const std::string& path, uint64_t maxBytes, const s
         case platform::ReadResult::kOk:
             return bytes;
         case platform::ReadResult::kTooLarge:
-            throw tools::BuildError(fmt::format("{}: {} bytes is more than {} may be (at most {} bytes)", path,
-                                                platform::FileSize(path), what, maxBytes));
+            throw tools::BuildError(fmt::format("{}: {} bytes is more than {} may be (at most {} bytes)",
+                                                path, platform::FileSize(path), what, maxBytes));
         case platform::ReadResult::kNotRegular:
         case platform::ReadResult::kCannotOpen:
             throw tools::BuildError(path + ": cannot read (" + platform::WhyNotRegularFile(path) + ")");
@@ -56,11 +57,35 @@ std::vector<uint8_t> ReadAll(const std::string& path, uint64_t maxBytes, const s
     throw CLI::RuntimeError(1);
 }
 
+// Reads and checks a project, printing every problem; ends the command with status 1 on errors.
+GameFileContents LoadChecked(const std::string& project, bool check) {
+    tools::ProjectProblems problems;
+    tools::LoadOptions options;
+    options.checkCode = check;
+    GameFileContents contents = tools::Project_Load(project, problems, options);
+    for (const std::string& w : problems.warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
+    for (const std::string& e : problems.errors) fmt::print(stderr, "{}\n", e);
+    if (!problems.errors.empty()) {
+        fmt::print(stderr, "brindle: {}: {} problem{}\n", project, problems.errors.size(),
+                   problems.errors.size() == 1 ? "" : "s");
+        throw CLI::RuntimeError(1);
+    }
+    return contents;
+}
+
+void RunCheck(const std::string& project) {
+    try {
+        LoadChecked(project, true);
+    } catch (const CLI::RuntimeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+}
+
 void RunBuild(const BuildArgs& a) {
     try {
-        std::vector<std::string> warnings;
-        GameFileContents contents = tools::Project_Load(a.project, &warnings);
-        for (const std::string& w : warnings) fmt::print(stderr, "brindle: warning: {}\n", w);
+        GameFileContents contents = LoadChecked(a.project, !a.noCheck);
         std::vector<uint8_t> image;
         if (!a.runner.empty()) image = ReadAll(a.runner, kMaxRunner, "a runner image");
         tools::ContainerOptions options;
@@ -119,18 +144,31 @@ void AddBuildCommands(CLI::App& app) {
         ->check(CLI::ExistingDirectory);
     build->add_option("-o,--output", buildArgs->output, "game file to write")->required();
     build
-        ->add_option("--runner", buildArgs->runner,
-                     "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
-                     "or right after a larger executable")
+        ->add_option(
+            "--runner", buildArgs->runner,
+            "executable to put before the game data (a standalone game); the data starts at byte 3800004, "
+            "or right after a larger executable")
         ->check(CLI::ExistingFile);
+    build->add_flag("--no-check", buildArgs->noCheck,
+                    "build even when code does not compile, references are missing or function actions "
+                    "name no function (each is printed as a warning); for games that show how the runtime "
+                    "reports such faults");
     build->callback([buildArgs] { RunBuild(*buildArgs); });
+
+    auto checkProject = std::make_shared<std::string>();
+    auto* check = app.add_subcommand("check", "Check a text project as a build would, writing nothing");
+    check->add_option("PROJECT", *checkProject, "project folder (see docs/project-format.md)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    check->callback([checkProject] { RunCheck(*checkProject); });
 
     auto dumpArgs = std::make_shared<DumpArgs>();
     auto* dump = app.add_subcommand("dump", "Write the text project of a game file");
     dump->add_option("GAME", dumpArgs->game, "game file (or executable carrying game data)")
         ->required()
         ->check(CLI::ExistingFile);
-    dump->add_option("OUTDIR", dumpArgs->outdir, "project folder to write (created when missing; must be empty)")
+    dump->add_option("OUTDIR", dumpArgs->outdir,
+                     "project folder to write (created when missing; must be empty)")
         ->required();
     dump->add_flag("--force", dumpArgs->force,
                    "write into a folder that is not empty: replaces the files the dump writes and lists "

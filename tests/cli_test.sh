@@ -99,7 +99,7 @@ for case in "100002:instance 2: instance id 100002 is also used by rooms/room0.j
     rm -rf "$work/ids/p"; cp -R "$games/room_ids/project" "$work/ids/p"
     sed -i "s/\"x\": 7, \"y\": 0, \"object\": 0, \"id\": 100002/\"x\": 7, \"y\": 0, \"object\": 0, \"id\": ${case%%:*}/; s/{\"x\": 5, \"y\": 0, \"object\": 0}/{\"x\": 5, \"y\": 0, \"object\": 0, \"id\": 100002}/" \
         "$work/ids/p/rooms/room0.json"
-    check "room ids ${case%%:*}" 1 "brindle: rooms/room0.json: ${case#*:}" \
+    check "room ids ${case%%:*}" 1 "rooms/room0.json: ${case#*:}" \
         "$brindle" build "$work/ids/p" -o "$work/ids/game.bin"
 done
 rm -rf "$work/ids/p"; cp -R "$games/room_ids/project" "$work/ids/p"
@@ -108,12 +108,30 @@ check "room ids above the counter" 0 \
     "brindle: warning: game.toml: last_instance_id = 100001 is below the id 100002 of rooms/room0.json: instance 2; the game counts on from the highest id in use, so that ids made while it runs never repeat one" \
     "$brindle" build "$work/ids/p" -o "$work/ids/game.bin"
 
+# `check` and `build` list every problem of a project, each with its file and place, and end with
+# status 1; neither writes a game.
+mkdir -p "$work/bad/objects/obj_a" "$work/bad/rooms"
+printf '[game]\nroom_order = ["room_a", 3]\n' >"$work/bad/game.toml"
+printf '{"sprite": "spr_none"}' >"$work/bad/objects/obj_b.json"
+printf '{"parent": "obj_a"}' >"$work/bad/objects/obj_a.json"
+printf 'x = 1;\ny = nosuch(2);\n' >"$work/bad/objects/obj_a/step.bscript"
+printf '{"instances": [{"x": 0, "y": 0, "object": "obj_a"}]}' >"$work/bad/rooms/room_a.json"
+check "check lists problems" 1 'objects/obj_b.json:1:12: object: field "sprite": no sprite is named "spr_none"' \
+    "$brindle" check "$work/bad"
+grep -qxF 'game.toml: room_order: there is no room 3' "$work/err.txt" || { echo "check: no room order problem"; fail=1; }
+printf '{}' >"$work/bad/objects/obj_b.json"
+printf '[game]\nroom_order = ["room_a"]\n' >"$work/bad/game.toml"
+check "build lists problems" 1 'objects/obj_a/step.bscript:2:5: Unknown function or script: nosuch' \
+    "$brindle" build "$work/bad" -o "$work/bad.bin"
+grep -qF 'the parents form a cycle (obj_a -> obj_a)' "$work/err.txt" || { echo "build: no parent cycle"; fail=1; }
+[ ! -e "$work/bad.bin" ] || { echo "a build with problems wrote a game"; fail=1; }
+
 # A picture too large to load is named as such, with its size and the limit.
 rm -rf "$work/bigpng"; cp -R "$games/tile_functions/project" "$work/bigpng"
 printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x9c\x40\x00\x00\x00\x01\x08\x06\x00\x00\x00\x00\x00\x00\x00' \
     >"$work/bigpng/backgrounds/tiles.png"
 check "picture too large" 1 \
-    "brindle: $work/bigpng/backgrounds/tiles.png: the picture is 40000×1 pixels; a picture may be at most 32768 pixels wide and high and hold at most 67108864 pixels in all" \
+    "backgrounds/tiles.png: the picture is 40000×1 pixels; a picture may be at most 32768 pixels wide and high and hold at most 67108864 pixels in all" \
     "$brindle" build "$work/bigpng" -o "$work/bigpng.bin"
 
 # A runner larger than 3,800,004 bytes carries the game right after its image, where the loader's

@@ -5,6 +5,9 @@
 #   tests/games/NAME/expect/stdout   exact expected standard output
 #   tests/games/NAME/expect/input    optional: scripted input for --input (docs/input-format.md)
 #   tests/games/NAME/expect/exit     expected exit status (default 0)
+#   tests/games/NAME/expect/build_args    optional: extra arguments for `brindle build` (one line;
+#                                    --no-check for a game that shows how the runtime reports a fault
+#                                    a build would refuse)
 #   tests/games/NAME/expect/build_stderr  optional: every line of it must appear in what `brindle
 #                                    build` prints (its warnings)
 #   tests/games/NAME/expect/stderr   optional: every line of it must appear in standard error
@@ -40,7 +43,10 @@ if [ -d "$dir/expect/registry" ]; then
   store_args="--user-store $XDG_CONFIG_HOME/brindle/registry"
 fi
 
-if ! "$brindle" build "$dir/project" -o "$work/game.bin" >"$work/build.log" 2>&1; then
+build_args=""
+[ -f "$dir/expect/build_args" ] && build_args=$(head -n 1 "$dir/expect/build_args")
+# shellcheck disable=SC2086
+if ! "$brindle" build "$dir/project" -o "$work/game.bin" $build_args >"$work/build.log" 2>&1; then
   echo "build failed:"; cat "$work/build.log"; exit 1
 fi
 if [ -f "$dir/expect/setup" ] && ! (cd "$work" && bash "$dir/expect/setup"); then

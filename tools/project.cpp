@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "line_ends.h"
 #include "platform/files.h"
 #include "project_internal.h"
+#include "project_names.h"
 #include "toml_in.h"
 #include "toml_out.h"
 
@@ -53,7 +57,8 @@ void RefuseLinksOut(const fs::path& dir) {
     if (bad.empty()) return;
     std::string list;
     for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
-    throw BuildError(dir.string() + ": symbolic links that lead out of the project folder are refused: " + list);
+    throw BuildError(dir.string() +
+                     ": symbolic links that lead out of the project folder are refused: " + list);
 }
 
 // The folder a dump writes into: folders on the way to a file must be real folders (never links),
@@ -90,18 +95,20 @@ void DumpGuard::Prepare(const fs::path& path) const {
         at /= *it;
         if (::lstat(at.c_str(), &st) != 0) return;  // missing: nothing in the way
         if (std::next(it) == rel.end()) break;
-        if (S_ISLNK(st.st_mode)) throw BuildError(at.string() + ": is a symbolic link; a dump never writes through one");
+        if (S_ISLNK(st.st_mode))
+            throw BuildError(at.string() + ": is a symbolic link; a dump never writes through one");
     }
     if (!force) return;
     if (S_ISDIR(st.st_mode)) throw BuildError(path.string() + ": is a folder");
-    if (::unlink(path.c_str()) != 0) throw BuildError(path.string() + ": cannot replace (" + std::strerror(errno) + ")");
+    if (::unlink(path.c_str()) != 0)
+        throw BuildError(path.string() + ": cannot replace (" + std::strerror(errno) + ")");
 }
 
 std::vector<std::string> DumpGuard::Others() const {
     std::vector<std::string> others;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
         if (!written.count(it->path().lexically_normal().string()))
             others.push_back(it->path().lexically_relative(root).string());
@@ -140,16 +147,8 @@ std::string Lower(std::string s) {
 
 // File stems chosen by the dumper: the name itself when it is a plain, unused file name, else
 // "_" and the index, so that a hostile name can never leave the folder or clash.
-bool PlainStem(std::string_view s) {
-    if (s.empty() || s.size() > 100 || s[0] == '.') return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-' || c == '.';
-    });
-}
-
 std::string ChooseStem(std::string_view name, int32_t index, std::set<std::string>& used) {
-    std::string stem = PlainStem(name) ? std::string(name) : "_" + std::to_string(index);
+    std::string stem = Project_PlainStem(name) ? std::string(name) : "_" + std::to_string(index);
     if (used.count(Lower(stem))) stem = "_" + std::to_string(index);
     for (int n = 2; used.count(Lower(stem)); n++)
         stem = "_" + std::to_string(index) + "_" + std::to_string(n);
@@ -159,64 +158,72 @@ std::string ChooseStem(std::string_view name, int32_t index, std::set<std::strin
 
 // --- resource lists ------------------------------------------------------------------------------
 
-// Returns the file stem of each resource by index ("" for the holes).
-std::vector<std::string> LoadKind(const fs::path& root, ResourceKind kind, ResourceList& list) {
+// Builds the listed resources of a kind; each failure is added to errors and the rest go on.
+void LoadKind(const fs::path& root, ResourceKind kind, const KindList& found, const ProjectNames& names,
+              ResourceList& list, std::vector<std::string>& errors) {
     const fs::path dir = root / Project_KindFolder(kind);
-    const fs::path indexFile = dir / "index.toml";
-    list.entries.clear();
-    std::vector<std::string> stems;
-    if (!fs::exists(indexFile)) return stems;
-    const toml::value index = Toml_Parse(indexFile);
-    const int64_t count = toml::find<int64_t>(index, "count");
-    if (count < 0 || count > 1000000) throw BuildError(indexFile.string() + ": count out of range");
-    list.entries.resize(static_cast<size_t>(count));
-    stems.resize(static_cast<size_t>(count));
-    if (!index.contains("resource")) return stems;
+    list.entries.assign(static_cast<size_t>(found.count), std::nullopt);
     const ResourceCodec* codec = Project_Codec(kind);
-    for (const toml::value& r : toml::find<std::vector<toml::value>>(index, "resource")) {
-        ResourceFiles files;
-        files.dir = dir;
-        files.index = static_cast<int32_t>(toml::find<int64_t>(r, "index"));
-        files.name = Toml_GetString(r, "name");
-        files.stem = Toml_GetString(r, "file");
-        const std::string where = indexFile.string() + ": resource " + std::to_string(files.index);
-        if (files.index < 0 || files.index >= count) throw BuildError(where + ": index outside 0..count-1");
-        if (list.entries[static_cast<size_t>(files.index)]) throw BuildError(where + ": index given twice");
-        if (!PlainStem(files.stem)) throw BuildError(where + ": file must be a plain file name");
-        ResourceEntry entry;
-        entry.name = files.name;
-        if (fs::exists(files.Path(".bin"))) {
-            entry.record = CStream(AsBytes(Project_ReadText(files.Path(".bin"))));
-        } else if (codec) {
-            entry.record = codec->Build(files);
-        } else {
-            throw BuildError(where + ": " + files.Path(".bin").string() + " is missing");
+    for (const KindList::Item& item : found.items) {
+        ResourceFiles files{dir, item.stem, item.name, item.index, &names};
+        try {
+            ResourceEntry entry;
+            entry.name = files.name;
+            if (fs::exists(files.Path(".bin"))) {
+                entry.record = CStream(AsBytes(Project_ReadText(files.Path(".bin"))));
+            } else if (codec) {
+                entry.record = codec->Build(files);
+            } else {
+                throw BuildError(files.Path(".bin").string() +
+                                 ": missing (this kind is only kept as raw records)");
+            }
+            entry.record.SetPosition(0);
+            list.entries[static_cast<size_t>(item.index)] = std::move(entry);
+        } catch (const std::exception& e) {
+            errors.push_back(Project_Relative(root, e.what()));
         }
-        entry.record.SetPosition(0);
-        list.entries[static_cast<size_t>(files.index)] = std::move(entry);
-        stems[static_cast<size_t>(files.index)] = files.stem;
     }
-    return stems;
 }
 
-void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list) {
+// An index.toml is written only when the files alone would not give the same list: a hole, a
+// name that is no plain file name or is shared, or an order other than that of the names.
+bool NeedsIndex(const fs::path& dir, ResourceKind kind, const ResourceList& list,
+                const std::vector<std::string>& stems, const std::map<std::string, int>& uses) {
+    for (size_t i = 0; i < list.entries.size(); i++) {
+        if (!list.entries[i]) return true;
+        if (!fs::exists(dir / (stems[i] + std::string(Project_MainExtension(kind)))) &&
+            !fs::exists(dir / (stems[i] + ".bin")))
+            return true;
+        const std::string& name = list.entries[i]->name;
+        if (kind != ResourceKind::kTrigger && (stems[i] != name || uses.at(name) > 1)) return true;
+        if (i > 0 && !(stems[i - 1] < stems[i])) return true;
+    }
+    return false;
+}
+
+void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list, const ProjectNames& names,
+              const std::map<std::string, int>& uses) {
     if (list.entries.empty()) return;
     const fs::path dir = root / Project_KindFolder(kind);
     fs::create_directories(dir);
     const ResourceCodec* codec = Project_Codec(kind);
+    std::set<std::string> used{"index"};
+    std::vector<std::string> stems(list.entries.size());
+    for (size_t i = 0; i < list.entries.size(); i++)
+        if (list.entries[i]) stems[i] = ChooseStem(list.entries[i]->name, static_cast<int32_t>(i), used);
     TomlOut t;
     t.Comment("Order of the resources: index, name and the file stem of each; missing indices are holes.");
+    t.Comment("A shared name is one that another resource uses too: the project refers to it by index.");
     t.Key("count", static_cast<int64_t>(list.entries.size()));
-    std::set<std::string> used{"index"};
     for (size_t i = 0; i < list.entries.size(); i++) {
         if (!list.entries[i]) continue;
         const ResourceEntry& e = *list.entries[i];
-        ResourceFiles files{dir, ChooseStem(e.name, static_cast<int32_t>(i), used), e.name,
-                            static_cast<int32_t>(i)};
+        ResourceFiles files{dir, stems[i], e.name, static_cast<int32_t>(i), &names};
         t.ArrayTable("resource");
         t.Key("index", static_cast<int64_t>(i));
         if (kind != ResourceKind::kTrigger) t.Key("name", e.name);
         t.Key("file", files.stem);
+        if (kind != ResourceKind::kTrigger && uses.at(e.name) > 1) t.Key("shared_name", true);
         CStream record = e.record;
         record.SetPosition(0);
         bool understood = false;
@@ -229,7 +236,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list)
         }
         if (!understood) Project_WriteText(files.Path(".bin"), AsText(e.record.Bytes()));
     }
-    Project_WriteText(dir / "index.toml", t.Text());
+    if (NeedsIndex(dir, kind, list, stems, uses)) Project_WriteText(dir / "index.toml", t.Text());
 }
 
 // --- constants, included files, library init code, extension packages ----------------------------
@@ -268,7 +275,7 @@ void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
         f.s_store = toml::find_or<bool>(e, "store", true);
         if (e.contains("data")) {
             std::string stem = Toml_GetString(e, "data");
-            if (!PlainStem(stem))
+            if (!Project_PlainStem(stem))
                 throw BuildError(file.string() + ": data must be a plain file name in included/data");
             std::string bytes = Project_ReadText(root / "included" / "data" / stem);
             f.s_data.assign(bytes.begin(), bytes.end());
@@ -357,10 +364,28 @@ std::string Project_ReadText(const fs::path& path) {
             throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
                              " bytes is more than a game can hold (at most 2147483647 bytes per file)");
         case platform::ReadResult::kNotRegular:
-            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) + ")");
+            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) +
+                             ")");
         default:
             throw BuildError(path.string() + ": cannot read");
     }
+}
+
+std::string Project_ReadCode(const fs::path& path) {
+    std::string text = Project_ReadText(path);
+    const size_t bad = Toml_Utf8Prefix(text);
+    if (bad == text.size()) return text;
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < bad; i++) {
+        if (text[i] == '\n') {
+            line++;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            column++;
+        }
+    }
+    throw BuildError(
+        fmt::format("{}:{}:{}: code files are UTF-8 text; this byte is not", path.string(), line, column));
 }
 
 void Project_WriteText(const fs::path& path, std::string_view text) {
@@ -389,27 +414,106 @@ void Project_WriteText(const fs::path& path, std::string_view text) {
     if (t_dump) t_dump->written.insert(path.lexically_normal().string());
 }
 
-GameFileContents Project_Load(const fs::path& dir, std::vector<std::string>* warnings) {
+namespace {
+
+ProjectNames ListAll(const fs::path& dir, std::array<KindList, kResourceKindCount>& found,
+                     std::vector<std::string>& errors) {
+    ProjectNames names;
+    for (int k = 0; k < kResourceKindCount; k++) {
+        const auto kind = static_cast<ResourceKind>(k);
+        found[static_cast<size_t>(k)] = Project_ListKind(dir, kind, errors);
+        for (const KindList::Item& item : found[static_cast<size_t>(k)].items)
+            names.Add(
+                kind, item.index, item.name, item.sharedName,
+                fmt::format("{}/{}{}", Project_KindFolder(kind), item.stem, Project_MainExtension(kind)));
+    }
+    for (const std::string& clash : names.Clashes()) errors.push_back(clash);
+    return names;
+}
+
+void ResolveRoomOrder(const std::vector<RoomOrderEntry>& given, const ProjectNames& names, GameData& d,
+                      std::vector<std::string>& errors) {
+    const auto& rooms = d.List(ResourceKind::kRoom).entries;
+    for (const RoomOrderEntry& r : given) {
+        int32_t index = r.index;
+        if (!r.name.empty()) {
+            std::string why;
+            index = names.Find(ResourceKind::kRoom, r.name, &why).value_or(-1);
+            if (index < 0) errors.push_back("game.toml: room_order: " + why);
+        } else if (index < 0 || index >= static_cast<int32_t>(rooms.size()) ||
+                   !rooms[static_cast<size_t>(index)]) {
+            errors.push_back(fmt::format("game.toml: room_order: there is no room {}", index));
+        }
+        d.roomOrder.push_back(index);
+    }
+    if (given.empty()) errors.push_back("game.toml: room_order needs at least one room");
+}
+
+// Runs one stage of loading; a failure becomes a problem and the next stage goes on.
+template <typename F>
+void Stage(const fs::path& dir, std::vector<std::string>& errors, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        errors.push_back(Project_Relative(dir, e.what()));
+    }
+}
+
+}  // namespace
+
+GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, const LoadOptions& options) {
     if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
     RefuseLinksOut(dir);
     GameFileContents c;
-    const GivenCounters given = Project_LoadGame(dir, c);
-    Extensions_Load(dir, c.data.extensionPackages);
+    std::vector<std::string>& errors = problems.errors;
+    GivenCounters given;
+    Stage(dir, errors, [&] { given = Project_LoadGame(dir, c); });
+    Stage(dir, errors, [&] { Extensions_Load(dir, c.data.extensionPackages); });
+    std::array<KindList, kResourceKindCount> found;
+    const ProjectNames names = ListAll(dir, found, errors);
     KindFiles files;
-    for (int k = 0; k < kResourceKindCount; k++)
-        files.stems[static_cast<size_t>(k)] =
-            LoadKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
-    Project_AssignIds(c, given, files, warnings);
-    if (warnings) Project_CheckActions(c, files, *warnings);
-    LoadConstants(dir, c.constants);
-    LoadIncluded(dir, c.dataFiles);
-    for (const fs::path& p : SortedFiles(dir / "library_init", ".bscript"))
-        c.data.libraryInit.push_back(LineEnds_ToStored(Project_ReadText(p)));
-    if (c.data.roomOrder.empty()) throw BuildError("game.toml: room_order needs at least one room");
+    for (int k = 0; k < kResourceKindCount; k++) {
+        const auto kind = static_cast<ResourceKind>(k);
+        LoadKind(dir, kind, found[static_cast<size_t>(k)], names, c.data.resources[static_cast<size_t>(k)],
+                 errors);
+        auto& stems = files.stems[static_cast<size_t>(k)];
+        stems.assign(static_cast<size_t>(found[static_cast<size_t>(k)].count), std::string());
+        for (const KindList::Item& item : found[static_cast<size_t>(k)].items)
+            stems[static_cast<size_t>(item.index)] = item.stem;
+    }
+    Stage(dir, errors, [&] { Project_AssignIds(c, given, files, &problems.warnings); });
+    Stage(dir, errors, [&] { LoadConstants(dir, c.constants); });
+    Stage(dir, errors, [&] { LoadIncluded(dir, c.dataFiles); });
+    Stage(dir, errors, [&] {
+        for (const fs::path& p : SortedFiles(dir / "library_init", ".bscript"))
+            c.data.libraryInit.push_back(LineEnds_ToStored(Project_ReadCode(p)));
+    });
+    // Code is checked only when everything it names has loaded.
+    const bool loaded = errors.empty();
+    ResolveRoomOrder(given.roomOrder, names, c.data, errors);
+    if (loaded) {
+        std::vector<std::string>& codeProblems = options.checkCode ? errors : problems.warnings;
+        Project_CheckReferences(c, files, names, codeProblems);
+        Project_CheckActions(c, files, names, codeProblems);
+        Project_CheckCode(c, files, names, dir, codeProblems);
+    }
     return c;
 }
 
-std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path& dir, const DumpOptions& options) {
+GameFileContents Project_Load(const fs::path& dir, std::vector<std::string>* warnings) {
+    ProjectProblems problems;
+    GameFileContents c = Project_Load(dir, problems);
+    if (warnings) warnings->insert(warnings->end(), problems.warnings.begin(), problems.warnings.end());
+    if (!problems.errors.empty()) {
+        std::string all;
+        for (const std::string& e : problems.errors) all += (all.empty() ? "" : "\n") + e;
+        throw BuildError(all);
+    }
+    return c;
+}
+
+std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path& dir,
+                                      const DumpOptions& options) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(dir, ec)) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) &&
         !options.force) {
@@ -419,10 +523,22 @@ std::vector<std::string> Project_Save(const GameFileContents& c, const fs::path&
     }
     fs::create_directories(dir);
     DumpGuard guard(dir, options.force);
-    Project_SaveGame(c, dir);
+    // A name two resources share stays in the project, marked; references to them stay numbers.
+    std::map<std::string, int> uses;
+    ProjectNames names;
+    for (int k = 0; k < kResourceKindCount; k++)
+        for (const auto& e : c.data.resources[static_cast<size_t>(k)].entries)
+            if (e && static_cast<ResourceKind>(k) != ResourceKind::kTrigger) uses[e->name]++;
+    for (int k = 0; k < kResourceKindCount; k++) {
+        const auto& entries = c.data.resources[static_cast<size_t>(k)].entries;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (entries[i])
+                names.Add(static_cast<ResourceKind>(k), static_cast<int32_t>(i), entries[i]->name, true);
+    }
+    Project_SaveGame(c, dir, names);
     Extensions_Save(dir, c.data.extensionPackages);
     for (int k = 0; k < kResourceKindCount; k++)
-        SaveKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)]);
+        SaveKind(dir, static_cast<ResourceKind>(k), c.data.resources[static_cast<size_t>(k)], names, uses);
     SaveConstants(dir, c.constants);
     SaveIncluded(dir, c.dataFiles);
     for (size_t i = 0; i < c.data.libraryInit.size(); i++) {

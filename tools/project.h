@@ -45,6 +45,7 @@ struct ResourceFiles {
     std::string stem;           // file stem of this resource (safe, unique in the folder)
     std::string name;           // resource name (empty for triggers)
     int32_t index = 0;
+    const class ProjectNames* names = nullptr;  // every resource's name, to resolve references
     std::filesystem::path Path(std::string_view ext) const { return dir / (stem + std::string(ext)); }
 };
 
@@ -59,11 +60,28 @@ void Project_RegisterCodec(ResourceKind kind, std::unique_ptr<ResourceCodec> cod
 // The kind's codec, or null when records of that kind are kept raw.
 const ResourceCodec* Project_Codec(ResourceKind kind);
 std::string_view Project_KindFolder(ResourceKind kind);
+// The extension of the file that makes a resource of the kind (".json", ".bscript", ...).
+std::string_view Project_MainExtension(ResourceKind kind);
 
-// Reads a project folder. Throws BuildError (or a TOML error) naming the file at fault. With
-// warnings, also lists what builds but may not work as the author meant (a function action naming
-// no function or giving it the wrong number of arguments, an id counter raised above the rooms'
-// ids), each naming its file.
+// What reading a project found wrong: each problem names its file, as "file:line:column: message"
+// where the place is known ("objects/obj_ball/step.bscript:3:7: ..."), paths relative to the
+// project folder.
+struct ProjectProblems {
+    std::vector<std::string> errors;    // the project cannot be built as it is
+    std::vector<std::string> warnings;  // it builds, but may not work as the author meant
+};
+struct LoadOptions {
+    // Code that does not compile and function actions naming no function (or giving it the wrong
+    // number of arguments) are errors; false makes them warnings, for a game meant to show how
+    // the runtime reports them.
+    bool checkCode = true;
+};
+// Reads and checks a project folder, finding every problem at once; the contents are complete
+// only when problems.errors is empty. Throws BuildError only when dir is no project folder or
+// holds links that lead out of it.
+GameFileContents Project_Load(const std::filesystem::path& dir, ProjectProblems& problems,
+                              const LoadOptions& options = {});
+// The same, throwing BuildError with every error (one a line) when there is any.
 GameFileContents Project_Load(const std::filesystem::path& dir, std::vector<std::string>* warnings = nullptr);
 struct DumpOptions {
     bool force = false;  // write into a folder that is not empty, replacing the files a dump writes
@@ -78,6 +96,8 @@ std::vector<std::string> Project_Save(const GameFileContents& contents, const st
 // size of a picture too large to load.
 TBitmap32 Project_ReadPng(const std::filesystem::path& path);
 std::string Project_ReadText(const std::filesystem::path& path);
+// A file of code: UTF-8 text, else a BuildError naming the line and column of the first bad byte.
+std::string Project_ReadCode(const std::filesystem::path& path);
 void Project_WriteText(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace brindle::tools

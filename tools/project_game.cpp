@@ -10,6 +10,7 @@
 
 #include "project.h"
 #include "project_internal.h"
+#include "project_names.h"
 #include "toml_in.h"
 #include "toml_out.h"
 #include "world/instance.h"
@@ -144,10 +145,19 @@ GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContent
         throw BuildError("game.toml: settings_version must be at least 800");
     d.lastInstanceId = static_cast<int32_t>(Get<int64_t>(g, "last_instance_id", 100000));
     d.lastTileId = static_cast<int32_t>(Get<int64_t>(g, "last_tile_id", 10000000));
-    const GivenCounters given{g.contains("last_instance_id"), g.contains("last_tile_id")};
+    GivenCounters given{g.contains("last_instance_id"), g.contains("last_tile_id"), {}};
     d.roomOrder.clear();
-    for (int64_t r : Get<std::vector<int64_t>>(g, "room_order", {0}))
-        d.roomOrder.push_back(static_cast<int32_t>(r));
+    if (!g.contains("room_order")) {
+        given.roomOrder.push_back({0, {}});
+    } else {
+        for (const toml::value& r : toml::find<std::vector<toml::value>>(g, "room_order")) {
+            if (r.is_integer()) {
+                given.roomOrder.push_back({static_cast<int32_t>(std::clamp<int64_t>(r.as_integer(), -1, INT32_MAX)), {}});
+            } else {
+                given.roomOrder.push_back({-1, toml::get<std::string>(r)});
+            }
+        }
+    }
 
     LoadSettings(Sub(root, "settings"), c.settings);
     for (const ImageKey& img : kImages) {
@@ -267,7 +277,7 @@ void Project_AssignIds(GameFileContents& c, GivenCounters given, const KindFiles
     tiles.Finish();
 }
 
-void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir) {
+void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& dir, const ProjectNames& names) {
     const GameData& d = c.data;
     TomlOut t;
     t.Comment("Brindle game project: header, settings and game information.");
@@ -283,7 +293,13 @@ void Project_SaveGame(const GameFileContents& c, const std::filesystem::path& di
           int64_t{d.settingsInfo.version >= kSettingsMinVersion ? d.settingsInfo.version : kSettingsVersion});
     t.Key("last_instance_id", int64_t{d.lastInstanceId});
     t.Key("last_tile_id", int64_t{d.lastTileId});
-    t.Key("room_order", d.roomOrder);
+    // Rooms by name where the name reads back to the same room.
+    std::vector<std::string> order;
+    for (int32_t r : d.roomOrder) {
+        const std::string name = names.SafeName(ResourceKind::kRoom, r);
+        order.push_back(name.empty() ? std::to_string(r) : Toml_Quote(name));
+    }
+    t.Raw("room_order", order);
     t.Table("settings");
     for (const SettingKey& k : kSettingKeys) {
         if (auto b = std::get_if<bool GameSettings::*>(&k.field)) {

@@ -72,7 +72,7 @@ void TomlOut::Key(std::string_view key, std::string_view v) {
     out_ << key << " = { hex = \"" << hex << "\" }\n";
 }
 
-bool Toml_ValidUtf8(std::string_view s) {
+size_t Toml_Utf8Prefix(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = 0;
@@ -90,24 +90,34 @@ bool Toml_ValidUtf8(std::string_view s) {
             n = 3;
             cp = c & 0x07;
         } else {
-            return false;
+            return i;
         }
-        if (i + n >= s.size()) return false;
+        if (i + n >= s.size()) return i;
         for (size_t k = 1; k <= n; k++) {
             const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
+            if ((d & 0xC0) != 0x80) return i;
             cp = (cp << 6) | (d & 0x3F);
         }
         if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return i;
         i += n + 1;
     }
-    return true;
+    return s.size();
+}
+
+bool Toml_ValidUtf8(std::string_view s) {
+    return Toml_Utf8Prefix(s) == s.size();
 }
 void TomlOut::Key(std::string_view key, const std::vector<int32_t>& v) {
     out_ << key << " = [";
     for (size_t i = 0; i < v.size(); i++) out_ << (i ? ", " : "") << v[i];
+    out_ << "]\n";
+}
+
+void TomlOut::Raw(std::string_view key, const std::vector<std::string>& values) {
+    out_ << key << " = [";
+    for (size_t i = 0; i < values.size(); i++) out_ << (i ? ", " : "") << values[i];
     out_ << "]\n";
 }
 

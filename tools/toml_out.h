@@ -22,6 +22,8 @@ class TomlOut {
     void Key(std::string_view key, std::string_view v);
     void Key(std::string_view key, const char* v) { Key(key, std::string_view(v)); }
     void Key(std::string_view key, const std::vector<int32_t>& v);
+    // An array of values already in TOML form ("1", "\"room_main\"").
+    void Raw(std::string_view key, const std::vector<std::string>& values);
     std::string Text() const { return out_.str(); }
 
   private:
@@ -30,6 +32,8 @@ class TomlOut {
 
 // Whether s is well-formed UTF-8 (what a TOML string may hold).
 bool Toml_ValidUtf8(std::string_view s);
+// The length of the longest well-formed start of s (s.size() when all of it is).
+size_t Toml_Utf8Prefix(std::string_view s);
 
 // A TOML basic string literal with every needed escape.
 std::string Toml_Quote(std::string_view s);

@@ -886,6 +886,8 @@ bool CCode::Compile(Game& game) {
         // Not quoted: the line of the message would be most of the text.
         rt.errflag = true;
         rt.errmsg = std::string(kCodeTooLong);
+        rt.errpos = 0;
+        rt.errtext = rt.errmsg;
         return false;
     }
     Compiler c(game, *this);

@@ -444,6 +444,8 @@ void Code_Error(ScriptRuntime& rt, const CCode& code, int32_t pos, std::string_v
     if (rt.errflag) return;
     rt.errflag = true;
     rt.errmsg = Code_FormatError(code.i_str, code.i_kind == CCode::kProgram, pos, message);
+    rt.errpos = pos;
+    rt.errtext = std::string(message);
 }
 
 std::string Code_FormatError(const std::string& text, bool program, int32_t pos, std::string_view message) {

@@ -57,6 +57,10 @@ struct ScriptRuntime {
     // The last compile or run error: set by the first error, ignored afterwards until reset.
     bool errflag = false;
     std::string errmsg;
+    // The same compile error apart: its 1-based byte offset in the code (0: none) and its message,
+    // for tools that name the place in their own way.
+    int32_t errpos = 0;
+    std::string errtext;
 
     // Runtime errors shown to the player.
     std::string error_last;

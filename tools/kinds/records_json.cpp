@@ -266,9 +266,14 @@ json Action_ToJson(const CAction& a) {
 
 CAction Action_FromJson(const json& j) {
     const std::string what = "action";
-    if (j.is_object() && j.size() == 1 && j.contains("code")) {
+    if (j.is_object() && j.contains("code")) {
+        // A code action; other fields given beside the code (applies to, relative) change it.
         if (!j["code"].is_string()) throw KindError("action: field \"code\" must be text");
-        return CAction::CreateCode(LineEnds_ToStored(j["code"].get<std::string>()));
+        CAction a = CAction::CreateCode(LineEnds_ToStored(j["code"].get<std::string>()));
+        Reader r{j, {"code"}, what};
+        ActionFields(r, a);
+        r.Finish();
+        return a;
     }
     Reader r{j, {}, what};
     CAction a = FromJsonWith<CAction>(r, [](auto& io, auto& rec) { ActionFields(io, rec); });
@@ -352,9 +357,11 @@ json Room_ToJson(const CRoomRecord& r) {
         views.push_back(entry);
     }
     // Ids are always written: a project that leaves one out gets a fresh id when it is built.
+    // Objects too, even object 0, so that every instance says what it is.
     for (const auto& in : r.r_instances) {
         insts.push_back(ToJson(in, [](auto& io, auto& rec) { InstanceFields(io, rec); }));
         insts.back()["id"] = in.id;
+        insts.back()["object"] = in.objectindex;
         CodeToSystem(insts.back(), "code");
     }
     for (const auto& t : r.r_tiles) {

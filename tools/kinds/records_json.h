@@ -5,6 +5,7 @@
 // gives the same bytes.
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 
 #include "world/records/object_records.h"
 #include "world/records/room_records.h"
@@ -17,6 +18,9 @@ namespace brindle::tools {
 class KindError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    KindError(const std::string& what, std::string nearText)
+        : std::runtime_error(what), near(std::move(nearText)) {}
+    std::string near;  // text of the file near the fault (a name, a key), to give its line
 };
 
 nlohmann::json Action_ToJson(const CAction& a);

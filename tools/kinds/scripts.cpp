@@ -1,6 +1,7 @@
 // Scripts: "scripts/STEM.bscript" holds the source text of one script (line ends: line_ends.h).
 #include "line_ends.h"
 #include "project.h"
+#include "toml_out.h"
 
 namespace brindle::tools {
 
@@ -13,7 +14,7 @@ class ScriptCodec : public ResourceCodec {
     CStream Build(const ResourceFiles& files) const override {
         CStream record;
         record.WriteInteger(kScriptVersion);
-        record.WriteString(LineEnds_ToStored(Project_ReadText(files.Path(".bscript"))));
+        record.WriteString(LineEnds_ToStored(Project_ReadCode(files.Path(".bscript"))));
         return record;
     }
 
@@ -23,6 +24,7 @@ class ScriptCodec : public ResourceCodec {
         if (record.Remaining() != 0) return false;  // more than a script: keep it raw
         // Line ends that would not build back the same keep the record raw, so nothing changes.
         if (!LineEnds_RoundTrip(text)) return false;
+        if (!Toml_ValidUtf8(text)) return false;  // code files are UTF-8
         Project_WriteText(files.Path(".bscript"), LineEnds_ToSystem(text));
         return true;
     }

@@ -95,6 +95,7 @@ TEST(SoundRecord, ProjectKeepsSoundFilesAndSettings) {
     fs::remove_all(root);
     GameFileContents c;
     c.data.roomOrder = {0};
+    c.data.List(ResourceKind::kRoom).entries.emplace_back(ResourceEntry{"room0", CStream(std::vector<uint8_t>{9})});  // the room room_order names
     auto& list = c.data.List(ResourceKind::kSound).entries;
     CSound wav;
     wav.s_kind = 0;

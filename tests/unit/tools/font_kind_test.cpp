@@ -32,6 +32,7 @@ class FontKind : public ::testing::Test {
 TEST_F(FontKind, StoredFontsRoundTrip) {
     GameFileContents c;
     c.data.roomOrder = {0};
+    c.data.List(ResourceKind::kRoom).entries.emplace_back(ResourceEntry{"room0", CStream(std::vector<uint8_t>{9})});  // the room room_order names
     auto& fonts = c.data.List(ResourceKind::kFont).entries;
     FontRecord a;
     a.name = "Caf\xE9";  // not UTF-8
@@ -76,6 +77,8 @@ TEST_F(FontKind, StoredFontsRoundTrip) {
 TEST_F(FontKind, FacesAreRenderedAtBuildTime) {
     fs::create_directories(root_ / "fonts");
     Project_WriteText(root_ / "game.toml", "[game]\nid = 1\n");
+    fs::create_directories(root_ / "rooms");
+    Project_WriteText(root_ / "rooms" / "room0.json", "{}");
     Project_WriteText(root_ / "fonts" / "index.toml",
                       "count = 1\n[[resource]]\nindex = 0\nname = \"fnt_sys\"\nfile = \"fnt_sys\"\n");
     Project_WriteText(root_ / "fonts" / "fnt_sys.toml",
@@ -103,6 +106,8 @@ TEST_F(FontKind, FacesAreRenderedAtBuildTime) {
 TEST_F(FontKind, BadFontFilesAreRefused) {
     fs::create_directories(root_ / "fonts");
     Project_WriteText(root_ / "game.toml", "[game]\nid = 1\n");
+    fs::create_directories(root_ / "rooms");
+    Project_WriteText(root_ / "rooms" / "room0.json", "{}");
     Project_WriteText(root_ / "fonts" / "index.toml",
                       "count = 1\n[[resource]]\nindex = 0\nname = \"f\"\nfile = \"f\"\n");
     const char* bad[] = {

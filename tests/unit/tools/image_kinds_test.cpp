@@ -33,6 +33,7 @@ TEST(ImageKinds, SpritesAndBackgroundsRoundTrip) {
     fs::remove_all(root);
     GameFileContents c;
     c.data.roomOrder = {0};
+    c.data.List(ResourceKind::kRoom).entries.emplace_back(ResourceEntry{"room0", CStream(std::vector<uint8_t>{9})});  // the room room_order names
     auto& sprites = c.data.List(ResourceKind::kSprite).entries;
     CSprite a;  // separate ellipse masks with a manual box
     a.i_bitmap = {Picture(6, 5, 1), Picture(6, 5, 2)};

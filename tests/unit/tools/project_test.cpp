@@ -61,6 +61,8 @@ GameFileContents RichGame() {
     c.data.info.text = "{\\rtf1 x}";
     c.data.libraryInit = {"a = 1", "", "b = 2"};
     c.data.roomOrder = {2, 0, 1};
+    for (const char* room : {"r0", "r1", "r2"})  // raw records: only their existence matters here
+        c.data.List(ResourceKind::kRoom).entries.emplace_back(ResourceEntry{room, CStream(std::vector<uint8_t>{9})});
     CStream pkg;
     pkg.WriteInteger(700);
     pkg.WriteString("pkg");
@@ -213,6 +215,10 @@ TEST_F(ProjectTest, BuildRefusesLinksOutOfTheProjectAndHugeFiles) {
 TEST_F(ProjectTest, CountersLeftOutStartAboveTheRoomsIds) {
     const fs::path p = root_ / "p";
     fs::create_directories(p / "rooms");
+    fs::create_directories(p / "objects");
+    fs::create_directories(p / "backgrounds");
+    Project_WriteText(p / "objects" / "o.json", "{}");
+    Project_WriteText(p / "backgrounds" / "index.toml", "order = [\"b\"]\n");  // an empty background
     Project_WriteText(p / "rooms" / "index.toml", "count = 1\n[[resource]]\nindex = 0\nname = \"r\"\nfile = \"r\"\n");
     Project_WriteText(p / "rooms" / "r.json",
                       R"({"instances": [{"x": 0, "y": 0, "object": 0, "id": 100777}],

@@ -1,0 +1,186 @@
+// Which resources a kind's folder holds: the files themselves, in the order of their names, or the
+// order an optional "index.toml" gives. Every resource file of the folder must be listed there.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "project.h"
+#include "project_internal.h"
+#include "toml_in.h"
+
+namespace brindle::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file that makes a resource of each kind (besides "STEM.bin", the raw record).
+constexpr std::string_view kMainExtension[kResourceKindCount] = {
+    ".json", ".toml", ".toml", ".png", ".toml", ".bscript", ".toml", ".json", ".json", ".json",
+};
+
+// A kind may hold at most this many resources.
+constexpr int64_t kMaxResources = 1000000;
+
+// The stems of the files in dir that make a resource, by name.
+std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind,
+                                    std::vector<std::string>& errors) {
+    std::set<std::string> stems;
+    std::error_code ec;
+    const std::string_view main = kMainExtension[static_cast<int>(kind)];
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string file = it->path().filename().string();
+        for (std::string_view ext : {main, std::string_view(".bin")}) {
+            if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const std::string stem = file.substr(0, file.size() - ext.size());
+            if (!Project_PlainStem(stem)) {
+                errors.push_back(
+                    fmt::format("{}/{}: a resource file name is letters, digits, \"_\", \"-\" and \".\"",
+                                Project_KindFolder(kind), file));
+                continue;
+            }
+            if (stem != "index") stems.insert(stem);
+        }
+    }
+    if (ec)
+        errors.push_back(
+            fmt::format("{}: cannot read the folder ({})", Project_KindFolder(kind), ec.message()));
+    return stems;
+}
+
+KindList FromIndex(const fs::path& indexFile, const std::string& where, std::vector<std::string>& errors) {
+    const toml::value index = Toml_Parse(indexFile);
+    KindList list;
+    int32_t next = 0;
+    auto add = [&](int32_t i, std::string name, std::string stem, bool shared) {
+        const std::string at = fmt::format("{}: resource {}", where, i);
+        if (i < 0 || i >= kMaxResources) return errors.push_back(at + ": index out of range");
+        if (!Project_PlainStem(stem)) return errors.push_back(at + ": file must be a plain file name");
+        list.items.push_back({i, std::move(name), std::move(stem), shared});
+        next = i + 1;
+    };
+    if (index.contains("order")) {
+        for (const std::string& name : toml::find<std::vector<std::string>>(index, "order"))
+            add(next, name, name, false);
+    }
+    if (index.contains("resource")) {
+        for (const toml::value& r : toml::find<std::vector<toml::value>>(index, "resource")) {
+            const int32_t i =
+                r.contains("index") ? static_cast<int32_t>(toml::find<int64_t>(r, "index")) : next;
+            std::string name = Toml_GetString(r, "name");
+            std::string stem = Toml_GetString(r, "file", name);
+            if (!r.contains("name") && r.contains("file")) name = stem;
+            add(i, std::move(name), std::move(stem), toml::find_or<bool>(r, "shared_name", false));
+        }
+    }
+    int64_t count = 0;
+    for (const auto& item : list.items) count = std::max<int64_t>(count, int64_t{item.index} + 1);
+    if (index.contains("count")) {
+        const int64_t given = toml::find<int64_t>(index, "count");
+        if (given < 0 || given > kMaxResources) {
+            errors.push_back(where + ": count out of range");
+        } else if (given < count) {
+            errors.push_back(fmt::format("{}: resource {}: index outside 0..count-1", where, count - 1));
+        } else {
+            count = given;
+        }
+    }
+    list.count = static_cast<int32_t>(count);
+    std::set<int32_t> seen;
+    std::map<std::string, int32_t> stems;
+    for (const auto& item : list.items) {
+        if (!seen.insert(item.index).second)
+            errors.push_back(fmt::format("{}: resource {}: index given twice", where, item.index));
+        if (!stems.emplace(item.stem, item.index).second)
+            errors.push_back(fmt::format("{}: resource {}: the file \"{}\" is also resource {}", where,
+                                         item.index, item.stem, stems[item.stem]));
+    }
+    return list;
+}
+
+}  // namespace
+
+static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors);
+
+std::string_view Project_MainExtension(ResourceKind kind) {
+    return kMainExtension[static_cast<int>(kind)];
+}
+
+bool Project_PlainStem(std::string_view s) {
+    if (s.empty() || s.size() > 100 || s[0] == '.') return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+}
+
+// An object's folder holds the code of its events: a folder whose object is not there is reported.
+void CheckCodeFolders(const fs::path& dir, ResourceKind kind, const KindList& list,
+                      std::vector<std::string>& errors) {
+    if (kind != ResourceKind::kObject) return;
+    std::set<std::string> stems;
+    for (const auto& item : list.items) stems.insert(item.stem);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(ec) && !stems.count(name))
+            errors.push_back(fmt::format("{}/{}/: event code of an object that is not there ({}/{}.json)",
+                                         Project_KindFolder(kind), name, Project_KindFolder(kind), name));
+    }
+}
+
+KindList Project_ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors) {
+    KindList list = ListKind(root, kind, errors);
+    CheckCodeFolders(root / Project_KindFolder(kind), kind, list, errors);
+    return list;
+}
+
+static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<std::string>& errors) {
+    const fs::path dir = root / Project_KindFolder(kind);
+    const std::string where = fmt::format("{}/index.toml", Project_KindFolder(kind));
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {};
+    const std::set<std::string> stems = ResourceStems(dir, kind, errors);
+    if (!fs::exists(dir / "index.toml")) {
+        // No index: the files themselves, in the order of their names.
+        KindList list;
+        for (const std::string& stem : stems) {
+            const std::string name = kind == ResourceKind::kTrigger ? "" : stem;
+            list.items.push_back({list.count++, name, stem, false});
+        }
+        return list;
+    }
+    KindList list;
+    try {
+        list = FromIndex(dir / "index.toml", where, errors);
+    } catch (const std::exception& e) {
+        errors.push_back(Project_Relative(root, e.what()));
+        return {};
+    }
+    std::set<std::string> listed;
+    for (auto& item : list.items) {
+        if (kind == ResourceKind::kTrigger) item.name.clear();
+        listed.insert(item.stem);
+    }
+    for (const std::string& stem : stems)
+        if (!listed.count(stem))
+            errors.push_back(fmt::format(
+                "{}/{}{}: not listed in {}; list it there or remove the file", Project_KindFolder(kind), stem,
+                fs::exists(dir / (stem + ".bin")) ? std::string(".bin")
+                                                  : std::string(kMainExtension[static_cast<int>(kind)]),
+                where));
+    return list;
+}
+
+std::string Project_Relative(const fs::path& root, std::string message) {
+    const std::string prefix = root.string() + (root.string().ends_with('/') ? "" : "/");
+    for (size_t at = message.find(prefix); at != std::string::npos; at = message.find(prefix, at))
+        message.erase(at, prefix.size());
+    return message;
+}
+
+}  // namespace brindle::tools

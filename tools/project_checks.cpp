@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "project.h"
+#include "package_functions.h"
 #include "project_internal.h"
 #include "project_names.h"
 #include "script/functions.h"
@@ -25,7 +26,7 @@ constexpr int32_t kFunctionActionArgs = 7;
 
 class FunctionNames {
   public:
-    explicit FunctionNames(const GameFileContents& c) {
+    explicit FunctionNames(const GameFileContents& c) : packages_(c.data.extensionPackages) {
         if (Builtins_Installed().functions) Builtins_Installed().functions(builtins_);
         for (const auto& e : c.data.resources[static_cast<size_t>(ResourceKind::kScript)].entries)
             if (e) scripts_.push_back(e->name);
@@ -34,6 +35,7 @@ class FunctionNames {
     // The argument count the function takes (-1: any), or nullopt when there is no such function.
     std::optional<int32_t> ArgCount(const std::string& name) const {
         if (std::find(scripts_.begin(), scripts_.end(), name) != scripts_.end()) return -1;
+        if (const int32_t id = packages_.Find(name); id >= 0) return packages_.ArgCount(id);
         const int32_t f = builtins_.FindBuiltIn(name);
         if (f < 0) return std::nullopt;
         return builtins_.At(f).f_argnumb;
@@ -42,6 +44,7 @@ class FunctionNames {
   private:
     FunctionRegistry builtins_;
     std::vector<std::string> scripts_;
+    PackageFunctions packages_;
 };
 
 void CheckEvent(const FunctionNames& names, const CEvent& event, const std::string& where,

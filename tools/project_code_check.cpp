@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "kinds/names_json.h"
+#include "package_functions.h"
 #include "project.h"
 #include "project_internal.h"
 #include "project_names.h"
@@ -90,6 +91,7 @@ class Checker {
           problems_(problems),
           game_(std::make_unique<Game>()) {
         Script_Init(*game_);
+        game_->script.extensions = std::make_shared<PackageFunctions>(c.data.extensionPackages);
         std::vector<std::string> triggerConstants;
         for (const auto& e : c.data.List(ResourceKind::kTrigger).entries) {
             CTrigger t;

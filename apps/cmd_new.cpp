@@ -24,18 +24,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kGameToml = R"([game]
 id = 1
-room_order = [0]
+room_order = ["room_main"]
 
 [settings]
 # Runtime errors are shown in a dialog; `brindle run --strict` makes them end the game.
 showerrors = true
-)";
-
-constexpr const char* kIndexSprites = R"(count = 1
-[[resource]]
-index = 0
-name = "spr_ball"
-file = "spr_ball"
 )";
 
 constexpr const char* kSprite = R"(images = 1
@@ -44,23 +37,9 @@ origin = [16, 16]
 kind = "ellipse"
 )";
 
-constexpr const char* kIndexSounds = R"(count = 1
-[[resource]]
-index = 0
-name = "snd_beep"
-file = "snd_beep"
-)";
-
 constexpr const char* kSound = R"(extension = ".wav"
 original_name = "snd_beep.wav"
 data_file = "snd_beep.wav"
-)";
-
-constexpr const char* kIndexScripts = R"(count = 1
-[[resource]]
-index = 0
-name = "scr_keep_inside"
-file = "scr_keep_inside"
 )";
 
 constexpr const char* kScript =
@@ -69,47 +48,22 @@ x = max(argument0, min(x, room_width - argument0));
 y = max(argument0, min(y, room_height - argument0));
 )";
 
-constexpr const char* kIndexObjects = R"(count = 1
-[[resource]]
-index = 0
-name = "obj_ball"
-file = "obj_ball"
-)";
-
-// Events: type 0 create, 3 step (number 0), 9 key press (number: the key code, 32 space).
+// The object names its sprite; each event's code is a file of its own named after the event.
 constexpr const char* kObject = R"({
-  "sprite": 0,
-  "events": [
-    {
-      "type": 0,
-      "number": 0,
-      "actions": [
-        { "code": "walk = 4;\nshow_debug_message(\"Hello! The arrow keys move the ball, space beeps.\");" }
-      ]
-    },
-    {
-      "type": 3,
-      "number": 0,
-      "actions": [
-        { "code": "x += (keyboard_check(vk_right) - keyboard_check(vk_left)) * walk;\ny += (keyboard_check(vk_down) - keyboard_check(vk_up)) * walk;\nscr_keep_inside(16);" }
-      ]
-    },
-    {
-      "type": 9,
-      "number": 32,
-      "actions": [
-        { "code": "sound_play(snd_beep);" }
-      ]
-    }
-  ]
+  "sprite": "spr_ball"
 }
 )";
 
-constexpr const char* kIndexRooms = R"(count = 1
-[[resource]]
-index = 0
-name = "room_main"
-file = "room_main"
+constexpr const char* kCreate = R"(walk = 4;
+show_debug_message("Hello! The arrow keys move the ball, space beeps.");
+)";
+
+constexpr const char* kStep = R"(x += (keyboard_check(vk_right) - keyboard_check(vk_left)) * walk;
+y += (keyboard_check(vk_down) - keyboard_check(vk_up)) * walk;
+scr_keep_inside(16);
+)";
+
+constexpr const char* kPressSpace = R"(sound_play(snd_beep);
 )";
 
 // A ball: a disc shaded from its top left, with a soft edge.
@@ -164,7 +118,7 @@ std::vector<uint8_t> BeepWav() {
 std::string Room(const std::string& caption) {
     return "{\n  \"caption\": " + nlohmann::json(caption).dump() +
            ",\n  \"speed\": 30,\n  \"width\": 640,\n  \"height\": 480,\n  \"color\": 4210752,\n"
-           "  \"instances\": [\n    { \"x\": 320, \"y\": 240, \"object\": 0 }\n  ]\n}\n";
+           "  \"instances\": [\n    { \"x\": 320, \"y\": 240, \"object\": \"obj_ball\" }\n  ]\n}\n";
 }
 
 struct TemplateFile {
@@ -179,17 +133,15 @@ std::string Bytes(const std::vector<uint8_t>& data) {
 std::vector<TemplateFile> Template(const std::string& caption) {
     return {
         {"game.toml", kGameToml},
-        {"sprites/index.toml", kIndexSprites},
         {"sprites/spr_ball.toml", kSprite},
         {"sprites/spr_ball.0.png", Bytes(BallPng())},
-        {"sounds/index.toml", kIndexSounds},
         {"sounds/snd_beep.toml", kSound},
         {"sounds/snd_beep.wav", Bytes(BeepWav())},
-        {"scripts/index.toml", kIndexScripts},
         {"scripts/scr_keep_inside.bscript", kScript},
-        {"objects/index.toml", kIndexObjects},
         {"objects/obj_ball.json", kObject},
-        {"rooms/index.toml", kIndexRooms},
+        {"objects/obj_ball/create.bscript", kCreate},
+        {"objects/obj_ball/step.bscript", kStep},
+        {"objects/obj_ball/keypress.space.bscript", kPressSpace},
         {"rooms/room_main.json", Room(caption)},
     };
 }

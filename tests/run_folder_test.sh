@@ -34,8 +34,8 @@ grep -qxF "$hello" out.txt || { echo "the new project did not start:"; cat out.t
 check "new twice" 1 "brindle: mygame already exists: choose a new name, \`brindle new NAME\` makes the folder" \
     "$brindle" new mygame
 # The ball moves with the arrow keys and stays inside the room (the script); space plays the sound.
-sed -i 's|scr_keep_inside(16);|scr_keep_inside(16); if (x != xprevious) show_debug_message(\\"x \\" + string(x));|' \
-    mygame/objects/obj_ball.json
+sed -i 's|scr_keep_inside(16);|scr_keep_inside(16); if (x != xprevious) show_debug_message("x " + string(x));|' \
+    mygame/objects/obj_ball/step.bscript
 printf '1 key down right\n4 key tap space\n' >keys.txt
 check "arrow keys" 0 "" "$brindle" run mygame --headless --frames 5 --input keys.txt
 [ "$(grep -c '^x ' out.txt)" -ge 3 ] && grep -qx "x 324" out.txt || { echo "the ball does not move:"; cat out.txt; fail=1; }
@@ -57,7 +57,7 @@ grep -q "obj_ball.json" err.txt || { echo "the build error names no file:"; cat 
 
 # --watch. The game prints its version when it starts; the run goes on until it is ended.
 cp -R mygame watched
-sed -i "s|$hello|version 1|" watched/objects/obj_ball.json
+sed -i "s|$hello|version 1|" watched/objects/obj_ball/create.bscript
 # Each restart ends the whole old game: its temporary folder too.
 mkdir -p tmp
 temp_folders() { find tmp -mindepth 1 -maxdepth 1 -type d ! -name 'brindle-store-*' | wc -l; }
@@ -66,14 +66,14 @@ pid=$!
 restarts() { grep -c "^Restarting the game.$" watch.err; }
 wait_for "^version 1$" 60 watch.out || { echo "watch: the game did not start"; cat watch.err; fail=1; }
 # A half-written file: a build error, and the old game runs on.
-cp watched/objects/obj_ball.json full.json
-head -c 40 full.json >watched/objects/obj_ball.json
-wait_for "obj_ball.json" 20 watch.err || { echo "watch: no build error for a half-written file"; fail=1; }
+cp watched/objects/obj_ball/create.bscript full.bscript
+head -c 40 full.bscript >watched/objects/obj_ball/create.bscript
+wait_for "create.bscript" 20 watch.err || { echo "watch: no build error for a half-written file"; fail=1; }
 sleep 0.5
 kill -0 $pid 2>/dev/null || { echo "watch: the run ended on a build error"; fail=1; }
 [ "$(restarts)" -eq 0 ] || { echo "watch: restarted on a build error"; fail=1; }
 # The file complete: the new game starts in place of the old.
-sed "s|version 1|version 2|" full.json >watched/objects/obj_ball.json
+sed "s|version 1|version 2|" full.bscript >watched/objects/obj_ball/create.bscript
 wait_for "^version 2$" 30 watch.out || { echo "watch: no restart after the change"; cat watch.err; fail=1; }
 [ "$(restarts)" -eq 1 ] || { echo "watch: $(restarts) restarts for one change"; fail=1; }
 # A file that changes nothing of the game.
@@ -82,7 +82,7 @@ sleep 1.5
 [ "$(restarts)" -eq 1 ] || { echo "watch: restarted for a change that alters nothing of the game"; fail=1; }
 # A new folder made while watching is watched too.
 mkdir -p watched/more && sleep 0.3
-sed -i "s|version 2|version 3|" watched/objects/obj_ball.json
+sed -i "s|version 2|version 3|" watched/objects/obj_ball/create.bscript
 wait_for "^version 3$" 30 watch.out || { echo "watch: no restart after the second change"; fail=1; }
 [ "$(temp_folders)" -eq 1 ] || { echo "watch: $(temp_folders) temporary folders after two restarts"; ls tmp; fail=1; }
 kill -TERM $pid

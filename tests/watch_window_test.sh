@@ -45,7 +45,8 @@ wait_for "obj_ball.json" 20 err.txt || { echo "no build error"; fail=1; }
 sleep 1.5
 boxed=$(count_box)
 [ "$boxed" -gt 100 ] || { echo "the errors are not shown over the game ($boxed pixels)"; fail=1; }
-sed 's|Hello!|Hello again!|' full.json >proj/objects/obj_ball.json
+sed -i 's|Hello!|Hello again!|' proj/objects/obj_ball/create.bscript
+cp full.json proj/objects/obj_ball.json
 wait_for "^Restarting the game.$" 30 err.txt || { echo "no restart"; fail=1; }
 sleep 1.5
 [ "$(count_box)" -eq 0 ] || { echo "the error box stays after the project builds"; fail=1; }

@@ -224,10 +224,15 @@ int main(int argc, char** argv) {
     Builtins_Install(Builtins_Tables());
     namespace fs = std::filesystem;
     const std::string root = argv[1];
-    for (const char* sub : {"loader", "script", "save", "project", "library", "decoder"})
+    for (const char* sub : {"loader", "script", "save", "project", "library", "decoder", "model", "net"})
         fs::create_directories(root + "/" + sub);
     WriteLibrarySeeds(root + "/library");
     WriteDecoderSeeds(root + "/decoder");
+    // Model files: a triangle list with colours and texture coordinates, and a block.
+    WritePlain(root + "/model/triangles",
+               "100\n6\n0 4 0 0 0 0 0 0 0 0 0\n6 0 0 0 0 0 1 0 0 16711680 1\n8 10 0 0 0 0 1 1 0 65280 0.5\n"
+               "9 0 10 0 0 0 1 0 1 255 0.3333\n1 0 0 0 0 0 0 0 0 0 0\n10 0 0 0 4 4 4 1 1 0 0\n");
+    WritePlain(root + "/net/empty", "");
     int k = 0;
     for (const char* p : kPrograms) WritePlain(root + "/script/p" + std::to_string(k++), p);
     SaveFixture fixture;

@@ -144,7 +144,7 @@ TEST_F(PackagesTest, InitAndFinalFailuresAreFatalWithTheirMessages) {
         CExtensionPackage pkg;
         pkg.s_name = "P";
         pkg.s_folder = "p";
-        CExtensionFile code = File("p.gml", kExtFileCode,
+        CExtensionFile code = File("p.bscript", kExtFileCode,
                                    "#define ok_init\r\nreturn 1;\r\n#define bad_init\r\nreturn undefined_variable;");
         code.s_init = c.init;
         code.s_final = c.final;
@@ -169,7 +169,7 @@ TEST_F(PackagesTest, ACompileErrorStopsThePreparation) {
     CExtensionPackage pkg;
     pkg.s_name = "Broken";
     pkg.s_folder = "broken";
-    CExtensionFile code = File("b.gml", kExtFileCode, "#define f\r\nreturn (;");
+    CExtensionFile code = File("b.bscript", kExtFileCode, "#define f\r\nreturn (;");
     code.s_functions = {Fn("f", 0, 0)};
     pkg.s_includes.push_back(code);
     Add(pkg);
@@ -182,7 +182,7 @@ TEST_F(PackagesTest, ManyFunctionsAndIdsOutsideTheIndexSpace) {
     CExtensionPackage pkg;
     pkg.s_name = "Many";
     pkg.s_folder = "many";
-    CExtensionFile code = File("m.gml", kExtFileCode, "#define f\r\nreturn argument_count;");
+    CExtensionFile code = File("m.bscript", kExtFileCode, "#define f\r\nreturn argument_count;");
     for (int32_t i = 0; i < 100000; ++i) code.s_functions.push_back(Fn("g" + std::to_string(i), i, -1, "none"));
     code.s_functions.push_back(Fn("f", 2147000000, -1));  // past the index space: left out
     code.s_functions.push_back(Fn("h", -5, -1));

@@ -28,7 +28,7 @@ std::vector<uint8_t> HandPackage(bool otherVersions = true) {
     HandBytes pkg;
     pkg.Int(700).Str("Maths").Str("temp17").Int(otherVersions ? 4 : 3);
     // A code file: two functions (one padded, one wide with a string type), a constant.
-    pkg.Int(700).Str("maths.gml").Int(2).Str("maths_init").Str("").Int(otherVersions ? 3 : 2);
+    pkg.Int(700).Str("maths.bscript").Int(2).Str("maths_init").Str("").Int(otherVersions ? 3 : 2);
     pkg.Append(Function("  add2 ", "", 3, 2, 2));
     pkg.Append(Function("wide", "other", 7, 5, 1));
     if (otherVersions) pkg.Int(699);  // a function record of another version: left cleared

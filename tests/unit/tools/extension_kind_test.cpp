@@ -54,7 +54,7 @@ TEST(ExtensionKind, BuildDumpBuildKeepsThePackagesInOrder) {
     fs::remove_all(root);
     Project_Save(c, root);
     EXPECT_TRUE(fs::exists(root / "extensions" / "Maths" / "package.toml"));
-    EXPECT_EQ(Project_ReadText(root / "extensions" / "Maths" / "files" / "maths.gml").find('\r'), std::string::npos);
+    EXPECT_EQ(Project_ReadText(root / "extensions" / "Maths" / "files" / "maths.bscript").find('\r'), std::string::npos);
     EXPECT_TRUE(fs::exists(root / "extensions" / "0003.bin"));
     GameFileContents again = Project_Load(root);
     ASSERT_EQ(again.data.extensionPackages.size(), c.data.extensionPackages.size());

@@ -18,6 +18,18 @@ constexpr int64_t kNoticeUs = 5000000;  // how long a notice stays up
 constexpr int32_t kMargin = 8;
 constexpr int32_t kPad = 6;
 
+// A box of lines in a fill colour with a frame, the text in white, kPad inside the box.
+void PaintLines(UiCanvas& c, const UiFace& face, const UiRect& box, const std::vector<std::string>& lines,
+                int32_t fill, double fillAlpha, int32_t frame, double frameAlpha) {
+    c.Fill(box, fill, fillAlpha);
+    UiDraw_Frame(c, box, frame, frameAlpha);
+    int32_t y = box.y + kPad;
+    for (const std::string& l : lines) {
+        UiText_Draw(c, face, box.x + kPad, y, l, 0xFFFFFF, 1.0, box);
+        y += face.LineHeight();
+    }
+}
+
 class NoticeBox : public UiWidget {
   public:
     explicit NoticeBox(std::string text) : text_(std::move(text)) {}
@@ -29,15 +41,7 @@ class NoticeBox : public UiWidget {
         const int32_t h = static_cast<int32_t>(lines_.size()) * face_.LineHeight();
         box_ = {kMargin, clientH - kMargin - h - 2 * kPad, w + 2 * kPad, h + 2 * kPad};
     }
-    void Paint(UiCanvas& c) const override {
-        c.Fill(box_, 0x202020, 0.8);
-        UiDraw_Frame(c, box_, 0xC0C0C0, 0.8);
-        int32_t y = box_.y + kPad;
-        for (const std::string& l : lines_) {
-            UiText_Draw(c, face_, box_.x + kPad, y, l, 0xFFFFFF, 1.0, box_);
-            y += face_.LineHeight();
-        }
-    }
+    void Paint(UiCanvas& c) const override { PaintLines(c, face_, box_, lines_, 0x202020, 0.8, 0xC0C0C0, 0.8); }
     void OnEvent(const platform::Event&) override {}
     void Tick(int64_t elapsedUs) override { done_ = elapsedUs >= kNoticeUs; }
     void OnClose() override { done_ = true; }
@@ -66,15 +70,7 @@ class ProblemBox : public UiWidget {
         const int32_t h = static_cast<int32_t>(wrapped_.size()) * face_.LineHeight();
         box_ = {kMargin, kMargin, std::max(clientW - 2 * kMargin, 1), h + 2 * kPad};
     }
-    void Paint(UiCanvas& c) const override {
-        c.Fill(box_, 0x101040, 0.88);
-        UiDraw_Frame(c, box_, 0x4040FF, 1.0);
-        int32_t y = box_.y + kPad;
-        for (const std::string& l : wrapped_) {
-            UiText_Draw(c, face_, box_.x + kPad, y, l, 0xFFFFFF, 1.0, box_);
-            y += face_.LineHeight();
-        }
-    }
+    void Paint(UiCanvas& c) const override { PaintLines(c, face_, box_, wrapped_, 0x101040, 0.88, 0x4040FF, 1.0); }
     void OnEvent(const platform::Event&) override {}
     void Tick(int64_t) override {}
     void OnClose() override {}

@@ -239,18 +239,10 @@ bool ExtensionState::Call(Game& game, int32_t id, CInstance* self, CInstance* ot
     }
     if (!slot.code) return false;
     const std::shared_ptr<CCode> code = slot.code;  // the function may not outlive its own run
-    RValue* saved_args = rt.args;
-    const int32_t saved_count = rt.argcount;
-    const std::string* saved_name = rt.scriptname;
-    rt.args = args;
-    rt.argcount = argc;
-    rt.scriptname = &slot.name;
+    const ScriptArgsScope call(rt, args, argc, &slot.name);
     result.setReal(0.0);
     const bool ok = Code_ExecuteQuiet(game, self, other, *code, result);
     if (!ok) rt.errmsg = "In extension function " + slot.name + ":\r" + rt.errmsg;
-    rt.args = saved_args;
-    rt.argcount = saved_count;
-    rt.scriptname = saved_name;
     return ok;
 }
 

@@ -550,12 +550,7 @@ bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, i
     ScriptRuntime& rt = game.script;
     if (!rt.Script_Exists(index)) return false;
     const CScript& s = rt.scripts[static_cast<size_t>(index)];
-    RValue* saved_args = rt.args;
-    const int32_t saved_count = rt.argcount;
-    const std::string* saved_name = rt.scriptname;
-    rt.args = args;
-    rt.argcount = argc;
-    rt.scriptname = &s.name;
+    const ScriptArgsScope call(rt, args, argc, &s.name);
     result.setReal(0.0);
     bool ok;
     if (ProfileSink* profile = game.world.profile) [[unlikely]] {
@@ -567,9 +562,6 @@ bool Script_Call(Game& game, int32_t index, CInstance* self, CInstance* other, i
     }
     if (!ok) rt.errmsg = "In script " + s.name + ":\r" + rt.errmsg;
     if (checkargs && !Script_CheckArgs(rt, s, argc)) ok = false;
-    rt.args = saved_args;
-    rt.argcount = saved_count;
-    rt.scriptname = saved_name;
     return ok;
 }
 

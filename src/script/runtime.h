@@ -127,4 +127,29 @@ struct ScriptRuntime {
     std::string VarName_Name(int32_t index) const;
 };
 
+// The argument slots, count and script name of a call, in place while it lives and put back as
+// they were when it ends.
+class ScriptArgsScope {
+  public:
+    ScriptArgsScope(ScriptRuntime& rt, RValue* args, int32_t argc, const std::string* name)
+        : rt_(rt), args_(rt.args), argcount_(rt.argcount), name_(rt.scriptname) {
+        rt.args = args;
+        rt.argcount = argc;
+        rt.scriptname = name;
+    }
+    ~ScriptArgsScope() {
+        rt_.args = args_;
+        rt_.argcount = argcount_;
+        rt_.scriptname = name_;
+    }
+    ScriptArgsScope(const ScriptArgsScope&) = delete;
+    ScriptArgsScope& operator=(const ScriptArgsScope&) = delete;
+
+  private:
+    ScriptRuntime& rt_;
+    RValue* args_;
+    int32_t argcount_;
+    const std::string* name_;
+};
+
 }  // namespace brindle

@@ -134,13 +134,8 @@ bool WithNext(Frame& f, Stack::WithState& w) {
 bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec::ArgWindow& args, RValue& out) {
     ScriptRuntime& rt = f.rt;
     const int32_t outer_written = rt.args_written;
-    RValue* const saved_args = rt.args;
-    const int32_t saved_count = rt.argcount;
-    const std::string* const saved_name = rt.scriptname;
+    const ScriptArgsScope call(rt, args.slots, argc, &s.name);
     rt.args_written = 0;
-    rt.args = args.slots;
-    rt.argcount = argc;
-    rt.scriptname = &s.name;
     out.setReal(0.0);
     rt.errflag = false;
     bool ok;
@@ -158,9 +153,6 @@ bool CallScript(Frame& f, const CScript& s, const Code& code, int32_t argc, exec
     const CCode& c = s.s_code;
     const bool counted = !rt.opts.argerrors || (c.i_ArgArray ? argc >= c.i_Args : argc == c.i_Args);
     if (!counted && !Script_CheckArgs(rt, s, argc)) ok = false;
-    rt.args = saved_args;
-    rt.argcount = saved_count;
-    rt.scriptname = saved_name;
     if (rt.args_written > argc) args.dirty = rt.args_written;
     rt.args_written = outer_written;
     return ok;

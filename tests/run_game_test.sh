@@ -28,6 +28,9 @@
 #   tests/games/NAME/expect/profile  optional: the run writes --profile; every event and script of
 #                                    it as "object event number calls" and "script NAME calls"
 #                                    lines, in the profile's order
+#   tests/games/NAME/expect/replay   optional (empty): the run is recorded with --record, then the
+#                                    record is replayed headless with --input: the replay must end,
+#                                    print and capture exactly as the recorded run
 #   tests/games/NAME/expect/draw_calls  optional: the most draw calls a drawn frame may take on
 #                                    average (as BRINDLE_DRAW_STATS reports them)
 set -u
@@ -55,8 +58,11 @@ fi
 args="--frames 60 --seed 1"
 [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
 # Scripted input (docs/input-format.md) goes with the expectations.
-[ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
+input_args=""
+[ -f "$dir/expect/input" ] && input_args="--input $dir/expect/input"
 args="$args $store_args"
+record=""
+[ -f "$dir/expect/replay" ] && record="--record $work/record.txt"
 frames=""
 [ -d "$dir/expect/frames" ] && frames="--capture $work/frames"
 overlay=""
@@ -66,9 +72,17 @@ want_exit=0
 [ -f "$dir/expect/exit" ] && want_exit=$(head -n 1 "$dir/expect/exit")
 
 # shellcheck disable=SC2086
-(cd "$work" && BRINDLE_OVERLAY_CAPTURE="$overlay" BRINDLE_DRAW_STATS="$work/draw_calls.txt" "$brindle" run game.bin --headless $args $frames \
+(cd "$work" && BRINDLE_OVERLAY_CAPTURE="$overlay" BRINDLE_DRAW_STATS="$work/draw_calls.txt" "$brindle" run game.bin --headless $args $input_args $record $frames \
   >stdout.txt 2>stderr.txt)
 got_exit=$?
+if [ -n "$record" ]; then
+  replay_frames=""
+  [ -n "$frames" ] && replay_frames="--capture $work/replay_frames"
+  # shellcheck disable=SC2086
+  (cd "$work" && "$brindle" run game.bin --headless $args --input "$work/record.txt" $replay_frames \
+    >replay_stdout.txt 2>replay_stderr.txt)
+  replay_exit=$?
+fi
 fail=0
 # A headless run never writes the user's own store.
 if [ -z "$store_args" ] && [ -e "$XDG_CONFIG_HOME/brindle/registry" ]; then
@@ -110,6 +124,13 @@ p = json.load(open(sys.argv[1]))
 for e in p["events"]: print(e["object"], e["event"], e["number"], e["calls"])
 for s in p["scripts"]: print("script", s["script"], s["calls"])' "$work/profile.json"); then
   echo "the profile's counts differ"; fail=1
+fi
+if [ -n "$record" ]; then
+  [ "$replay_exit" = "$got_exit" ] || { echo "the replay ended with $replay_exit, the recorded run with $got_exit"; fail=1; }
+  diff -u "$work/stdout.txt" "$work/replay_stdout.txt" || { echo "the replay printed otherwise (record: $work/record.txt)"; fail=1; }
+  if [ -n "$frames" ] && ! diff -r "$work/frames" "$work/replay_frames"; then
+    echo "the replay captured other frames (record: $work/record.txt)"; fail=1
+  fi
 fi
 if [ -f "$dir/expect/draw_calls" ]; then
   most=$(head -n 1 "$dir/expect/draw_calls"); got=$(cat "$work/draw_calls.txt" 2>/dev/null || echo none)

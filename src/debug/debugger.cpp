@@ -107,6 +107,14 @@ bool Carry(Game& game, const DebugCommand& c) {
         case DebugAction::Watch:
             Debug_AddWatch(game, c.text);
             return true;
+        case DebugAction::Edit:
+            if (c.watch < 1 || static_cast<size_t>(c.watch) > Debugger_Of(game).watches.size()) {
+                Report(game, fmt::format("no watch {}", c.watch));
+                return true;
+            }
+            Debug_SetWatch(game, static_cast<size_t>(c.watch - 1), c.text);
+            Debug_RefreshWatches(game);
+            return true;
         case DebugAction::Select: {
             CInstance* inst = Debug_FindInstance(game, c.text);
             Debugger_Of(game).selected = inst ? inst->i_id : -1;
@@ -156,8 +164,22 @@ void Debug_Attach(Game& game, bool headless) {
     };
 }
 
+int64_t Debug_Round(const Game& game) {
+    return game.world.steps_run + (game.debugger ? game.debugger->idleRounds : 0);
+}
+
 void Debug_Post(Game& game, DebugCommand command) {
-    Debugger_Of(game).pending.push_back(std::move(command));
+    Debugger& d = Debugger_Of(game);
+    // A debug line of the input file keeps no space at its ends: neither does a command, so that a
+    // recorded one reads back the same.
+    const size_t a = command.text.find_first_not_of(" \t\r\n");
+    command.text = a == std::string::npos ? std::string()
+                                          : command.text.substr(a, command.text.find_last_not_of(" \t\r\n") - a + 1);
+    const bool hasText = command.action == DebugAction::Exec || command.action == DebugAction::Watch ||
+                         command.action == DebugAction::Select || command.action == DebugAction::Edit;
+    if (hasText && command.text.empty()) return;
+    if (d.onPosted) d.onPosted(command);
+    d.pending.push_back(std::move(command));
 }
 
 void Debug_Service(Game& game) {

@@ -5,6 +5,7 @@
 // it over the game; headless runs drive it through the input script.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,12 @@ class CCode;
 struct RValue;
 class Profiler;
 
-enum class DebugAction { Pause, Step, Run, Restart, End, Exec, Watch, Select };
+enum class DebugAction { Pause, Step, Run, Restart, End, Exec, Watch, Select, Edit };
 
 struct DebugCommand {
     DebugAction action = DebugAction::Pause;
-    std::string text;  // code of Exec, expression of Watch, instance of Select
+    std::string text;   // code of Exec, expression of Watch and Edit, instance of Select
+    int32_t watch = 0;  // Edit: the watch that takes the new expression, counted from 1
 };
 
 struct DebugWatch {
@@ -46,6 +48,14 @@ struct Debugger {
     std::shared_ptr<DebugOverlay> overlay;
     // Code run "for the game" runs for this instance of no object, as room creation code does.
     std::shared_ptr<CInstance> gameSelf;
+    // Loop rounds in which the window held the game paused: the input file's STEP counts them.
+    int64_t idleRounds = 0;
+    // Every command as it is posted, whatever its source (--record writes it as a debug line).
+    std::function<void(const DebugCommand&)> onPosted;
+    // The input file holds debug lines: its own key and mouse lines then issue no commands
+    // through the window's keys and buttons, so a recorded run does not repeat them.
+    bool scriptCommands = false;
+    bool feedingScript = false;  // the events being handled come from the input file
 };
 
 // The debugger of the game, made on first use.
@@ -54,7 +64,10 @@ Debugger& Debugger_Of(Game& game);
 // Debug mode: the watches refresh at the end of every step and the messages are kept.
 void Debug_Attach(Game& game, bool headless);
 
-// Queues a command; Debug_Service carries it out between steps.
+// The loop round the game is in: steps run plus rounds spent paused.
+int64_t Debug_Round(const Game& game);
+
+// Queues a command (its text trimmed; a text command without text is dropped); Debug_Service carries it out between steps.
 void Debug_Post(Game& game, DebugCommand command);
 // Carries out the queued commands. Never called inside a step.
 void Debug_Service(Game& game);

@@ -83,7 +83,7 @@ void Hotkeys(Game& game, DebugOverlay& o, int32_t key) {
                 {'S', DebugAction::Step},
                 {'N', DebugAction::Restart}};
     for (const auto& k : keys)
-        if (key == k.key) Debug_Post(game, {k.action, {}});
+        if (key == k.key) Panel_Post(game, o.panels, {k.action, {}});
 }
 
 bool KeyEvent(Game& game, DebugOverlay& o, const platform::Event& e, bool down) {
@@ -133,6 +133,7 @@ bool Overlay_Event(Game& game, const platform::Event& e) {
     DebugOverlay& o = OverlayOf(game);
     MakeContext(o);
     ImGui::SetCurrentContext(o.context);
+    if (e.kind != EventKind::MouseMove) o.panels.scriptedInput = Debugger_Of(game).feedingScript;
     switch (e.kind) {
         case EventKind::KeyDown:
             return KeyEvent(game, o, e, true);

@@ -41,7 +41,7 @@ void Controls(Game& game, OverlayPanels& p) {
                    {"Restart", DebugAction::Restart},
                    {"End", DebugAction::End}};
     for (const auto& b : buttons) {
-        if (ImGui::Button(b.label)) Debug_Post(game, {b.action, {}});
+        if (ImGui::Button(b.label)) Panel_Post(game, p, {b.action, {}});
         ImGui::SameLine();
     }
     ImGui::NewLine();
@@ -53,7 +53,7 @@ void Controls(Game& game, OverlayPanels& p) {
     }
     if (ImGui::InputText("##code", p.code, sizeof p.code, ImGuiInputTextFlags_EnterReturnsTrue) &&
         p.code[0]) {
-        Debug_Post(game, {DebugAction::Exec, p.code});
+        Panel_Post(game, p, {DebugAction::Exec, p.code});
         p.code[0] = '\0';
     }
     const size_t from = d.log.size() > 4 ? d.log.size() - 4 : 0;
@@ -67,10 +67,8 @@ void Watches(Game& game, OverlayPanels& p) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "%s", d.watches[i].expr.c_str());
         ImGui::SetNextItemWidth(140);
-        if (ImGui::InputText("##w", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) {
-            Debug_SetWatch(game, i, buf);
-            Debug_RefreshWatches(game);
-        }
+        if (ImGui::InputText("##w", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
+            Panel_Post(game, p, {DebugAction::Edit, buf, static_cast<int32_t>(i + 1)});
         ImGui::SameLine();
         if (d.watches[i].failed) {
             ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", d.watches[i].value.c_str());
@@ -82,13 +80,13 @@ void Watches(Game& game, OverlayPanels& p) {
     ImGui::SetNextItemWidth(140);
     if (ImGui::InputText("new watch", p.watch, sizeof p.watch, ImGuiInputTextFlags_EnterReturnsTrue) &&
         p.watch[0]) {
-        Debug_AddWatch(game, p.watch);
+        Panel_Post(game, p, {DebugAction::Watch, p.watch});
         p.watch[0] = '\0';
     }
 }
 
 // The instance's own variables, each editable as an expression assigned to it.
-void OwnVariables(Game& game, CInstance& inst) {
+void OwnVariables(Game& game, const OverlayPanels& p, CInstance& inst) {
     for (const RVariable& v : inst.i_vars.v_vars) {
         const std::string* name = game.script.varnames.Name(v.ind);
         if (!name) continue;
@@ -97,8 +95,8 @@ void OwnVariables(Game& game, CInstance& inst) {
         std::snprintf(buf, sizeof buf, "%s", Debug_FormatValue(v.simplevalue).c_str());
         ImGui::SetNextItemWidth(120);
         if (ImGui::InputText(name->c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) {
-            Debug_Post(game, {DebugAction::Select, std::to_string(inst.i_id)});
-            Debug_Post(game, {DebugAction::Exec, *name + " = " + buf});
+            Panel_Post(game, p, {DebugAction::Select, std::to_string(inst.i_id)});
+            Panel_Post(game, p, {DebugAction::Exec, *name + " = " + buf});
         }
         ImGui::PopID();
     }
@@ -107,7 +105,7 @@ void OwnVariables(Game& game, CInstance& inst) {
 void Instances(Game& game, OverlayPanels& p) {
     Debugger& d = Debugger_Of(game);
     ImGui::InputText("filter", p.filter, sizeof p.filter);
-    if (ImGui::Button("The game")) Debug_Post(game, {DebugAction::Select, "none"});
+    if (ImGui::Button("The game")) Panel_Post(game, p, {DebugAction::Select, "none"});
     const CRoom* room = game.world.room;
     if (room &&
         ImGui::BeginTable("inst", 5, ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg, ImVec2(0, 120))) {
@@ -124,7 +122,7 @@ void Instances(Game& game, OverlayPanels& p) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             if (ImGui::Selectable(id.c_str(), d.selected == inst->i_id, ImGuiSelectableFlags_SpanAllColumns))
-                Debug_Post(game, {DebugAction::Select, id});
+                Panel_Post(game, p, {DebugAction::Select, id});
             ImGui::TableNextColumn();
             Text(object);
             ImGui::TableNextColumn();
@@ -137,7 +135,7 @@ void Instances(Game& game, OverlayPanels& p) {
         ImGui::EndTable();
     }
     if (CInstance* inst = d.selected >= 0 ? Instance_FindId(game, d.selected) : nullptr)
-        OwnVariables(game, *inst);
+        OwnVariables(game, p, *inst);
 }
 
 void Plot(const char* label, const Profiler& prof, float ProfileStep::*field, const char* unit) {
@@ -180,6 +178,11 @@ void Profile(Game& game) {
 }
 
 }  // namespace
+
+void Panel_Post(Game& game, const OverlayPanels& p, DebugCommand command) {
+    if (p.scriptedInput && Debugger_Of(game).scriptCommands) return;
+    Debug_Post(game, std::move(command));
+}
 
 void Panel_Debug(Game& game, OverlayPanels& p) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;

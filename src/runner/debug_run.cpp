@@ -1,5 +1,8 @@
 #include "runner/debug_run.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,12 +28,30 @@ constexpr NamedAction kActions[] = {
     {"run", DebugAction::Run, false},     {"restart", DebugAction::Restart, false},
     {"end", DebugAction::End, false},     {"exec", DebugAction::Exec, true},
     {"watch", DebugAction::Watch, true},  {"select", DebugAction::Select, true},
+    {"edit", DebugAction::Edit, true},
 };
 
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// "N EXPR" of an edit line: the watch number (from 1) and the new expression.
+bool SplitWatchNumber(DebugCommand& c) {
+    size_t used = 0;
+    long n = 0;
+    try {
+        n = std::stol(c.text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::string expr = Trim(c.text.substr(used));
+    if (n < 1 || n > INT32_MAX || used == 0 || expr.empty() || !std::isspace(static_cast<unsigned char>(c.text[used])))
+        return false;
+    c.watch = static_cast<int32_t>(n);
+    c.text = expr;
+    return true;
 }
 
 // One line; an error text, empty when the line is fine or no debug line.
@@ -49,10 +70,12 @@ std::string ParseDebugLine(const std::string& line, DebugScript& out) {
         rest = Trim(rest);
         if (a.text && rest.empty()) return std::string("debug ") + a.name + " needs its text";
         if (!a.text && !rest.empty()) return "unexpected '" + rest + "' at the end of the line";
-        out.emplace(step, DebugCommand{a.action, rest});
+        DebugCommand command{a.action, rest};
+        if (a.action == DebugAction::Edit && !SplitWatchNumber(command)) return "debug edit needs a watch number and its text";
+        out.emplace(step, std::move(command));
         return {};
     }
-    return "debug action must be pause, step, run, restart, end, exec, watch or select";
+    return "debug action must be pause, step, run, restart, end, exec, watch, edit or select";
 }
 
 }  // namespace
@@ -70,23 +93,36 @@ std::optional<DebugScript> DebugScript_Parse(const std::string& text, std::strin
     return script;
 }
 
-void DebugRun_WhilePaused(Game& game, const DebugFeed& feed, int64_t& idleRounds) {
-    World& w = game.world;
-    const bool headless = Debugger_Of(game).headless;
+std::string DebugScript_Line(int64_t round, const DebugCommand& c) {
+    std::string line = std::to_string(round) + " debug ";
+    for (const NamedAction& a : kActions) {
+        if (a.action != c.action) continue;
+        line += a.name;
+        if (c.action == DebugAction::Edit) line += " " + std::to_string(c.watch);
+        if (a.text) line += " " + c.text;
+        break;
+    }
+    // A line holds one command: a line break in its text (which no source makes) reads as a space.
+    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
+    return line;
+}
+
+void DebugRun_WhilePaused(Game& game, const DebugFeed& feed) {
+    Debugger& d = Debugger_Of(game);
     while (game.Run_Running && game.Run_Paused && !platform::Signals_EndPending()) {
-        const int64_t round = w.steps_run + idleRounds;
+        const int64_t round = Debug_Round(game);
         feed.apply(round);
         DebugRun_SyncProfile(game);
         Debug_Service(game);
         if (!game.Run_Running || !game.Run_Paused) continue;
-        if (w.steps_run + idleRounds != round) continue;  // a step used the round
-        if (headless && !feed.more_after(round) && Debugger_Of(game).pending.empty()) {
+        if (Debug_Round(game) != round) continue;  // a step used the round
+        if (d.headless && !feed.more_after(round) && d.pending.empty()) {
             // Nothing can resume the game any more: it ends as the window's End would.
             std::printf("[debug] the input ends while the game is paused: end\n");
             Run_Stop(game);
             break;
         }
-        idleRounds += 1;
+        d.idleRounds += 1;
         Graphics_Repaint(game);
         Run_Wait(game, 1000000 / 30);
     }

@@ -19,6 +19,8 @@ using DebugScript = std::multimap<int64_t, DebugCommand>;
 // The debug lines of an input file (other lines are left to their own readers); on failure error
 // receives "line N: what is wrong".
 std::optional<DebugScript> DebugScript_Parse(const std::string& text, std::string& error);
+// A command as the debug line that gives it back at that loop round.
+std::string DebugScript_Line(int64_t round, const DebugCommand& command);
 
 // Feeds a loop round's scripted input: called with the round number, true when the script holds
 // anything for a later round.
@@ -30,7 +32,7 @@ struct DebugFeed {
 // While the debug window holds the game paused: rounds without a step, each applying its input
 // and the window's commands and showing the last frame with the overlay. Returns when the game
 // runs to its end or is ended. Headless, a paused game whose script has nothing more ends.
-void DebugRun_WhilePaused(Game& game, const DebugFeed& feed, int64_t& idleRounds);
+void DebugRun_WhilePaused(Game& game, const DebugFeed& feed);
 
 // Makes the profiler: taken for the whole run when file is not empty, else only while the overlay
 // is shown.

@@ -236,11 +236,11 @@ struct ScriptFeed {
     InputScript input;
     DebugScript debug;
     int64_t applied = -1;
-    int64_t idleRounds = 0;
 
     void Apply(Game& g, int64_t round) {
         for (int64_t r = applied + 1; r <= round; ++r) {
             if (auto it = input.find(r); it != input.end()) {
+                if (g.debugger) g.debugger->feedingScript = true;
                 for (const platform::Event& ev : it->second) {
                     if (g.world.hooks.handle_event) {
                         g.world.hooks.handle_event(g, ev);
@@ -248,6 +248,7 @@ struct ScriptFeed {
                         Input_Apply(g.world.input, ev);
                     }
                 }
+                if (g.debugger) g.debugger->feedingScript = false;
             }
             auto [from, to] = debug.equal_range(r);
             for (auto it = from; it != to; ++it) Debug_Post(g, it->second);
@@ -280,9 +281,10 @@ bool ReadScripts(const std::string& path, ScriptFeed& feed) {
 }
 
 // Debug mode: the window's commands are served at the start of every round.
-void AttachDebug(Game& game, const HarnessOptions& options) {
+void AttachDebug(Game& game, const HarnessOptions& options, bool scriptCommands) {
     game.Run_Debug = true;
     Debug_Attach(game, options.headless);
+    Debugger_Of(game).scriptCommands = scriptCommands;
     if (game.graphics) {
         Overlay_Attach(game);
         // A test hook: headless frames of the overlay over the game, beside the captured ones.
@@ -310,10 +312,10 @@ int Harness_Run(Game& game, const HarnessOptions& options) {
     if (options.frames >= 0) w.max_steps = static_cast<int32_t>(std::min<int64_t>(options.frames, INT32_MAX));
     w.hooks.before_step = [feed, previous = w.hooks.before_step](Game& g) {
         if (previous) previous(g);
-        feed->Apply(g, g.world.steps_run + feed->idleRounds);
+        feed->Apply(g, Debug_Round(g));
     };
     const bool debug = options.debug || game.Run_Debug;
-    if (debug) AttachDebug(game, options);
+    if (debug) AttachDebug(game, options, !feed->debug.empty());
     if (!options.profileFile.empty()) DebugRun_StartProfile(game, true);
     // A bounded run of no steps still starts and ends the game.
     if (w.max_steps == 0) {
@@ -328,7 +330,7 @@ int Harness_Run(Game& game, const HarnessOptions& options) {
     if (debug) {
         const DebugFeed paused{[feed, &game](int64_t r) { feed->Apply(game, r); },
                                [feed](int64_t r) { return feed->MoreAfter(r); }};
-        DebugRun_WhilePaused(game, paused, feed->idleRounds);
+        DebugRun_WhilePaused(game, paused);
     }
     if (!options.profileFile.empty() && !DebugRun_WriteProfile(game, options.profileFile)) return kExitUsage;
     return game.Run_NewRoom == kRequestAbort ? kExitFatal : kExitClean;

@@ -25,6 +25,7 @@
 #include "platform/signals.h"
 #include "platform/stale_files.h"
 #include "platform/trace.h"
+#include "runner/debug_run.h"
 #include "runner/game_source.h"
 #include "runner/harness.h"
 #include "runner/loadform.h"
@@ -191,9 +192,16 @@ void Runner_AttachInput(Runner& runner) {
             *record << game.world.steps_run << " dialog " << DialogAnswer_Text(a) << std::endl;
         };
     }
+    // The debug window's commands go to the record as the debug lines that give them back, at the
+    // loop round they came in: paused rounds count, as they do in the input file.
+    if (record) {
+        Debugger_Of(game).onPosted = [record, &game](const DebugCommand& c) {
+            *record << DebugScript_Line(Debug_Round(game), c) << std::endl;
+        };
+    }
     game.world.hooks.handle_event = [record](Game& g, const platform::Event& e) {
         if (record && !e.injected) {
-            const std::string line = InputScript_Line(g.world.steps_run, e);
+            const std::string line = InputScript_Line(Debug_Round(g), e);
             if (!line.empty()) *record << line << std::endl;
         }
         HandleEvent(g, e);

@@ -37,16 +37,42 @@ TEST(DebugScript, BadLinesAreRefusedWithTheirNumber) {
     } cases[] = {
         {"1 debug\n", "line 1: debug needs an action"},
         {"\n1 debug jump\n",
-         "line 2: debug action must be pause, step, run, restart, end, exec, watch or select"},
+         "line 2: debug action must be pause, step, run, restart, end, exec, watch, edit or select"},
         {"1 debug exec   \n", "line 1: debug exec needs its text"},
         {"1 debug watch\n", "line 1: debug watch needs its text"},
         {"1 debug pause now\n", "line 1: unexpected 'now' at the end of the line"},
+        {"1 debug edit x + 1\n", "line 1: debug edit needs a watch number and its text"},
+        {"1 debug edit 0 x\n", "line 1: debug edit needs a watch number and its text"},
+        {"1 debug edit 2\n", "line 1: debug edit needs a watch number and its text"},
+        {"1 debug edit 2+x\n", "line 1: debug edit needs a watch number and its text"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(DebugScript_Parse(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A recorded command reads back as the same command at the same loop round.
+TEST(DebugScript, WrittenLinesReadBackTheSameCommand) {
+    const DebugCommand commands[] = {
+        {DebugAction::Pause, "", 0},          {DebugAction::Step, "", 0},
+        {DebugAction::Run, "", 0},            {DebugAction::Restart, "", 0},
+        {DebugAction::End, "", 0},            {DebugAction::Exec, "s = \"# not a comment\"", 0},
+        {DebugAction::Watch, "x * 2", 0},     {DebugAction::Select, "100001", 0},
+        {DebugAction::Edit, "12 - y", 3},
+    };
+    for (const DebugCommand& c : commands) {
+        const std::string line = DebugScript_Line(41, c);
+        std::string error;
+        auto script = DebugScript_Parse(line + "\n", error);
+        ASSERT_TRUE(script && script->size() == 1) << line << ": " << error;
+        EXPECT_EQ(script->begin()->first, 41) << line;
+        EXPECT_EQ(script->begin()->second.action, c.action) << line;
+        EXPECT_EQ(script->begin()->second.text, c.text) << line;
+        EXPECT_EQ(script->begin()->second.watch, c.watch) << line;
+    }
+    EXPECT_EQ(DebugScript_Line(7, {DebugAction::Edit, "a", 2}), "7 debug edit 2 a");
 }
 
 }  // namespace

@@ -65,12 +65,14 @@ const char* Profiler::KindName(size_t kind) {
 }
 
 void Profiler::OnEvent(int32_t objind, int32_t etype, int32_t enumb, int64_t ns) {
+    if (fixedTimes_) ns = kFixedEventNs;
     events_[{objind, etype, enumb}].Add(ns);
     current_.kind_ms[KindOf(etype)] += static_cast<float>(Ms(ns));
     recentObjects_[objind] += Ms(ns);
 }
 
 void Profiler::OnScript(int32_t index, int64_t ns) {
+    if (fixedTimes_) ns = kFixedScriptNs;
     scripts_[index].Add(ns);
 }
 
@@ -94,6 +96,12 @@ void Profiler::StepDone(Game& game) {
     const int64_t now = Profile_NowNs();
     current_.frame_ms = static_cast<float>(Ms(now - lastStepEnd_));
     current_.step_ms = static_cast<float>(Ms(now - stepStart_));
+    if (fixedTimes_) {
+        const int32_t speed = game.world.room ? std::max(game.world.room->r_speed, 1) : 30;
+        current_.frame_ms = 1000.0f / static_cast<float>(speed);
+        current_.step_ms = 0;
+        for (float ms : current_.kind_ms) current_.step_ms += ms;
+    }
     lastStepEnd_ = now;
     // The draw calls of the frame presented last (this step's frame is shown after it).
     const uint64_t calls = DrawCalls(game);

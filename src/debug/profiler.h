@@ -44,6 +44,12 @@ class Profiler : public ProfileSink {
 
     void OnEvent(int32_t objind, int32_t etype, int32_t enumb, int64_t ns) override;
     void OnScript(int32_t index, int64_t ns) override;
+    // A test hook: every event takes kFixedEventNs and every script kFixedScriptNs, a step the sum
+    // of its events and a frame the room speed's period, so that the plots and figures are the
+    // same from run to run.
+    void UseFixedTimes() { fixedTimes_ = true; }
+    static constexpr int64_t kFixedEventNs = 250000;
+    static constexpr int64_t kFixedScriptNs = 100000;
     // Starts timing with the game: the world reports to this profiler from now on.
     void Start(Game& game);
     void Stop(Game& game);
@@ -77,6 +83,7 @@ class Profiler : public ProfileSink {
     uint64_t drawCallsTotal_ = 0;
     int32_t instancesMax_ = 0;
     double textureMbMax_ = 0;
+    bool fixedTimes_ = false;
 };
 
 }  // namespace brindle

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug/overlay.h"
+#include "debug/profiler.h"
 #include "game/game.h"
 #include "graphics/graphics.h"
 #include "runner/debug_run.h"
@@ -292,6 +293,9 @@ void AttachDebug(Game& game, const HarnessOptions& options, bool scriptCommands)
             Graphics_Of(game).overlayCaptureDir = dir;
     }
     if (options.profileFile.empty()) DebugRun_StartProfile(game, false);
+    // The overlay's golden frames show the profile's plots: they take times that do not vary.
+    Debugger& d = Debugger_Of(game);
+    if (d.profiler && game.graphics && !game.graphics->overlayCaptureDir.empty()) d.profiler->UseFixedTimes();
     auto& before = game.world.hooks.before_step;
     before = [previous = before](Game& g) {
         if (previous) previous(g);

@@ -24,13 +24,18 @@ for name in "${games[@]}"; do
   args="--frames 60 --seed 1"
   [ -f "$dir/expect/args" ] && args=$(head -n 1 "$dir/expect/args")
   [ -f "$dir/expect/input" ] && args="$args --input $dir/expect/input"
+  # The debug overlay's frames (expect/overlay/) come from the same run.
+  overlay=""
+  [ -d "$dir/expect/overlay" ] && overlay="$work/$name.overlay" && mkdir -p "$overlay"
   # shellcheck disable=SC2086
-  (cd "$work" && "$brindle" run "$name.bin" --headless $args --capture "$work/$name.frames" >/dev/null 2>&1)
-  for golden in "$dir"/expect/frames/frame_*.png "$dir"/expect/frames/transition_*.png; do
+  (cd "$work" && BRINDLE_OVERLAY_CAPTURE="$overlay" "$brindle" run "$name.bin" --headless $args --capture "$work/$name.frames" >/dev/null 2>&1)
+  for golden in "$dir"/expect/frames/frame_*.png "$dir"/expect/frames/transition_*.png "$dir"/expect/overlay/frame_*.png; do
     [ -f "$golden" ] || continue
-    got=$work/$name.frames/$(basename "$golden")
+    from=$work/$name.frames
+    [ "$(basename "$(dirname "$golden")")" = overlay ] && from=$overlay
+    got=$from/$(basename "$golden")
     if [ ! -f "$got" ]; then echo "$name/$(basename "$golden"): not captured"; continue; fi
-    if ! python3 "$root/scripts/compare-frames.py" "$(dirname "$golden")" "$work/$name.frames" 2>/dev/null | grep -q "^$(basename "$golden"):"; then
+    if ! python3 "$root/scripts/compare-frames.py" "$(dirname "$golden")" "$from" 2>/dev/null | grep -q "^$(basename "$golden"):"; then
       continue
     fi
     cp "$got" "$golden"

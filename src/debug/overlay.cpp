@@ -103,8 +103,16 @@ bool KeyEvent(Game& game, DebugOverlay& o, const platform::Event& e, bool down) 
 bool MouseEvent(Game& game, DebugOverlay& o, const platform::Event& e) {
     using platform::EventKind;
     ImGuiIO& io = ImGui::GetIO();
-    const bool wanted = Debugger_Of(game).shown && io.WantCaptureMouse;
+    const bool shown = Debugger_Of(game).shown;
+    const bool wanted = shown && io.WantCaptureMouse;
     const int b = e.button - 1;
+    if (!shown && e.kind != EventKind::MouseMove) {
+        // A hidden window draws no frame, so it takes no click: one kept for later would press
+        // whatever lies under it on the first frame shown.
+        if (e.kind == EventKind::MouseUp && b >= 0 && b <= 2)
+            o.mouseDown[b] = io.MouseDown[b] = o.releaseAfterFrame[b] = false;
+        return false;
+    }
     switch (e.kind) {
         case EventKind::MouseMove:
             io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));

@@ -173,8 +173,9 @@ void Debug_Post(Game& game, DebugCommand command) {
     // A debug line of the input file keeps no space at its ends: neither does a command, so that a
     // recorded one reads back the same.
     const size_t a = command.text.find_first_not_of(" \t\r\n");
-    command.text = a == std::string::npos ? std::string()
-                                          : command.text.substr(a, command.text.find_last_not_of(" \t\r\n") - a + 1);
+    command.text = a == std::string::npos
+                       ? std::string()
+                       : command.text.substr(a, command.text.find_last_not_of(" \t\r\n") - a + 1);
     const bool hasText = command.action == DebugAction::Exec || command.action == DebugAction::Watch ||
                          command.action == DebugAction::Select || command.action == DebugAction::Edit;
     if (hasText && command.text.empty()) return;

@@ -67,7 +67,8 @@ void Debug_Attach(Game& game, bool headless);
 // The loop round the game is in: steps run plus rounds spent paused.
 int64_t Debug_Round(const Game& game);
 
-// Queues a command (its text trimmed; a text command without text is dropped); Debug_Service carries it out between steps.
+// Queues a command (its text trimmed; a text command without text is dropped); Debug_Service
+// carries it out between steps.
 void Debug_Post(Game& game, DebugCommand command);
 // Carries out the queued commands. Never called inside a step.
 void Debug_Service(Game& game);

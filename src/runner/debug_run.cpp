@@ -47,7 +47,8 @@ bool SplitWatchNumber(DebugCommand& c) {
         return false;
     }
     const std::string expr = Trim(c.text.substr(used));
-    if (n < 1 || n > INT32_MAX || used == 0 || expr.empty() || !std::isspace(static_cast<unsigned char>(c.text[used])))
+    if (n < 1 || n > INT32_MAX || used == 0 || expr.empty() ||
+        !std::isspace(static_cast<unsigned char>(c.text[used])))
         return false;
     c.watch = static_cast<int32_t>(n);
     c.text = expr;
@@ -71,7 +72,8 @@ std::string ParseDebugLine(const std::string& line, DebugScript& out) {
         if (a.text && rest.empty()) return std::string("debug ") + a.name + " needs its text";
         if (!a.text && !rest.empty()) return "unexpected '" + rest + "' at the end of the line";
         DebugCommand command{a.action, rest};
-        if (a.action == DebugAction::Edit && !SplitWatchNumber(command)) return "debug edit needs a watch number and its text";
+        if (a.action == DebugAction::Edit && !SplitWatchNumber(command))
+            return "debug edit needs a watch number and its text";
         out.emplace(step, std::move(command));
         return {};
     }
@@ -103,7 +105,8 @@ std::string DebugScript_Line(int64_t round, const DebugCommand& c) {
         break;
     }
     // A line holds one command: a line break in its text (which no source makes) reads as a space.
-    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
     return line;
 }
 

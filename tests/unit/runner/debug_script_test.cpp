@@ -56,10 +56,10 @@ TEST(DebugScript, BadLinesAreRefusedWithTheirNumber) {
 // A recorded command reads back as the same command at the same loop round.
 TEST(DebugScript, WrittenLinesReadBackTheSameCommand) {
     const DebugCommand commands[] = {
-        {DebugAction::Pause, "", 0},          {DebugAction::Step, "", 0},
-        {DebugAction::Run, "", 0},            {DebugAction::Restart, "", 0},
-        {DebugAction::End, "", 0},            {DebugAction::Exec, "s = \"# not a comment\"", 0},
-        {DebugAction::Watch, "x * 2", 0},     {DebugAction::Select, "100001", 0},
+        {DebugAction::Pause, "", 0},      {DebugAction::Step, "", 0},
+        {DebugAction::Run, "", 0},        {DebugAction::Restart, "", 0},
+        {DebugAction::End, "", 0},        {DebugAction::Exec, "s = \"# not a comment\"", 0},
+        {DebugAction::Watch, "x * 2", 0}, {DebugAction::Select, "100001", 0},
         {DebugAction::Edit, "12 - y", 3},
     };
     for (const DebugCommand& c : commands) {

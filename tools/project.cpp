@@ -502,7 +502,11 @@ GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, co
     GameFileContents c;
     std::vector<std::string>& errors = problems.errors;
     GivenCounters given;
-    Stage(dir, errors, [&] { given = Project_LoadGame(dir, c); });
+    bool gameRead = false;  // a game.toml that cannot be read has no room order to check either
+    Stage(dir, errors, [&] {
+        given = Project_LoadGame(dir, c);
+        gameRead = true;
+    });
     Stage(dir, errors, [&] { Extensions_Load(dir, c.data.extensionPackages); });
     std::array<KindList, kResourceKindCount> found;
     const ProjectNames names = ListAll(dir, found, errors);
@@ -525,7 +529,7 @@ GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, co
     });
     // Code is checked only when everything it names has loaded.
     const bool loaded = errors.empty();
-    ResolveRoomOrder(given.roomOrder, names, c.data, errors);
+    if (gameRead) ResolveRoomOrder(given.roomOrder, names, c.data, errors);
     if (loaded) {
         std::vector<std::string>& codeProblems = options.checkCode ? errors : problems.warnings;
         Project_CheckReferences(c, files, names, codeProblems);

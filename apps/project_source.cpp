@@ -2,9 +2,12 @@
 
 #include <fmt/core.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "container.h"
+#include "platform/trace.h"
 #include "project.h"
 
 namespace brindle::app {
@@ -46,14 +49,25 @@ ProjectSource::ProjectSource(std::filesystem::path dir, bool watch)
 bool ProjectSource::Start() {
     if (watching_) {
         std::string error;
-        if (!watch_.Start(dir_.string(), &error)) {
+        // BRINDLE_WATCH_POLL=1 polls as where inotify cannot watch (for tests of that case).
+        const char* poll = std::getenv("BRINDLE_WATCH_POLL");
+        if (!watch_.Start(dir_.string(), &error, poll && *poll && std::string_view(poll) != "0")) {
             fmt::print(stderr, "brindle: {}\n", error);
             return false;
         }
-        if (!watch_.Note().empty()) fmt::print(stderr, "brindle: {}\n", watch_.Note());
+        TellNote();
     }
     Rebuild();
     return ready_.has_value() || watching_;
+}
+
+// Why the watch polls, once, on standard error and in the trace log.
+void ProjectSource::TellNote() {
+    if (watch_.Note().empty() || watch_.Note() == toldNote_) return;
+    toldNote_ = watch_.Note();
+    fmt::print(stderr, "brindle: {}\n", toldNote_);
+    std::fflush(stderr);
+    Trace_Write("Watch: " + toldNote_);
 }
 
 std::optional<std::vector<uint8_t>> ProjectSource::Take() {
@@ -64,7 +78,9 @@ std::optional<std::vector<uint8_t>> ProjectSource::Take() {
 
 bool ProjectSource::Poll() {
     if (!watching_) return false;
-    if (!debounce_.Settled(watch_.Changed(), NowUs())) return false;
+    const bool changed = watch_.Changed();
+    TellNote();
+    if (!debounce_.Settled(changed, NowUs())) return false;
     return Rebuild();
 }
 

@@ -34,6 +34,7 @@ class ProjectSource : public GameSource {
   private:
     // Builds the project; true when it built into game data that differs from the last.
     bool Rebuild();
+    void TellNote();
 
     std::filesystem::path dir_;
     bool watching_;
@@ -42,6 +43,7 @@ class ProjectSource : public GameSource {
     std::vector<uint8_t> last_;                  // the game data of the last good build
     std::optional<std::vector<uint8_t>> ready_;  // game data not yet started
     std::vector<std::string> problems_;
+    std::string toldNote_;  // the watch's note already told
 };
 
 }  // namespace brindle::app

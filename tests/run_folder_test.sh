@@ -93,4 +93,14 @@ status=$?
 [ $status -eq 143 ] || { echo "watch: ended with $status, expected 143"; cat watch.err; fail=1; }
 [ "$(temp_folders)" -eq 0 ] || { echo "watch: a temporary folder is left after the run"; ls tmp; fail=1; }
 [ "$(grep -c '^version' watch.out)" -eq 3 ] || { echo "watch: the games printed:"; cat watch.out; fail=1; }
+
+# Where inotify cannot watch (forced here), the folder is polled: said once, and a change restarts.
+BRINDLE_WATCH_POLL=1 "$brindle" run watched --headless --watch >poll.out 2>poll.err &
+pid=$!
+wait_for "^version 3$" 60 poll.out || { echo "poll: the game did not start"; cat poll.err; fail=1; }
+note="brindle: changes are not seen through inotify (polling was asked for): the project folder's files are looked at every 500 ms instead"
+[ "$(grep -cxF "$note" poll.err)" -eq 1 ] || { echo "poll: the fallback is not said once"; cat poll.err; fail=1; }
+sed -i "s|version 3|version 4|" watched/objects/obj_ball/create.bscript
+wait_for "^version 4$" 30 poll.out || { echo "poll: no restart after a change"; cat poll.err; fail=1; }
+kill -TERM $pid; wait $pid
 exit $fail

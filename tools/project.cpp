@@ -180,7 +180,7 @@ void LoadKind(const fs::path& root, ResourceKind kind, const KindList& found, co
             entry.record.SetPosition(0);
             list.entries[static_cast<size_t>(item.index)] = std::move(entry);
         } catch (const std::exception& e) {
-            errors.push_back(Project_Relative(root, e.what()));
+            Project_AddProblems(root, e.what(), errors);
         }
     }
 }
@@ -201,6 +201,37 @@ bool NeedsIndex(const fs::path& dir, ResourceKind kind, const ResourceList& list
     return false;
 }
 
+// Whether the files, each giving its own index, make the same list: every name is its file's and
+// no other resource's, the kind's files can carry a number, and no hole ends the list. Only worth
+// it when the names alone would give another order.
+bool CanNumber(ResourceKind kind, const ResourceList& list, const std::vector<std::string>& stems,
+               const std::map<std::string, int>& uses) {
+    const std::string_view ext = Project_MainExtension(kind);
+    if ((ext != ".json" && ext != ".toml") || list.entries.empty() || !list.entries.back()) return false;
+    bool ordered = true;
+    const std::string* previous = nullptr;
+    for (size_t i = 0; i < list.entries.size(); i++) {
+        if (!list.entries[i]) {
+            ordered = false;
+            continue;
+        }
+        const std::string& name = list.entries[i]->name;
+        if (kind != ResourceKind::kTrigger && (stems[i] != name || uses.at(name) > 1)) return false;
+        if (previous && !(*previous < stems[i])) ordered = false;
+        previous = &stems[i];
+    }
+    return !ordered;
+}
+
+// Every resource of the list got the file that carries its index (none kept as a raw record).
+bool EveryFileNumbered(const fs::path& dir, ResourceKind kind, const ResourceList& list,
+                       const std::vector<std::string>& stems) {
+    for (size_t i = 0; i < list.entries.size(); i++)
+        if (list.entries[i] && !fs::exists(dir / (stems[i] + std::string(Project_MainExtension(kind)))))
+            return false;
+    return true;
+}
+
 void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list, const ProjectNames& names,
               const std::map<std::string, int>& uses) {
     if (list.entries.empty()) return;
@@ -211,6 +242,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list,
     std::vector<std::string> stems(list.entries.size());
     for (size_t i = 0; i < list.entries.size(); i++)
         if (list.entries[i]) stems[i] = ChooseStem(list.entries[i]->name, static_cast<int32_t>(i), used);
+    const bool numbered = CanNumber(kind, list, stems, uses);
     TomlOut t;
     t.Comment("Order of the resources: index, name and the file stem of each; missing indices are holes.");
     t.Comment("A shared name is one that another resource uses too: the project refers to it by index.");
@@ -218,7 +250,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list,
     for (size_t i = 0; i < list.entries.size(); i++) {
         if (!list.entries[i]) continue;
         const ResourceEntry& e = *list.entries[i];
-        ResourceFiles files{dir, stems[i], e.name, static_cast<int32_t>(i), &names};
+        ResourceFiles files{dir, stems[i], e.name, static_cast<int32_t>(i), &names, numbered};
         t.ArrayTable("resource");
         t.Key("index", static_cast<int64_t>(i));
         if (kind != ResourceKind::kTrigger) t.Key("name", e.name);
@@ -236,7 +268,10 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list,
         }
         if (!understood) Project_WriteText(files.Path(".bin"), AsText(e.record.Bytes()));
     }
-    if (NeedsIndex(dir, kind, list, stems, uses)) Project_WriteText(dir / "index.toml", t.Text());
+    // A record kept raw carries no index: the index.toml gives the order then (the numbers the
+    // other files carry agree with it).
+    if (NeedsIndex(dir, kind, list, stems, uses) && !(numbered && EveryFileNumbered(dir, kind, list, stems)))
+        Project_WriteText(dir / "index.toml", t.Text());
 }
 
 // --- constants, included files, library init code, extension packages ----------------------------
@@ -455,7 +490,7 @@ void Stage(const fs::path& dir, std::vector<std::string>& errors, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        errors.push_back(Project_Relative(dir, e.what()));
+        Project_AddProblems(dir, e.what(), errors);
     }
 }
 
@@ -467,7 +502,11 @@ GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, co
     GameFileContents c;
     std::vector<std::string>& errors = problems.errors;
     GivenCounters given;
-    Stage(dir, errors, [&] { given = Project_LoadGame(dir, c); });
+    bool gameRead = false;  // a game.toml that cannot be read has no room order to check either
+    Stage(dir, errors, [&] {
+        given = Project_LoadGame(dir, c);
+        gameRead = true;
+    });
     Stage(dir, errors, [&] { Extensions_Load(dir, c.data.extensionPackages); });
     std::array<KindList, kResourceKindCount> found;
     const ProjectNames names = ListAll(dir, found, errors);
@@ -490,7 +529,7 @@ GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, co
     });
     // Code is checked only when everything it names has loaded.
     const bool loaded = errors.empty();
-    ResolveRoomOrder(given.roomOrder, names, c.data, errors);
+    if (gameRead) ResolveRoomOrder(given.roomOrder, names, c.data, errors);
     if (loaded) {
         std::vector<std::string>& codeProblems = options.checkCode ? errors : problems.warnings;
         Project_CheckReferences(c, files, names, codeProblems);

@@ -46,6 +46,9 @@ struct ResourceFiles {
     std::string name;           // resource name (empty for triggers)
     int32_t index = 0;
     const class ProjectNames* names = nullptr;  // every resource's name, to resolve references
+    // Dumping: the resource's file carries its index ("index" at its top), which places it in
+    // the folder's list without an index.toml. Building, the framework has read it already.
+    bool numbered = false;
     std::filesystem::path Path(std::string_view ext) const { return dir / (stem + std::string(ext)); }
 };
 

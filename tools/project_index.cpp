@@ -1,10 +1,15 @@
-// Which resources a kind's folder holds: the files themselves, in the order of their names, or the
-// order an optional "index.toml" gives. Every resource file of the folder must be listed there.
+// Which resources a kind's folder holds: the files themselves, each at the index its file gives or
+// else in the order of their names, or the order an optional "index.toml" gives. Every resource
+// file of the folder must be listed there.
 #include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "project.h"
 #include "project_internal.h"
@@ -50,6 +55,86 @@ std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind,
         errors.push_back(
             fmt::format("{}: cannot read the folder ({})", Project_KindFolder(kind), ec.message()));
     return stems;
+}
+
+// The index a resource's own file gives ("index" at its top), for the kinds whose file is JSON or
+// TOML; nothing when it gives none, or when a raw record makes the resource. A file that cannot be
+// read or parsed gives none here: building it reports why.
+std::optional<int32_t> OwnIndex(const fs::path& dir, ResourceKind kind, const std::string& stem,
+                                std::vector<std::string>& errors) {
+    const std::string_view ext = kMainExtension[static_cast<int>(kind)];
+    std::error_code ec;
+    if ((ext != ".json" && ext != ".toml") || fs::exists(dir / (stem + ".bin"), ec)) return std::nullopt;
+    const fs::path path = dir / (stem + std::string(ext));
+    std::optional<int64_t> value;
+    try {
+        const std::string text = Project_ReadText(path);
+        if (text.find("index") == std::string::npos) return std::nullopt;  // most files: no parse
+        if (ext == ".json") {
+            const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_discarded() || !j.is_object() || !j.contains("index")) return std::nullopt;
+            if (j["index"].is_number_integer()) value = j["index"].get<int64_t>();
+        } else {
+            const toml::value v = Toml_Parse(path);
+            if (!v.is_table() || !v.contains("index")) return std::nullopt;
+            if (v.at("index").is_integer()) value = v.at("index").as_integer();
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (value && *value >= 0 && *value < kMaxResources) return static_cast<int32_t>(*value);
+    errors.push_back(fmt::format("{}/{}{}: index must be a whole number from 0 to {}",
+                                 Project_KindFolder(kind), stem, ext, kMaxResources - 1));
+    return std::nullopt;
+}
+
+std::string FileOf(ResourceKind kind, const fs::path& dir, const std::string& stem) {
+    std::error_code ec;
+    const bool raw = fs::exists(dir / (stem + ".bin"), ec);
+    return fmt::format("{}/{}{}", Project_KindFolder(kind), stem,
+                       raw ? std::string_view(".bin") : kMainExtension[static_cast<int>(kind)]);
+}
+
+// Without an index.toml: a resource whose file gives its index takes that place, and the others
+// fill the free places from 0 up in the order of their names.
+KindList FromFiles(const fs::path& dir, ResourceKind kind, const std::set<std::string>& stems,
+                   std::vector<std::string>& errors) {
+    std::map<int32_t, std::string> numbered;
+    std::vector<std::string> rest;
+    for (const std::string& stem : stems) {
+        const std::optional<int32_t> own = OwnIndex(dir, kind, stem, errors);
+        if (!own) {
+            rest.push_back(stem);
+        } else if (auto [it, fresh] = numbered.emplace(*own, stem); !fresh) {
+            errors.push_back(fmt::format("{}: index {} is also the index of {}", FileOf(kind, dir, stem),
+                                         *own, FileOf(kind, dir, it->second)));
+        }
+    }
+    KindList list;
+    auto add = [&](int32_t index, const std::string& stem) {
+        list.items.push_back({index, kind == ResourceKind::kTrigger ? "" : stem, stem, false});
+        list.count = index + 1;
+    };
+    auto next = numbered.begin();
+    int32_t at = 0;
+    for (const std::string& stem : rest) {
+        for (; next != numbered.end() && next->first == at; ++next, ++at) add(at, next->second);
+        add(at++, stem);
+    }
+    for (; next != numbered.end(); ++next) add(next->first, next->second);
+    return list;
+}
+
+// With an index.toml, the index a file gives must be the one the index.toml gives it.
+void CheckOwnIndices(const fs::path& dir, ResourceKind kind, const KindList& list,
+                     std::vector<std::string>& errors) {
+    for (const auto& item : list.items) {
+        const std::optional<int32_t> own = OwnIndex(dir, kind, item.stem, errors);
+        if (own && *own != item.index)
+            errors.push_back(fmt::format("{}: index {}, but {}/index.toml gives it index {}",
+                                         FileOf(kind, dir, item.stem), *own, Project_KindFolder(kind),
+                                         item.index));
+    }
 }
 
 KindList FromIndex(const fs::path& indexFile, const std::string& where, std::vector<std::string>& errors) {
@@ -145,22 +230,15 @@ static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<st
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return {};
     const std::set<std::string> stems = ResourceStems(dir, kind, errors);
-    if (!fs::exists(dir / "index.toml")) {
-        // No index: the files themselves, in the order of their names.
-        KindList list;
-        for (const std::string& stem : stems) {
-            const std::string name = kind == ResourceKind::kTrigger ? "" : stem;
-            list.items.push_back({list.count++, name, stem, false});
-        }
-        return list;
-    }
+    if (!fs::exists(dir / "index.toml")) return FromFiles(dir, kind, stems, errors);
     KindList list;
     try {
         list = FromIndex(dir / "index.toml", where, errors);
     } catch (const std::exception& e) {
-        errors.push_back(Project_Relative(root, e.what()));
+        Project_AddProblems(root, e.what(), errors);
         return {};
     }
+    CheckOwnIndices(dir, kind, list, errors);
     std::set<std::string> listed;
     for (auto& item : list.items) {
         if (kind == ResourceKind::kTrigger) item.name.clear();
@@ -174,6 +252,12 @@ static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<st
                                                   : std::string(kMainExtension[static_cast<int>(kind)]),
                 where));
     return list;
+}
+
+void Project_AddProblems(const fs::path& root, const std::string& what, std::vector<std::string>& errors) {
+    std::istringstream in(Project_Relative(root, Toml_ShortError(what)));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) errors.push_back(line);
 }
 
 std::string Project_Relative(const fs::path& root, std::string message) {

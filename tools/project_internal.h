@@ -70,6 +70,10 @@ KindList Project_ListKind(const std::filesystem::path& root, ResourceKind kind,
 bool Project_PlainStem(std::string_view s);
 // The message with the project folder taken off the paths it names.
 std::string Project_Relative(const std::filesystem::path& root, std::string message);
+// Adds a failure's message to errors, one problem a line, its paths relative to root and the TOML
+// parser's reports each made one line.
+void Project_AddProblems(const std::filesystem::path& root, const std::string& what,
+                         std::vector<std::string>& errors);
 
 class ProjectNames;
 // Compiles every piece of code of the game as the game would when it loads, without running

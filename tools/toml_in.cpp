@@ -1,5 +1,6 @@
 #include "toml_in.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "project.h"
@@ -89,7 +90,63 @@ toml::value Toml_Parse(const std::filesystem::path& path) {
                          "headers together)");
     }
     std::istringstream in(text);
-    return toml::parse(in, path.string());
+    try {
+        return toml::parse(in, path.string());
+    } catch (const toml::syntax_error& e) {
+        throw BuildError(Toml_ShortError(e.what()));
+    }
+}
+
+namespace {
+
+// "toml::parse_array: value having ..." -> "value having ..."; "toml::parse_integer" -> "".
+std::string WithoutFunction(const std::string& line) {
+    if (!line.starts_with("toml::")) return line;
+    const size_t colon = line.find(": ");
+    if (colon != std::string::npos) return line.substr(colon + 2);
+    return line.find(' ') == std::string::npos ? std::string() : line;
+}
+
+}  // namespace
+
+std::string Toml_ShortError(const std::string& what) {
+    const size_t start = what.find("[error] ");
+    if (start == std::string::npos) return what;
+    std::istringstream in(what.substr(start + 8));
+    std::string headline, file, note, line;
+    std::getline(in, headline);
+    headline = WithoutFunction(headline);
+    long row = 0, caretRow = 0, caretColumn = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with(" --> ") && file.empty()) {
+            file = line.substr(5);
+            continue;
+        }
+        // " 12 | source" names a line; "    |    ^--- note" points into the one above.
+        const size_t bar = line.find(" | ");
+        if (bar == std::string::npos) continue;
+        const std::string before = line.substr(0, bar);
+        const size_t digits = before.find_first_not_of(' ');
+        if (digits != std::string::npos) {
+            row = std::strtol(before.c_str() + digits, nullptr, 10);
+            continue;
+        }
+        const size_t mark = line.find_first_of("^~", bar + 3);
+        if (mark == std::string::npos || row <= 0) continue;
+        caretRow = row;
+        caretColumn = static_cast<long>(mark - (bar + 3)) + 1;
+        const size_t text = line.find_first_not_of("^~- ", mark);
+        note = text == std::string::npos ? std::string() : line.substr(text);
+    }
+    if (file.empty() || caretRow == 0) return what;
+    std::string message = headline;
+    if (message.empty()) message = note;
+    else if (!note.empty() && note != headline) {
+        if (message.ends_with('.')) message.pop_back();
+        message += ": " + note;
+    }
+    if (message.empty()) message = "not valid TOML";
+    return file + ":" + std::to_string(caretRow) + ":" + std::to_string(caretColumn) + ": " + message;
 }
 
 }  // namespace brindle::tools

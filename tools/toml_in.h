@@ -20,8 +20,13 @@ inline constexpr int kMaxTomlNesting = 64;
 // scan ends as soon as the depth passes stopAbove.
 int Toml_NestingDepth(std::string_view text, int stopAbove = INT_MAX);
 // Reads and parses a project's TOML file; a file nested deeper than kMaxTomlNesting is refused
-// (BuildError) before parsing.
+// (BuildError) before parsing, and a syntax error is a BuildError as Toml_ShortError gives it.
 toml::value Toml_Parse(const std::filesystem::path& path);
+// The parser's report (several lines: the file, the lines at fault, carets under them) as one line
+// like every other problem, "FILE:LINE:COLUMN: message", placed at its last caret. A message
+// that holds no such report comes back as it is; text before the report is dropped (the report
+// names the file itself).
+std::string Toml_ShortError(const std::string& what);
 
 inline std::string Toml_GetString(const toml::value& table, const char* key, std::string fallback = {}) {
     if (!table.is_table() || !table.contains(key)) return fallback;

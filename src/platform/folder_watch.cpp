@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace brindle::platform {
@@ -16,6 +17,13 @@ constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | 
                            IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR;
 // Folders nested deeper than any project needs are not watched (and a loop of bind mounts ends).
 constexpr int kMaxDepth = 32;
+constexpr const char* kNoMoreWatches =
+    "the system lets this user watch no more folders (fs.inotify.max_user_watches)";
+
+int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool IsRealFolder(const std::string& path) {
     struct stat st {};
@@ -28,29 +36,82 @@ FolderWatch::~FolderWatch() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool FolderWatch::Start(const std::string& root, std::string* error) {
+bool FolderWatch::Start(const std::string& root, std::string* error, bool poll) {
+    root_ = root;
+    struct stat st {};
+    const bool found = ::lstat(root.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+        if (error) *error = "cannot watch " + root + ": " + (found ? "not a folder" : std::strerror(errno));
+        return false;
+    }
+    std::string why = "polling was asked for";
+    if (!poll && StartInotify(why)) return true;
+    StartPolling(why);
+    return true;
+}
+
+bool FolderWatch::StartInotify(std::string& why) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
-        if (error) *error = std::string("cannot watch files: ") + std::strerror(errno);
+        why = std::strerror(errno);
         return false;
     }
-    root_ = root;
-    if (!AddOne(root)) {
-        if (error) *error = "cannot watch " + root + ": " + std::strerror(errno);
-        return false;
+    if (AddOne(root_)) AddTree(root_, 0);
+    if (!folders_.empty() && !full_) return true;
+    why = full_ ? kNoMoreWatches : std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
+    folders_.clear();
+    return false;
+}
+
+void FolderWatch::StartPolling(const std::string& why) {
+    polling_ = true;
+    note_ = "changes are not seen through inotify (" + why +
+            "): the project folder's files are looked at every " + std::to_string(kPollUs / 1000) +
+            " ms instead";
+    Scan(root_, 0, snapshot_);
+    lastScanUs_ = NowUs();
+}
+
+// Entries beyond this many are not looked at (a project holds far fewer).
+constexpr size_t kMaxPolledEntries = 200000;
+
+// Links are looked at with lstat and never entered, as inotify's watch never follows them.
+void FolderWatch::Scan(const std::string& dir, int depth, Snapshot& out) const {
+    if (depth >= kMaxDepth) return;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (out.size() >= kMaxPolledEntries) break;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        out[path] = {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                     int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec, int64_t{st.st_size},
+                     uint64_t{st.st_ino}, uint32_t{st.st_mode}};
+        if (S_ISDIR(st.st_mode)) Scan(path, depth + 1, out);
     }
-    AddTree(root, 0);
-    return true;
+    ::closedir(d);
+}
+
+bool FolderWatch::PollChanged() {
+    const int64_t now = NowUs();
+    if (now - lastScanUs_ < kPollUs) return false;
+    lastScanUs_ = now;
+    Snapshot fresh;
+    Scan(root_, 0, fresh);
+    const bool changed = fresh != snapshot_;
+    snapshot_ = std::move(fresh);
+    return changed;
 }
 
 bool FolderWatch::AddOne(const std::string& dir) {
     const int wd = ::inotify_add_watch(fd_, dir.c_str(), kMask);
     if (wd < 0) {
-        if (note_.empty() && errno == ENOSPC)
-            note_ =
-                "the system lets this user watch no more folders (fs.inotify.max_user_watches); changes "
-                "beneath " +
-                dir + " are not noticed";
+        full_ = full_ || errno == ENOSPC;
         return false;
     }
     for (auto& [w, path] : folders_) {
@@ -80,6 +141,7 @@ void FolderWatch::AddTree(const std::string& dir, int depth) {
 }
 
 bool FolderWatch::Changed() {
+    if (polling_) return PollChanged();
     if (fd_ < 0) return false;
     bool changed = false;
     alignas(inotify_event) char buffer[16384];
@@ -101,6 +163,14 @@ bool FolderWatch::Changed() {
                 }
             }
         }
+    }
+    // A folder made since could not be watched: the whole tree is polled from now on.
+    if (full_) {
+        ::close(fd_);
+        fd_ = -1;
+        folders_.clear();
+        StartPolling(kNoMoreWatches);
+        return true;
     }
     return changed;
 }

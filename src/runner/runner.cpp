@@ -285,8 +285,18 @@ bool SameFile(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Between steps: a source with a new game ends the running one at the end of this step, as an
-// abort would, so that nothing more of it runs.
+// A source with a new game ends the running one at the end of this step, as an abort would, so
+// that nothing more of it runs. True once the game is to end so.
+bool TakeNewGame(Runner& runner, Game& g) {
+    if (!runner.restart && runner.source->Poll()) {
+        runner.restart = true;
+        g.Run_NewRoom = kRequestAbort;
+    }
+    return runner.restart;
+}
+
+// The source is looked at between steps, and while a dialog waits for the player (the dialog
+// then closes, and the step ends as after any answer).
 void WatchSource(Runner& runner) {
     WorldHooks& hooks = runner.game.world.hooks;
     hooks.pump_messages = [&runner, pump = hooks.pump_messages](Game& g) {
@@ -294,11 +304,9 @@ void WatchSource(Runner& runner) {
         // A watched headless game leaves the processor to others: its steps never wait on the
         // virtual clock, and a watched run goes on until it is ended.
         if (runner.platform.headless()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!runner.restart && runner.source->Poll()) {
-            runner.restart = true;
-            g.Run_NewRoom = kRequestAbort;
-        }
+        TakeNewGame(runner, g);
     };
+    Dialogs_Of(runner.game).endModal = [&runner](Game& g) { return TakeNewGame(runner, g); };
     // The errors of a failed rebuild stay over the old game until a rebuild succeeds.
     Graphics_Of(runner.game).overWindow = [&runner](Game& g) {
         Problems_PaintOver(g, runner.source->Problems());

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "stream/png.h"
+#include "ui/dialog_state.h"
 #include "world/input_state.h"
 
 namespace brindle {
@@ -139,7 +140,12 @@ void Ui_RunModal(Game& game, UiWidget& widget, bool hideCursor) {
     };
     const int64_t start = p.clock().Now();
     int32_t cw = 0, ch = 0;
+    const auto& endModal = Dialogs_Of(game).endModal;
     while (!widget.Done() && !platform::Signals_EndPending()) {
+        if (endModal && endModal(game)) {
+            widget.OnClose();
+            break;
+        }
         Ui_ClientSize(game, cw, ch);
         widget.Layout(cw, ch);
         g.win->MakeCurrent();

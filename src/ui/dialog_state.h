@@ -99,6 +99,9 @@ struct Dialogs {
     bool infoShowing = false;
     // Receives how each dialog closed (a run's record writes it as a dialog line).
     std::function<void(const DialogAnswer&)> onAnswered;
+    // Asked between frames of a dialog that waits for the player: true closes it as its close
+    // button would (a watched project was rebuilt: the game ends for the new one).
+    std::function<bool(Game&)> endModal;
     // A splash screen or the game information shown while the game goes on: drawn over every
     // frame until it closes; its picture's texture (-1 none) and when it was shown.
     std::shared_ptr<UiWidget> floating;

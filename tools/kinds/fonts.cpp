@@ -93,6 +93,7 @@ class FontCodec : public ResourceCodec {
         if (!r.LoadFromStream(record) || record.Remaining() != 0) return false;
         if (r.atlas.size() != static_cast<size_t>(r.bw) * static_cast<size_t>(r.bh)) return false;
         TomlOut t;
+        if (files.numbered) t.Key("index", int64_t{files.index});
         t.Key("font", r.name);
         t.Key("size", int64_t{r.size});
         t.Key("bold", r.bold);

@@ -171,6 +171,7 @@ class SpriteCodec : public ResourceCodec {
         int32_t reserved = 0;
         if (version == kSpriteVersionReserved) reserved = ReservedWord(record, spr);
         TomlOut t;
+        if (files.numbered) t.Key("index", int64_t{files.index});
         if (version != kSpriteVersion) {
             t.Key("version", int64_t{version});
             t.Key("reserved", int64_t{reserved});

@@ -4,6 +4,7 @@
 // write back the same bytes stays raw.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kinds/names_json.h"
@@ -19,10 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Line and column (from 1) of the first occurrence of needle in text; 1:1 when absent.
-std::string LineColumn(const std::string& text, const std::string& needle) {
-    size_t at = needle.empty() ? std::string::npos : text.find(needle);
-    if (at == std::string::npos) at = 0;
+// Line and column (from 1, columns in characters) of byte at of text.
+std::string LineColumnOf(const std::string& text, size_t at) {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < at; ++i) {
         if (text[i] == '\n') {
@@ -33,6 +32,25 @@ std::string LineColumn(const std::string& text, const std::string& needle) {
         }
     }
     return fmt::format("{}:{}", line, column);
+}
+
+// Line and column of the first occurrence of needle in text; 1:1 when absent.
+std::string LineColumn(const std::string& text, const std::string& needle) {
+    const size_t at = needle.empty() ? std::string::npos : text.find(needle);
+    return LineColumnOf(text, at == std::string::npos ? 0 : at);
+}
+
+// The library's message without its tag and its own count of the place: "[json.exception.
+// parse_error.101] parse error at line 1, column 9: syntax error ..." -> "syntax error ...".
+std::string JsonMessage(const nlohmann::json::exception& e) {
+    std::string m = e.what();
+    const size_t tag = m.find("] ");
+    if (m.starts_with("[json.exception.") && tag != std::string::npos) m.erase(0, tag + 2);
+    if (m.starts_with("parse error")) {
+        const size_t colon = m.find(": ");
+        if (colon != std::string::npos) m.erase(0, colon + 2);
+    }
+    return m;
 }
 
 // The code files of an object's events, "objects/STEM/EVENT.bscript".
@@ -66,22 +84,34 @@ class JsonCodec : public ResourceCodec {
   public:
     explicit JsonCodec(LogicKind<Record> kind) : kind_(kind) {}
 
+    // Every fault of the file is reported (up to kMaxFileProblems), one a line.
     CStream Build(const ResourceFiles& files) const override {
         const auto path = files.Path(".json");
         const std::string text = Project_ReadText(path);
         Record rec;
+        KindProblems problems;
+        std::string last;  // the fault that ended the reading
         try {
             json j = json::parse(text);
+            // The resource's place in its folder's list, read when the folder was listed.
+            if (j.is_object()) j.erase("index");
             const EventCode code = kind_.eventCode ? ReadEventCode(files) : EventCode{};
             if (files.names) kind_.readNames(j, *files.names, code);
             rec = kind_.fromJson(j);
         } catch (const json::parse_error& e) {
-            throw BuildError(fmt::format("{}:{}: {}", path.string(), LineColumnAt(text, e.byte), e.what()));
+            throw BuildError(
+                fmt::format("{}:{}: {}", path.string(), LineColumnAt(text, e.byte), JsonMessage(e)));
         } catch (const json::exception& e) {
-            throw BuildError(fmt::format("{}:1:1: {}", path.string(), e.what()));
+            last = fmt::format("{}:1:1: {}", path.string(), JsonMessage(e));
+        } catch (const KindTooMany& e) {
+            last = fmt::format("{}: {}", path.string(), e.what());
         } catch (const KindError& e) {
-            throw BuildError(fmt::format("{}:{}: {}", path.string(), LineColumn(text, e.near), e.what()));
+            last = fmt::format("{}:{}: {}", path.string(), LineColumn(text, e.near), e.what());
         }
+        std::string all;
+        for (const KindError& e : problems.List())
+            all += fmt::format("{}:{}: {}\n", path.string(), LineColumn(text, e.near), e.what());
+        if (!all.empty() || !last.empty()) throw BuildError(all + (last.empty() ? "" : last + "\n"));
         CStream record;
         rec.WriteToStream(record);
         return record;
@@ -100,6 +130,7 @@ class JsonCodec : public ResourceCodec {
             named = plain;
             code.clear();
         }
+        if (files.numbered) named["index"] = files.index;
         std::string text;
         try {
             text = named.dump(2) + "\n";
@@ -116,17 +147,9 @@ class JsonCodec : public ResourceCodec {
     }
 
   private:
+    // nlohmann counts the byte at fault as read: the place is the byte before byte.
     static std::string LineColumnAt(const std::string& text, size_t byte) {
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                line++;
-                column = 1;
-            } else {
-                column++;
-            }
-        }
-        return fmt::format("{}:{}", line, column);
+        return LineColumnOf(text, std::min(text.size(), byte > 0 ? byte - 1 : 0));
     }
 
     bool WritesBack(const json& j, const EventCode& code, const CStream& record,

@@ -20,8 +20,9 @@ void ReadRef(json& obj, const char* key, ResourceKind kind, const ProjectNames& 
     const std::string name = it->get<std::string>();
     std::string why;
     const std::optional<int32_t> index = names.Find(kind, name, &why);
-    if (!index) throw KindError(fmt::format("{}: field \"{}\": {}", what, key, why), "\"" + name + "\"");
-    *it = *index;
+    if (!index)
+        Kind_Report(KindError(fmt::format("{}: field \"{}\": {}", what, key, why), "\"" + name + "\""));
+    *it = index.value_or(-1);
 }
 
 void WriteRef(json& obj, const char* key, ResourceKind kind, const ProjectNames& names) {
@@ -62,16 +63,27 @@ json EventEntry(const EventId& id, json actions) {
     return json{{"type", id.type}, {"number", id.number}, {"actions", std::move(actions)}};
 }
 
-// One event keyed by name: a list of actions, or a text that is one code action.
+// One event keyed by name: a list of actions, or a text that is one code action. Null (the fault
+// noted) for an event that cannot be read.
 json NamedEvent(const std::string& key, const json& value, const ProjectNames& names) {
     std::string why;
     const std::optional<EventId> id = Event_FromName(key, &names, why);
-    if (!id) throw KindError("object: " + why, "\"" + key + "\"");
+    if (!id) {
+        Kind_Report(KindError("object: " + why, "\"" + key + "\""));
+        return nullptr;
+    }
     if (value.is_string()) return EventEntry(*id, json::array({json{{"code", value}}}));
-    if (!value.is_array())
-        throw KindError(fmt::format("object: event \"{}\" must be a list of actions or a text of code", key),
-                        "\"" + key + "\"");
+    if (!value.is_array()) {
+        Kind_Report(
+            KindError(fmt::format("object: event \"{}\" must be a list of actions or a text of code", key),
+                      "\"" + key + "\""));
+        return nullptr;
+    }
     return EventEntry(*id, value);
+}
+
+void AddEvent(json& list, json event) {
+    if (!event.is_null()) list.push_back(std::move(event));
 }
 
 bool IsPlainCode(const json& actions) {
@@ -90,16 +102,18 @@ void Names_ReadObject(json& j, const ProjectNames& names, const EventCode& code)
     auto it = j.find("events");
     if (it != j.end() && it->is_object()) {
         for (auto ev = it->begin(); ev != it->end(); ++ev)
-            list.push_back(NamedEvent(ev.key(), ev.value(), names));
+            AddEvent(list, NamedEvent(ev.key(), ev.value(), names));
     } else if (it != j.end()) {
         list = *it;
     }
     for (const auto& [event, text] : code) {
-        if (it != j.end() && it->is_object() && it->contains(event))
-            throw KindError(fmt::format("object: event \"{}\" is given both here and in {}", event,
-                                        EventCode_FileName(event)),
-                            "\"" + event + "\"");
-        list.push_back(NamedEvent(event, json(text), names));
+        if (it != j.end() && it->is_object() && it->contains(event)) {
+            Kind_Report(KindError(fmt::format("object: event \"{}\" is given both here and in {}", event,
+                                              EventCode_FileName(event)),
+                                  "\"" + event + "\""));
+            continue;
+        }
+        AddEvent(list, NamedEvent(event, json(text), names));
     }
     if (list.is_array()) {
         for (json& ev : list)

@@ -62,6 +62,7 @@ class PathCodec : public ResourceCodec {
         if (closed != 0 && closed != 1) return false;  // keep unusual flags as stored
         if (n < 0 || static_cast<uint64_t>(n) * 24 != record.Remaining()) return false;
         TomlOut t;
+        if (files.numbered) t.Key("index", int64_t{files.index});
         t.Key("kind", int64_t{kind});
         t.Key("closed", closed == 1);
         t.Key("precision", int64_t{precision});

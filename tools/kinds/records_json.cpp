@@ -13,6 +13,34 @@ using nlohmann::json;
 
 namespace {
 
+thread_local KindProblems* t_problems = nullptr;
+
+}  // namespace
+
+KindProblems::KindProblems() : outer_(t_problems) {
+    t_problems = this;
+}
+
+KindProblems::~KindProblems() {
+    t_problems = outer_;
+}
+
+KindTooMany::KindTooMany()
+    : KindError(
+          fmt::format("more problems follow; only the first {} of a file are listed", kMaxFileProblems)) {}
+
+void Kind_Report(KindError e) {
+    if (!t_problems) throw e;
+    if (t_problems->list_.size() >= kMaxFileProblems) throw KindTooMany();
+    t_problems->list_.push_back(std::move(e));
+}
+
+namespace {
+
+std::string Quoted(const std::string& key) {
+    return "\"" + key + "\"";
+}
+
 // Each record lists its fields once, as (key, field, default) calls on a visitor; the writer
 // emits the fields that differ from their default, the reader fills the ones present and refuses
 // keys it does not know.
@@ -37,7 +65,8 @@ struct Reader {
         try {
             v = it->get<T>();
         } catch (const json::exception&) {
-            throw KindError(fmt::format("{}: field \"{}\" has the wrong type", what, key));
+            Kind_Report(
+                KindError(fmt::format("{}: field \"{}\" has the wrong type", what, key), Quoted(key)));
         }
     }
     // Keys read by hand (arrays and nested records) count as known too.
@@ -46,7 +75,8 @@ struct Reader {
         if (!j.is_object()) throw KindError(what + ": expected an object");
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key()))
-                throw KindError(fmt::format("{}: unknown field \"{}\"", what, it.key()));
+                Kind_Report(
+                    KindError(fmt::format("{}: unknown field \"{}\"", what, it.key()), Quoted(it.key())));
     }
 };
 
@@ -83,9 +113,12 @@ void ReadArray(const json& j, const char* key, std::array<T, N>& arr, const std:
     try {
         v = it->get<std::vector<T>>();
     } catch (const json::exception&) {
-        throw KindError(fmt::format("{}: field \"{}\" has the wrong type", what, key));
+        return Kind_Report(
+            KindError(fmt::format("{}: field \"{}\" has the wrong type", what, key), Quoted(key)));
     }
-    if (v.size() > N) throw KindError(fmt::format("{}: field \"{}\" has more than {} entries", what, key, N));
+    if (v.size() > N)
+        return Kind_Report(
+            KindError(fmt::format("{}: field \"{}\" has more than {} entries", what, key, N), Quoted(key)));
     std::copy(v.begin(), v.end(), arr.begin());
 }
 
@@ -233,12 +266,19 @@ const json& ArrayAt(const json& j, const char* key, const std::string& what) {
     return *it;
 }
 
+// The entry's number in 0 .. limit-1; -1 (the fault noted) when it has none.
 int32_t IndexIn(const json& j, const char* key, int32_t limit, const std::string& what) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer())
-        throw KindError(fmt::format("{}: field \"{}\" must be a whole number", what, key));
+    if (it == j.end() || !it->is_number_integer()) {
+        Kind_Report(
+            KindError(fmt::format("{}: field \"{}\" must be a whole number", what, key), Quoted(key)));
+        return -1;
+    }
     int64_t v = it->get<int64_t>();
-    if (v < 0 || v >= limit) throw KindError(fmt::format("{}: field \"{}\" out of range", what, key));
+    if (v < 0 || v >= limit) {
+        Kind_Report(KindError(fmt::format("{}: field \"{}\" out of range", what, key), Quoted(key)));
+        return -1;
+    }
     return static_cast<int32_t>(v);
 }
 
@@ -268,8 +308,9 @@ CAction Action_FromJson(const json& j) {
     const std::string what = "action";
     if (j.is_object() && j.contains("code")) {
         // A code action; other fields given beside the code (applies to, relative) change it.
-        if (!j["code"].is_string()) throw KindError("action: field \"code\" must be text");
-        CAction a = CAction::CreateCode(LineEnds_ToStored(j["code"].get<std::string>()));
+        const bool text = j["code"].is_string();
+        if (!text) Kind_Report(KindError("action: field \"code\" must be text", "\"code\""));
+        CAction a = CAction::CreateCode(text ? LineEnds_ToStored(j["code"].get<std::string>()) : "");
         Reader r{j, {"code"}, what};
         ActionFields(r, a);
         r.Finish();
@@ -285,7 +326,7 @@ CAction Action_FromJson(const json& j) {
     a.act_codestring = LineEnds_ToStored(a.act_codestring);
     if (a.act_kind == kActCode) a.act_argstring[0] = LineEnds_ToStored(a.act_argstring[0]);
     if (a.act_argumentcount < 0 || a.act_argumentcount > kActionArgs)
-        throw KindError("action: field \"argcount\" out of range");
+        Kind_Report(KindError("action: field \"argcount\" out of range", "\"argcount\""));
     return a;
 }
 
@@ -326,12 +367,17 @@ CObject Object_FromJson(const json& j) {
         if (!ev.is_object()) throw KindError(ew + ": expected an object");
         for (auto it = ev.begin(); it != ev.end(); ++it)
             if (it.key() != "type" && it.key() != "number" && it.key() != "actions")
-                throw KindError(fmt::format("{}: unknown field \"{}\"", ew, it.key()));
+                Kind_Report(
+                    KindError(fmt::format("{}: unknown field \"{}\"", ew, it.key()), Quoted(it.key())));
         int32_t type = IndexIn(ev, "type", kEventTypes, ew);
         // Event numbers are key codes, object indices and the like; a bound keeps arrays small.
         int32_t number = IndexIn(ev, "number", 1 << 20, ew);
+        if (type < 0 || number < 0) continue;
         CEvent* e = o.CreateEvent(type, number);
-        if (!e->Empty()) throw KindError(fmt::format("{}: event {}/{} given twice", ew, type, number));
+        if (!e->Empty()) {
+            Kind_Report(KindError(fmt::format("{}: event {}/{} given twice", ew, type, number)));
+            continue;
+        }
         *e = Event_FromJson(ev.contains("actions") ? ev["actions"] : json::array());
     }
     return o;
@@ -384,15 +430,17 @@ CRoomRecord Room_FromJson(const json& j) {
     r.Finish();
     if (room.r_version != kRoomVersion541 && room.r_version != kRoomVersion810 &&
         room.r_version != kRoomVersion811)
-        throw KindError("room: field \"version\" must be 541, 810 or 811");
+        Kind_Report(KindError("room: field \"version\" must be 541, 810 or 811", "\"version\""));
     for (const json& b : ArrayAt(j, "backgrounds", what)) {
         int32_t layer = IndexIn(b, "layer", kRoomLayers, "room background");
+        if (layer < 0) continue;
         Reader br{b, {"layer"}, "room background"};
         BackFields(br, room.r_background[static_cast<size_t>(layer)]);
         br.Finish();
     }
     for (const json& v : ArrayAt(j, "views", what)) {
         int32_t view = IndexIn(v, "view", kRoomViews, "room view");
+        if (view < 0) continue;
         Reader vr{v, {"view"}, "room view"};
         ViewFields(vr, room.r_view[static_cast<size_t>(view)]);
         vr.Finish();

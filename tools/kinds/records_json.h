@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "world/records/object_records.h"
 #include "world/records/room_records.h"
@@ -22,6 +23,31 @@ class KindError : public std::runtime_error {
         : std::runtime_error(what), near(std::move(nearText)) {}
     std::string near;  // text of the file near the fault (a name, a key), to give its line
 };
+
+// The faults found in one file. While a collection is open (on this thread), a fault in one field
+// is noted and the reading goes on without that field, so that one build names every fault of the
+// file, up to kMaxFileProblems; without one, the first fault is thrown.
+inline constexpr size_t kMaxFileProblems = 20;
+class KindProblems {
+  public:
+    KindProblems();
+    ~KindProblems();
+    KindProblems(const KindProblems&) = delete;
+    KindProblems& operator=(const KindProblems&) = delete;
+    const std::vector<KindError>& List() const { return list_; }
+
+  private:
+    friend void Kind_Report(KindError e);
+    std::vector<KindError> list_;
+    KindProblems* outer_;
+};
+// Thrown in place of the fault after kMaxFileProblems: the file is read no further.
+class KindTooMany : public KindError {
+  public:
+    KindTooMany();
+};
+// Notes a fault of one field: thrown when no collection is open, noted otherwise.
+void Kind_Report(KindError e);
 
 nlohmann::json Action_ToJson(const CAction& a);
 CAction Action_FromJson(const nlohmann::json& j);

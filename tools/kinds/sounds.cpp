@@ -75,6 +75,7 @@ class SoundCodec : public ResourceCodec {
         snd.SaveToStream(again);
         if (again.Data() != record.Data()) return false;
         TomlOut t;
+        if (files.numbered) t.Key("index", int64_t{files.index});
         t.Comment("kind: 0 normal, 1 background music, 2 3D, 3 played by the media player");
         t.Key("kind", int64_t{snd.s_kind});
         t.Key("extension", snd.s_extension);

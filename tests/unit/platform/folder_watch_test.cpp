@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace brindle::platform {
@@ -43,6 +44,45 @@ TEST_F(FolderWatchTest, SeesChangesInsideOnly) {
     EXPECT_TRUE(watch_.Changed());
     Write("in/new/deeper/file.txt");
     EXPECT_TRUE(watch_.Changed()) << "a folder made after the start";
+}
+
+// Where inotify cannot watch, the tree is polled: the same changes are seen (a file written, a
+// folder made, a file removed), only later, and still nothing behind a link out of the folder.
+TEST_F(FolderWatchTest, PollingSeesTheSameChangesInsideOnly) {
+    FolderWatch polled;
+    std::string error;
+    ASSERT_TRUE(polled.Start((base_ / "in").string(), &error, true)) << error;
+    EXPECT_TRUE(polled.Polling());
+    EXPECT_NE(polled.Note().find("every 500 ms"), std::string::npos) << polled.Note();
+    // Looks for up to 3 s (a poll every 500 ms): whether a change is seen.
+    auto seen = [&polled] {
+        for (int i = 0; i < 60; i++) {
+            if (polled.Changed()) return true;
+            ::usleep(50000);
+        }
+        return false;
+    };
+    Write("out/file.txt");
+    EXPECT_FALSE(seen()) << "a change behind a link out of the folder";
+    const std::function<void()> changes[] = {
+        [&] { Write("in/sub/file.txt"); },
+        [&] { std::ofstream(base_ / "in/sub/file.txt", std::ios::app) << "more"; },
+        [&] { fs::create_directories(base_ / "in/new/deeper"); },
+        [&] { Write("in/new/deeper/file.txt"); },
+        [&] { fs::remove(base_ / "in/sub/file.txt"); },
+    };
+    for (size_t i = 0; i < std::size(changes); i++) {
+        changes[i]();
+        EXPECT_TRUE(seen()) << "change " << i;
+        EXPECT_FALSE(polled.Changed()) << "change " << i << " is told once";
+    }
+}
+
+TEST(FolderWatch, AFolderThatIsNotThereIsRefused) {
+    FolderWatch w;
+    std::string error;
+    EXPECT_FALSE(w.Start("/nonexistent/brindle_watch", &error, true));
+    EXPECT_NE(error.find("cannot watch"), std::string::npos) << error;
 }
 
 TEST(Debounce, SettlesOnceAfterTheFolderIsQuiet) {

@@ -101,6 +101,18 @@ TEST_F(DialogModal, TypedTextAndTheCloseButton) {
     EXPECT_EQ(dlg.InputText(), "Q");
 }
 
+// A watched project rebuilt while a dialog waits: the dialog closes as by its close button once
+// the runner's question says so, and is asked no more.
+TEST_F(DialogModal, ARebuildClosesTheWaitingDialog) {
+    int asked = 0;
+    Dialogs_Of(game_).endModal = [&asked](Game&) { return ++asked == 3; };
+    MessageDialog dlg(MessageSettings{}, {}, "Waiting", {"", "OK", ""}, false, {});
+    Ui_RunModal(game_, dlg);
+    EXPECT_TRUE(dlg.Done());
+    EXPECT_TRUE(dlg.Cancelled());
+    EXPECT_EQ(asked, 3);
+}
+
 TEST_F(DialogModal, SplashClosesByItsTimer) {
     ViewOptions o;
     o.color = 0x0000FF;  // red

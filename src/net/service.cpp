@@ -315,6 +315,7 @@ void NetService::Close() {
     inbox_.clear();
     inboxBytes_ = 0;
     server_ = nullptr;
+    waitFailed_ = false;
     roster_.clear();
     isHost_ = false;
     ownId_ = hostId_ = 0;
@@ -351,6 +352,19 @@ void NetService::AfterSend(bool queueWasEmpty) {
     } else if (queueWasEmpty) {
         enet_host_flush(host_);
     }
+}
+
+bool NetService::WaitForRoom() {
+    const enet_uint32 start = enet_time_get();
+    while (host_ && unacknowledged_ >= kNetMaxUnacknowledged && InboxHasRoom() &&
+           enet_time_get() - start < kNetSendWaitMs) {
+        ENetEvent ev;
+        if (enet_host_service(host_, &ev, 1) > 0) Handle(ev);
+    }
+    lastPump_ = enet_time_get();
+    // Until there is room again, later sends fail at once instead of each waiting.
+    waitFailed_ = !host_ || unacknowledged_ >= kNetMaxUnacknowledged;
+    return !waitFailed_;
 }
 
 void NetService::Handle(ENetEvent& ev) {
@@ -559,6 +573,10 @@ bool NetService::SendFrame(ENetPeer* peer, std::span<const uint8_t> frame, bool 
         enet_packet_destroy(p);
         return false;
     }
+    // ENet frees the packet once it is acknowledged (sent, when unreliable), or at the end.
+    p->userData = &unacknowledged_;
+    p->freeCallback = [](ENetPacket* done) { --*static_cast<size_t*>(done->userData); };
+    ++unacknowledged_;
     return true;
 }
 
@@ -598,6 +616,10 @@ bool NetService::Send(int32_t to, std::span<const uint8_t> payload, bool guarant
             Deliver(ownId_, p, kDataHeaderBytes);
         return true;
     }
+    // A game that sends faster than the others acknowledge waits for them: a queue that only
+    // grew would make every later send slower.
+    if (unacknowledged_ < kNetMaxUnacknowledged) waitFailed_ = false;
+    if (unacknowledged_ >= kNetMaxUnacknowledged && (waitFailed_ || !WaitForRoom())) return false;
     bool ok = true;
     bool queueWasEmpty = true;
     auto sendTo = [&](ENetPeer* peer) {

@@ -31,6 +31,10 @@ inline constexpr uint32_t kNetFindWaitMs = 1000;
 inline constexpr uint32_t kNetJoinWaitMs = 3000;
 // Leaving waits at most this long for the others to acknowledge everything sent before.
 inline constexpr uint32_t kNetLeaveWaitMs = 500;
+// Sent packets the others have not acknowledged yet (the unreliable ones: not yet sent). A send
+// beyond this waits, at most kNetSendWaitMs, for acknowledgements, and fails after that.
+inline constexpr size_t kNetMaxUnacknowledged = 8192;
+inline constexpr uint32_t kNetSendWaitMs = 100;
 
 struct NetSession {
     NetGuid instance{};
@@ -90,6 +94,7 @@ class NetService {
     bool OpenHost(uint32_t ip, uint16_t port, size_t peers);
     bool InboxHasRoom() const;
     void AfterSend(bool queueWasEmpty);
+    bool WaitForRoom();
     void Handle(_ENetEvent& ev);
     void HostFrame(_ENetPeer* peer, _ENetPacket* packet, uint8_t channel);
     void HostHello(_ENetPeer* peer, const HelloFrame& h);
@@ -129,6 +134,8 @@ class NetService {
     size_t inboxBytes_ = 0;
     _ENetPacket* current_ = nullptr;
     uint32_t lastPump_ = 0;  // ENet's clock, milliseconds
+    size_t unacknowledged_ = 0;  // packets of SendFrame that ENet still holds
+    bool waitFailed_ = false;
 };
 
 // The machine's own IPv4 address, dotted ("" when there is none); never asks a name server.

@@ -126,7 +126,8 @@ std::vector<NetSession> NetService::Find(const NetGuid& app) {
         if (initPort_ != 0) SendDatagram(s, ENET_HOST_BROADCAST, initPort_, query);
     };
     ask();
-    Trace_Write("EnumSessions - asking " + (initIp_ != 0 ? AddressText(initIp_, gamePort) : LocalNetworkText(initPort_)));
+    Trace_Write("EnumSessions - asking " +
+                (initIp_ != 0 ? AddressText(initIp_, gamePort) : LocalNetworkText(initPort_)));
     const enet_uint32 start = enet_time_get();
     bool askedAgain = false;
     for (;;) {
@@ -148,7 +149,8 @@ std::vector<NetSession> NetService::Find(const NetGuid& app) {
         auto reply = Wire_ReadReply({data, static_cast<size_t>(n)});
         if (!reply) continue;
         if (reply->app != app) {
-            Trace_Write("EnumSessions - answer from " + AddressText(from.host, from.port) + " for another game");
+            Trace_Write("EnumSessions - answer from " + AddressText(from.host, from.port) +
+                        " for another game");
             continue;
         }
         const bool known = std::any_of(found.begin(), found.end(),
@@ -331,7 +333,8 @@ void NetService::Pump() {
     lastPump_ = enet_time_get();
     AnswerDiscovery();
     ENetEvent ev;
-    for (int i = 0; i < kPumpMaxEvents && host_ && InboxHasRoom() && enet_host_service(host_, &ev, 0) > 0; ++i)
+    for (int i = 0; i < kPumpMaxEvents && host_ && InboxHasRoom() && enet_host_service(host_, &ev, 0) > 0;
+         ++i)
         Handle(ev);
     if (host_) enet_host_flush(host_);
 }

@@ -133,7 +133,7 @@ class NetService {
     std::deque<Pending> inbox_;
     size_t inboxBytes_ = 0;
     _ENetPacket* current_ = nullptr;
-    uint32_t lastPump_ = 0;  // ENet's clock, milliseconds
+    uint32_t lastPump_ = 0;      // ENet's clock, milliseconds
     size_t unacknowledged_ = 0;  // packets of SendFrame that ENet still holds
     bool waitFailed_ = false;
 };

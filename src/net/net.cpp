@@ -154,6 +154,10 @@ int32_t Mplay_PlayerByName(Game& game, const std::string& name) {
 
 // --- traffic --------------------------------------------------------------------------------
 
+void Mplay_Step(Game& game) {
+    if (game.net && game.net->service) game.net->service->Pump();
+}
+
 void Mplay_ReceivePending(Game& game) {
     Multiplayer& mp = Multiplayer_Of(game);
     if (!Active(mp)) return;

@@ -53,6 +53,10 @@ int32_t Mplay_PlayerFind(Game& game);
 int32_t Mplay_PlayerByName(Game& game, const std::string& name);
 
 // Traffic
+// Serves the connection once a step: acknowledgements, discovery answers, players joining and
+// the host passing traffic on go on while the game does not call mplay_ functions. What arrives
+// waits until the game reads it. Nothing is made for a game without multiplayer.
+void Mplay_Step(Game& game);
 void Mplay_ReceivePending(Game& game);
 bool Mplay_DataWrite(Game& game, int32_t ind, const RValue& val);
 RValue Mplay_DataRead(Game& game, int32_t ind);

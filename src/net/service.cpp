@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 
+#include <fmt/format.h>
+
 #include "platform/trace.h"
 
 namespace brindle {
@@ -68,6 +70,24 @@ void SendDatagram(ENetSocket s, uint32_t ip, uint16_t port, const std::vector<ui
     enet_socket_send(s, &to, &buf, 1);
 }
 
+// "127.0.0.1:31450", from an address and a port as ENet keeps them.
+std::string AddressText(uint32_t ipNetOrder, uint16_t port) {
+    const uint32_t ip = ntohl(ipNetOrder);
+    return fmt::format("{}.{}.{}.{}:{}", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255, port);
+}
+
+// Broadcast queries go to the discovery port, and to the port mplay_init_tcpip named.
+std::string LocalNetworkText(uint16_t port) {
+    if (port == 0) return fmt::format("the local network, port {}", kNetDiscoveryPort);
+    return fmt::format("the local network, ports {} and {}", kNetDiscoveryPort, port);
+}
+
+std::string AnswerText(const DiscoveryReply& r, const ENetAddress& from) {
+    const std::string limit = r.maxPlayers > 0 ? std::to_string(r.maxPlayers) : "any number of";
+    return fmt::format("EnumSessions - answer from {}: \"{}\" on port {}, {} of {} players",
+                       AddressText(from.host, from.port), r.name, r.port, r.players, limit);
+}
+
 }  // namespace
 
 NetService::~NetService() {
@@ -106,6 +126,8 @@ std::vector<NetSession> NetService::Find(const NetGuid& app) {
         if (initPort_ != 0) SendDatagram(s, ENET_HOST_BROADCAST, initPort_, query);
     };
     ask();
+    Trace_Write("EnumSessions - asking " +
+                (initIp_ != 0 ? AddressText(initIp_, gamePort) : LocalNetworkText(initPort_)));
     const enet_uint32 start = enet_time_get();
     bool askedAgain = false;
     for (;;) {
@@ -125,16 +147,23 @@ std::vector<NetSession> NetService::Find(const NetGuid& app) {
         const int n = enet_socket_receive(s, &from, &buf, 1);
         if (n <= 0) continue;
         auto reply = Wire_ReadReply({data, static_cast<size_t>(n)});
-        if (!reply || reply->app != app) continue;
+        if (!reply) continue;
+        if (reply->app != app) {
+            Trace_Write("EnumSessions - answer from " + AddressText(from.host, from.port) +
+                        " for another game");
+            continue;
+        }
         const bool known = std::any_of(found.begin(), found.end(),
                                        [&](const NetSession& f) { return f.instance == reply->instance; });
         if (known) continue;
+        Trace_Write(AnswerText(*reply, from));
         found.push_back({reply->instance, reply->name, from.host, reply->port});
         Trace_Write("EnumSessonsCallback - found " + reply->name);
         // A named host has one session: no need to wait for others.
         if (initIp_ != 0) break;
     }
     if (initIp_ == 0 || found.empty()) Trace_Write("EnumSessionsCallback - Timeout");
+    Trace_Write("EnumSessions - " + std::to_string(found.size()) + " listed");
     enet_socket_destroy(s);
     return found;
 }
@@ -288,6 +317,7 @@ void NetService::Close() {
     inbox_.clear();
     inboxBytes_ = 0;
     server_ = nullptr;
+    waitFailed_ = false;
     roster_.clear();
     isHost_ = false;
     ownId_ = hostId_ = 0;
@@ -295,11 +325,49 @@ void NetService::Close() {
 
 // --- serving the network --------------------------------------------------------------------
 
+// Serving the connection never shows the game anything: payloads wait in the inbox until the
+// game reads. While the inbox is full the connection is left alone, so the traffic behind it
+// stays unacknowledged and its senders wait instead of it being dropped here.
 void NetService::Pump() {
     if (!host_) return;
+    lastPump_ = enet_time_get();
     AnswerDiscovery();
     ENetEvent ev;
-    for (int i = 0; i < kPumpMaxEvents && host_ && enet_host_service(host_, &ev, 0) > 0; ++i) Handle(ev);
+    for (int i = 0; i < kPumpMaxEvents && host_ && InboxHasRoom() && enet_host_service(host_, &ev, 0) > 0;
+         ++i)
+        Handle(ev);
+    if (host_) enet_host_flush(host_);
+}
+
+bool NetService::InboxHasRoom() const {
+    return inbox_.size() < kInboxMaxPackets && inboxBytes_ + kMaxFrameBytes <= kInboxMaxBytes;
+}
+
+// A sender that only sent would never take the acknowledgements of what it sent: its reliable
+// window would stay full, everything after it would pile up in ENet's queue (which ENet walks
+// whole at every flush) and the other side, whose own traffic goes unacknowledged, would drop it
+// after a few seconds. So sending serves the connection too, at most once a millisecond. A flush
+// goes out at once only when nothing waits before it; otherwise the queue moves with the next
+// acknowledgements.
+void NetService::AfterSend(bool queueWasEmpty) {
+    if (enet_time_get() != lastPump_) {
+        Pump();
+    } else if (queueWasEmpty) {
+        enet_host_flush(host_);
+    }
+}
+
+bool NetService::WaitForRoom() {
+    const enet_uint32 start = enet_time_get();
+    while (host_ && unacknowledged_ >= kNetMaxUnacknowledged && InboxHasRoom() &&
+           enet_time_get() - start < kNetSendWaitMs) {
+        ENetEvent ev;
+        if (enet_host_service(host_, &ev, 1) > 0) Handle(ev);
+    }
+    lastPump_ = enet_time_get();
+    // Until there is room again, later sends fail at once instead of each waiting.
+    waitFailed_ = !host_ || unacknowledged_ >= kNetMaxUnacknowledged;
+    return !waitFailed_;
 }
 
 void NetService::Handle(ENetEvent& ev) {
@@ -389,12 +457,12 @@ void NetService::HostData(Member& from, ENetPacket* packet, uint8_t channel) {
         if (!m.peer || m.id == sender || (d->to != 0 && d->to != m.id)) continue;
         SendFrame(m.peer, frame, reliable);
     }
+    // The pump that took the frame sends what it passes on when it ends.
     if (d->to == 0 || d->to == ownId_) {
         Deliver(sender, packet, kDataHeaderBytes);
     } else {
         enet_packet_destroy(packet);
     }
-    enet_host_flush(host_);
 }
 
 void NetService::ClientFrame(ENetPeer* peer, ENetPacket* packet) {
@@ -508,6 +576,10 @@ bool NetService::SendFrame(ENetPeer* peer, std::span<const uint8_t> frame, bool 
         enet_packet_destroy(p);
         return false;
     }
+    // ENet frees the packet once it is acknowledged (sent, when unreliable), or at the end.
+    p->userData = &unacknowledged_;
+    p->freeCallback = [](ENetPacket* done) { --*static_cast<size_t*>(done->userData); };
+    ++unacknowledged_;
     return true;
 }
 
@@ -547,17 +619,25 @@ bool NetService::Send(int32_t to, std::span<const uint8_t> payload, bool guarant
             Deliver(ownId_, p, kDataHeaderBytes);
         return true;
     }
+    // A game that sends faster than the others acknowledge waits for them: a queue that only
+    // grew would make every later send slower.
+    if (unacknowledged_ < kNetMaxUnacknowledged) waitFailed_ = false;
+    if (unacknowledged_ >= kNetMaxUnacknowledged && (waitFailed_ || !WaitForRoom())) return false;
     bool ok = true;
+    bool queueWasEmpty = true;
+    auto sendTo = [&](ENetPeer* peer) {
+        queueWasEmpty = queueWasEmpty && enet_list_empty(&peer->outgoingCommands);
+        return SendFrame(peer, frame, guaranteed);
+    };
     if (!isHost_) {
         // Everything goes through the host; alone in a session, a send to all reaches nobody.
-        if (server_ && server_->state == ENET_PEER_STATE_CONNECTED)
-            ok = SendFrame(server_, frame, guaranteed);
+        if (server_ && server_->state == ENET_PEER_STATE_CONNECTED) ok = sendTo(server_);
     } else {
         for (const Member& m : roster_) {
-            if (m.peer && (to == 0 || m.id == to)) ok = SendFrame(m.peer, frame, guaranteed) && ok;
+            if (m.peer && (to == 0 || m.id == to)) ok = sendTo(m.peer) && ok;
         }
     }
-    enet_host_flush(host_);
+    AfterSend(queueWasEmpty);
     return ok;
 }
 

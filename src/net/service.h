@@ -4,9 +4,9 @@
 // one player or all, guaranteed or not, and take pending payloads on demand).
 //
 // The creator of a session is its host: every other player connects to it, and the host passes
-// traffic between them and tells everyone who is in the session. The service never works in the
-// background: the network is served when the game calls a multiplayer function (Pump), and
-// payloads wait in a bounded inbox until the game reads them.
+// traffic between them and tells everyone who is in the session. The service never works in a
+// thread of its own: the network is served (Pump) when the game calls a multiplayer function and
+// once a step, and payloads wait in a bounded inbox until the game reads them.
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -31,6 +31,10 @@ inline constexpr uint32_t kNetFindWaitMs = 1000;
 inline constexpr uint32_t kNetJoinWaitMs = 3000;
 // Leaving waits at most this long for the others to acknowledge everything sent before.
 inline constexpr uint32_t kNetLeaveWaitMs = 500;
+// Sent packets the others have not acknowledged yet (the unreliable ones: not yet sent). A send
+// beyond this waits, at most kNetSendWaitMs, for acknowledgements, and fails after that.
+inline constexpr size_t kNetMaxUnacknowledged = 8192;
+inline constexpr uint32_t kNetSendWaitMs = 100;
 
 struct NetSession {
     NetGuid instance{};
@@ -60,7 +64,9 @@ class NetService {
     void Close();
     bool InSession() const { return host_ != nullptr; }
 
-    // Serves the network: joins, leaves, the host's passing on of traffic, discovery answers.
+    // Serves the network: joins, leaves, the host's passing on of traffic, discovery answers,
+    // acknowledgements. Payloads go to the inbox, where only Next takes them: the game calls
+    // this on reading and once a step, and sending calls it too.
     void Pump();
     std::vector<NetPlayer> RemotePlayers() const;
     // to 0: every other player. False for an unknown addressee or a failed send.
@@ -86,6 +92,9 @@ class NetService {
     };
 
     bool OpenHost(uint32_t ip, uint16_t port, size_t peers);
+    bool InboxHasRoom() const;
+    void AfterSend(bool queueWasEmpty);
+    bool WaitForRoom();
     void Handle(_ENetEvent& ev);
     void HostFrame(_ENetPeer* peer, _ENetPacket* packet, uint8_t channel);
     void HostHello(_ENetPeer* peer, const HelloFrame& h);
@@ -124,6 +133,9 @@ class NetService {
     std::deque<Pending> inbox_;
     size_t inboxBytes_ = 0;
     _ENetPacket* current_ = nullptr;
+    uint32_t lastPump_ = 0;      // ENet's clock, milliseconds
+    size_t unacknowledged_ = 0;  // packets of SendFrame that ENet still holds
+    bool waitFailed_ = false;
 };
 
 // The machine's own IPv4 address, dotted ("" when there is none); never asks a name server.

@@ -20,6 +20,7 @@
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/registry.h"
+#include "net/net.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -146,6 +147,11 @@ void Runner_AttachClock(Runner& runner) {
     sys.clipboardSetText = [&p](const std::string& t) { p.SetClipboardText(t); };
     sys.onApplicationTitle = [&p](const std::string& t) { p.SetTitle(t); };
     hooks.audio_step = [](Game& g) { Sound_Step(g); };
+    // A session's connection is served every step, read or not (what arrives waits for a read).
+    hooks.step_done = [previous = hooks.step_done](Game& g) {
+        Mplay_Step(g);
+        if (previous) previous(g);
+    };
     hooks.audio_advance = [](Game& g, int64_t us) { Sound_Advance(g, us); };
     hooks.joystick_state = [&p](Game&, int32_t j, JoystickState& out) {
         platform::JoystickInfo info;

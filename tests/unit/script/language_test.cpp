@@ -751,14 +751,14 @@ TEST(Machine, AgreesWithTheReferenceOnGeneratedPrograms) {
 // nodes, strings, nested blocks and labels among them): the program still runs as written, and a
 // node read after it was freed would fail under the address sanitizer.
 TEST(Machine, RunsALongProgramWhoseTreeIsFreedAsItCompiles) {
-    std::string p = "var l; l = 0; s = \"\"; n = 0; m = 0; global.g = 0;\n";
+    std::string p = "var l; l = 0; s = \"\"; n = 0; m = 0; g = 0;\n";
     for (int k = 0; k < 600; ++k) {
         const std::string K = std::to_string(k);
-        p += "a[" + K + " mod 5] = " + K + " * 2 + 1; s += \"x\"; l += 1; with (global) g += 1;\n";
+        p += "a[" + K + " mod 5] = " + K + " * 2 + 1; s += \"x\"; l += 1; with (self) g += 1;\n";
         p += "if (" + K + " mod 2 == 0) { n += (1 + 2) * 1; } else { n -= 1; }\n";
         p += "switch (" + K + " mod 3) { case 0: m += 1; break; default: m += 2; }\n";
     }
-    p += "show_debug_message(string(l) + \" \" + string(n) + \" \" + string(global.g) + \" \" + string(m) + \" \" + "
+    p += "show_debug_message(string(l) + \" \" + string(n) + \" \" + string(g) + \" \" + string(m) + \" \" + "
          "string(string_length(s)) + \" \" + string(a[4]))";
     for (const std::string& code : {p, "{" + p + "}"}) {
         EXPECT_EQ(RunFresh({}, code, Engine::kMachine), "600 600 600 1000 600 1199|=0");

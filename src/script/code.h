@@ -115,24 +115,44 @@ enum Symbol : int32_t {
     kOpShr = 222,
 };
 
+struct RToken;
+
+// The children of a node: a run of nodes in the arena of the tree they belong to, which owns them.
+class NodeList {
+  public:
+    NodeList() = default;
+    NodeList(RToken* first, uint32_t count) : first_(first), count_(count) {}
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    RToken& operator[](size_t k) const;
+    RToken* begin() const { return first_; }
+    RToken* end() const;
+
+  private:
+    RToken* first_ = nullptr;
+    uint32_t count_ = 0;
+};
+
+// A node of the tree. Nodes are made by the million for a large script: they live in an arena
+// (NodeArena) freed in one go, hold no list of their own, and are small.
 struct RToken {
     int32_t kind = 0;
     int32_t ind = 0;
     int32_t ind2 = 0;
+    int32_t position = 0;  // 1-based byte offset into the text, for messages
     RValue value;
-    std::vector<RToken> items;  // owned children
-    int32_t position = 0;       // 1-based byte offset into the text, for messages
-
-    RToken() = default;
-    RToken(RToken&&) noexcept = default;
-    RToken& operator=(RToken&&) noexcept = default;
-    RToken(const RToken&) = default;
-    RToken& operator=(const RToken&) = default;
-    // Children are freed one by one, not recursively: a tree of any depth is freed safely.
-    ~RToken();
+    NodeList items;
 
     int32_t itemnumb() const { return static_cast<int32_t>(items.size()); }
 };
+static_assert(sizeof(RToken) <= 48, "a node stays within 48 bytes");
+
+inline RToken& NodeList::operator[](size_t k) const {
+    return first_[k];
+}
+inline RToken* NodeList::end() const {
+    return first_ + count_;
+}
 
 class CCode {
   public:

@@ -13,6 +13,7 @@
 #include "script/code.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
+#include "script/node_arena.h"
 #include "script/vm.h"
 
 namespace brindle {
@@ -196,7 +197,7 @@ double NumberValue(std::string_view t) {
 
 class Compiler {
   public:
-    Compiler(Game& game, CCode& code) : game_(game), rt_(game.script), code_(code) {}
+    Compiler(Game& game, CCode& code, NodeArena& arena) : game_(game), rt_(game.script), code_(code), arena_(arena) {}
 
     bool Run(RToken& root) {
         if (!Lex() || !ResolveNames()) return false;
@@ -367,8 +368,8 @@ class Compiler {
     }
 
     // Phase 3. A node's children are gathered on the scratch stack above the mark taken when it
-    // began, then moved together into a list of just their number (Seal); nested nodes seal
-    // theirs before the next child comes, so the stack stays in order.
+    // began, then moved together into a run of the arena (Seal); nested nodes seal theirs before
+    // the next child comes, so the stack stays in order and the tree is made children first.
     // The parser reads forward only: tokens behind it are freed as it goes.
     const Tok& At(size_t i) {
         const size_t k = std::min(i, toks_.size() - 1);
@@ -387,9 +388,8 @@ class Compiler {
 
     size_t Mark() const { return scratch_.size(); }
     void Seal(RToken& node, size_t mark) {
-        const auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(mark);
-        node.items.assign(std::make_move_iterator(first), std::make_move_iterator(scratch_.end()));
-        scratch_.erase(first, scratch_.end());
+        node.items = arena_.Take(scratch_.data() + mark, scratch_.size() - mark);
+        scratch_.erase(scratch_.begin() + static_cast<std::ptrdiff_t>(mark), scratch_.end());
     }
     void Push(RToken&& child) { scratch_.push_back(std::move(child)); }
 
@@ -794,7 +794,7 @@ class Compiler {
                 if (owner.value.isString()) return Fail(n.position, "Left hand side must be a real value.");
                 n.kind = kNodeSimpleVariable;
                 n.ind2 = Real_RoundInt(owner.value.val);
-                std::vector<RToken>().swap(n.items);
+                n.items = {};
                 return true;
             }
             case kNodeUnary: {
@@ -827,7 +827,7 @@ class Compiler {
     static bool MakeConstant(RToken& n, RValue v) {
         n.kind = kNodeConstant;
         n.value = std::move(v);
-        std::vector<RToken>().swap(n.items);
+        n.items = {};
         return true;
     }
 
@@ -844,6 +844,7 @@ class Compiler {
     Game& game_;
     ScriptRuntime& rt_;
     CCode& code_;
+    NodeArena& arena_;
     TokenList toks_;
     std::vector<RValue> consts_;   // the named constants the tokens stand for
     std::vector<RToken> scratch_;  // children of the nodes being parsed
@@ -852,17 +853,6 @@ class Compiler {
 };
 
 }  // namespace
-
-RToken::~RToken() {
-    if (items.empty()) return;
-    std::vector<RToken> pending = std::move(items);
-    while (!pending.empty()) {
-        RToken t = std::move(pending.back());
-        pending.pop_back();
-        for (RToken& c : t.items) pending.push_back(std::move(c));
-        t.items.clear();
-    }
-}
 
 void CCode::Create(std::string str, bool isexp) {
     i_str = std::move(str);
@@ -890,7 +880,8 @@ bool CCode::Compile(Game& game) {
         rt.errtext = rt.errmsg;
         return false;
     }
-    Compiler c(game, *this);
+    NodeArena arena;
+    Compiler c(game, *this, arena);
     RToken root;
     if (!c.Run(root)) return false;
     if (i_kind == kExpression && root.kind == kNodeConstant) {
@@ -898,7 +889,7 @@ bool CCode::Compile(Game& game) {
         i_kind = kConstantExpression;
     }
     if (rt.use_vm) {
-        i_vm = vm::Compile(root, i_kind == kProgram, rt);
+        i_vm = vm::Compile(root, i_kind == kProgram, rt, &arena);
     } else {
         i_exec = ExecTree_Build(root, i_kind == kProgram, rt);
     }

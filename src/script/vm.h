@@ -26,6 +26,7 @@ namespace brindle {
 struct Game;
 struct CInstance;
 struct ScriptRuntime;
+class NodeArena;
 
 namespace vm {
 
@@ -204,8 +205,10 @@ struct Stack {
     const void* arg_owner = nullptr;  // the list they were found in
 };
 
-// Compiles a finished tree; never fails.
-std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt);
+// Compiles a finished tree; never fails. With the tree's arena, the nodes of each statement of the
+// outermost list are freed once it is compiled.
+std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt,
+                                    NodeArena* spent = nullptr);
 // Runs code for self with other; false after recording an error.
 bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, const Code& code, RValue& result);
 // The compiled form as text, one instruction a line.

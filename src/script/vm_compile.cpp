@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "script/exec_tree.h"
+#include "script/node_arena.h"
 #include "script/real_ops.h"
 #include "script/runtime.h"
 #include "script/vm.h"
@@ -33,11 +34,12 @@ bool IsUserSelfVar(const RToken& t) {
 
 class Compiler {
   public:
-    Compiler(Code& code, const ScriptRuntime& rt) : c_(code), rt_(rt) {}
+    Compiler(Code& code, const ScriptRuntime& rt, NodeArena* spent) : c_(code), rt_(rt), spent_(spent) {}
 
     void Program(const RToken& root, bool program) {
         c_.root_kind = root.kind;
         c_.root_pos = root.position;
+        top_ = &root;
         AssignSlots(root);
         if (program) {
             Stmt(root);
@@ -419,7 +421,11 @@ class Compiler {
                 Call(t, scratch_ ? 2 : 1);
                 return;
             case kNodeBlock:
-                for (const RToken& s : t.items) Stmt(s);
+                for (size_t k = 0; k < t.items.size(); ++k) {
+                    Stmt(t.items[k]);
+                    if (&t == top_ && spent_ && k + 1 < t.items.size())
+                        spent_->ReleaseBefore(Node_EarliestList(t.items[k + 1]));
+                }
                 return;
             case kNodeIf: {
                 Label other, end;
@@ -782,6 +788,8 @@ class Compiler {
 
     Code& c_;
     const ScriptRuntime& rt_;
+    NodeArena* spent_;            // the tree's arena, when its nodes may be freed as they are done
+    const RToken* top_ = nullptr;  // the outermost list of statements
     std::unordered_map<int32_t, int32_t> slots_;
     std::vector<Jumps> jumps_;
     int32_t depth_ = 0;
@@ -956,9 +964,17 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
     return out;
 }
 
-std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt) {
+// Instruction lists shorter than this are cut to their size.
+constexpr size_t kExactListBelow = size_t{1} << 16;
+
+std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt, NodeArena* spent) {
     auto code = std::make_shared<Code>();
-    Compiler(*code, rt).Program(root, program);
+    // A tree seldom makes more instructions than it has nodes: room for that many is taken at
+    // once, so that a long list of instructions is not copied as it grows. The pages of a large
+    // list left unused are never touched; a small list is cut to its size.
+    if (spent) code->ins.reserve(spent->Count() + 8);
+    Compiler(*code, rt, spent).Program(root, program);
+    if (code->ins.size() < kExactListBelow) code->ins.shrink_to_fit();
     return code;
 }
 

@@ -747,6 +747,25 @@ TEST(Machine, AgreesWithTheReferenceOnGeneratedPrograms) {
     }
 }
 
+// The machine frees a long program's tree statement by statement as it compiles it (folded
+// nodes, strings, nested blocks and labels among them): the program still runs as written, and a
+// node read after it was freed would fail under the address sanitizer.
+TEST(Machine, RunsALongProgramWhoseTreeIsFreedAsItCompiles) {
+    std::string p = "var l; l = 0; s = \"\"; n = 0; m = 0; g = 0;\n";
+    for (int k = 0; k < 600; ++k) {
+        const std::string K = std::to_string(k);
+        p += "a[" + K + " mod 5] = " + K + " * 2 + 1; s += \"x\"; l += 1; with (self) g += 1;\n";
+        p += "if (" + K + " mod 2 == 0) { n += (1 + 2) * 1; } else { n -= 1; }\n";
+        p += "switch (" + K + " mod 3) { case 0: m += 1; break; default: m += 2; }\n";
+    }
+    p += "show_debug_message(string(l) + \" \" + string(n) + \" \" + string(g) + \" \" + string(m) + \" \" + "
+         "string(string_length(s)) + \" \" + string(a[4]))";
+    for (const std::string& code : {p, "{" + p + "}"}) {
+        EXPECT_EQ(RunFresh({}, code, Engine::kMachine), "600 600 600 1000 600 1199|=0");
+        EXPECT_EQ(RunFresh({}, code, Engine::kReference), "600 600 600 1000 600 1199|=0");
+    }
+}
+
 TEST_F(Language, UninitialisedAsZeroAndErrorVariables) {
     game.script.opts.uninitzero = true;
     EXPECT_EQ(Out("show_debug_message(nothing + 1); show_debug_message(variable_local_exists(\"zz\"))"),

@@ -24,7 +24,9 @@ void main() {
 )";
 
 // One fragment program per mode, chosen by the batch: MODE 0 vertex colour only; 1 texture
-// times vertex colour; 2 texture alone. A branch on a uniform would cost every fragment.
+// times vertex colour; 2 texture alone; each without and with the alpha test. A branch on a
+// uniform would cost every fragment, and so does a program that may discard (a software
+// rasteriser then keeps a mask per fragment): flat drawing uses programs with neither.
 constexpr const char* kFragmentShader = R"(
 in vec4 v_color;
 in vec2 v_uv;
@@ -39,7 +41,9 @@ void main() {
 #else
     o_color = texture(u_tex, v_uv);
 #endif
+#if ALPHA_TEST
     if (o_color.a <= u_alphaRef) discard;
+#endif
 }
 )";
 
@@ -133,11 +137,11 @@ bool Renderer::Init(std::string* error) {
     }
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
-    static constexpr const char* kModes[3] = {"#version 330 core\n#define MODE 0\n", "#version 330 core\n#define MODE 1\n",
-                                              "#version 330 core\n#define MODE 2\n"};
     bool ok = true;
-    for (int m = 0; m < 3 && ok; ++m) {
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, kModes[m]);
+    for (int m = 0; m < kPrograms && ok; ++m) {
+        const std::string defines = "#version 330 core\n#define MODE " + std::to_string(m % 3) +
+                                    "\n#define ALPHA_TEST " + std::to_string(m / 3) + "\n";
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, defines.c_str());
         if (!fs) {
             ok = false;
             break;
@@ -454,10 +458,10 @@ bool Renderer::MakeTarget(RTexture& t, int32_t w, int32_t h) {
     for (const GLenum format : {GLenum{GL_DEPTH24_STENCIL8}, GLenum{GL_DEPTH_COMPONENT16}}) {
         glRenderbufferStorage(GL_RENDERBUFFER, format, t.depthW, t.depthH);
         if (glGetError() != GL_NO_ERROR) continue;
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                                : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, t.depth);
+        const GLenum at = format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, at, GL_RENDERBUFFER, t.depth);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        t.depthBinding = {t.depth, at, t.depthW, t.depthH, true, {}};
         if (ok) break;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     }
@@ -470,6 +474,7 @@ bool Renderer::MakeTarget(RTexture& t, int32_t w, int32_t h) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
     glViewport(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+    AttachDepth(t.depthBinding, depthTest_);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -691,7 +696,7 @@ void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
 }
 
 void Renderer::UseProgramFor(const Key& key) {
-    const int m = key.texture == 0 ? 0 : (key.texBlending ? 1 : 2);
+    const int m = (key.texture == 0 ? 0 : (key.texBlending ? 1 : 2)) + (alphaRef_ >= 0 ? 3 : 0);
     glUseProgram(programs_[m]);
     if (projUploaded_[m] != projVersion_) {
         glUniformMatrix4fv(uProj_[m], 1, GL_FALSE, active_.data());
@@ -723,6 +728,7 @@ void Renderer::SetDepthState(bool test, bool write) {
     depthTest_ = test;
     depthWrite_ = write;
     glDepthMask(write ? GL_TRUE : GL_FALSE);
+    BindTarget();
 }
 
 void Renderer::SetAlphaTest(bool on) {
@@ -803,6 +809,8 @@ bool Renderer::SetRegion(int32_t w, int32_t h) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    regionDepth_ = {depthRb_, GL_DEPTH_STENCIL_ATTACHMENT, w, h, true, {}};
+    AttachDepth(regionDepth_, depthTest_);
     ResetView();
     return ok;
 }
@@ -813,6 +821,7 @@ void Renderer::BindRegion() {
 
 void Renderer::BindTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo());
+    SyncDepth();
 }
 
 void Renderer::ApplyViewport() {
@@ -846,11 +855,9 @@ void Renderer::Clear(uint32_t argb, bool color, bool depth) {
     glScissor(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  ((argb >> 24) & 0xFF) / 255.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
-    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    if (color) glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    if (depth) ClearDepth();
 }
 
 bool Renderer::ReadRegion(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& rgba) {

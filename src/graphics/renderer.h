@@ -42,6 +42,17 @@ static_assert(sizeof(TexVertex) == 24);
 // Primitive kinds of the game (pr_pointlist 1 … pr_trianglefan 6).
 enum PrimKind { pr_pointlist = 1, pr_linelist = 2, pr_linestrip = 3, pr_trianglelist = 4, pr_trianglestrip = 5, pr_trianglefan = 6 };
 
+// A target's depth buffer is attached to its framebuffer only while the depth test is on: flat
+// drawing then costs the device nothing for depth, and the clear of every frame skips it. Nothing
+// writes a detached buffer but a clear, so its clears wait (as rectangles) until it is attached.
+struct DepthBinding {
+    uint32_t rb = 0;          // the renderbuffer
+    uint32_t attachment = 0;  // where it attaches: depth and stencil, or depth alone
+    int32_t w = 0, h = 0;     // its size
+    bool attached = false;
+    std::vector<IRect> clears;  // clears to 1 made while detached, in target pixels
+};
+
 struct RTexture {
     uint32_t tex = 0;
     int32_t w = 0, h = 0;    // image size
@@ -54,6 +65,7 @@ struct RTexture {
     // depthW×depthH (the attachments may differ in size; drawing is cut to the smaller).
     uint32_t fbo = 0, depth = 0;
     int32_t depthW = 0, depthH = 0;
+    DepthBinding depthBinding;
 };
 
 // Largest texture side accepted, whatever the device allows beyond it.
@@ -206,6 +218,13 @@ class Renderer {
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
     void BindRegion();
     void BindTarget();
+    // The current target's depth binding, and bringing its attachment in line with the depth
+    // test (the target's framebuffer bound for drawing).
+    DepthBinding& TargetDepth();
+    void SyncDepth();
+    void AttachDepth(DepthBinding& d, bool on);
+    // Clears the depth buffer of the current target within the viewport, now or once attached.
+    void ClearDepth();
     void ApplyViewport();
     bool MakeTarget(RTexture& t, int32_t w, int32_t h);
     uint32_t TargetFbo() const;
@@ -222,15 +241,17 @@ class Renderer {
     int32_t blendSrc_ = 5, blendDest_ = 6;
     bool interpolation_ = false, texBlending_ = true, repeat_ = false;
 
-    // One program per fragment mode: untextured, texture times colour, texture alone. program_
-    // is the first; it is 0 until Init succeeded.
-    uint32_t programs_[3] = {};
-    int32_t uProj_[3] = {-1, -1, -1};
-    uint64_t projUploaded_[3] = {};  // the projection version each program holds
+    // One program per fragment mode (untextured, texture times colour, texture alone), without
+    // and then with the alpha test. program_ is the first; it is 0 until Init succeeded.
+    static constexpr int kPrograms = 6;
+    uint32_t programs_[kPrograms] = {};
+    int32_t uProj_[kPrograms] = {-1, -1, -1, -1, -1, -1};
+    uint64_t projUploaded_[kPrograms] = {};  // the projection version each program holds
     uint64_t projVersion_ = 1;
     uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     uint32_t samplers_[4] = {};
     uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
+    DepthBinding regionDepth_;
     int32_t regionW_ = 0, regionH_ = 0;
     int32_t target_ = -1;  // render-target texture drawn into, −1 the region
     uint32_t scratchTex_ = 0;  // a copy of the target's texture for a draw that reads it
@@ -242,8 +263,8 @@ class Renderer {
     std::function<void(bool)> drawHook_;
     bool depthTest_ = false, depthWrite_ = true;
     float alphaRef_ = -1;  // fragments with alpha not above it are dropped
-    int32_t uAlphaRef_[3] = {-1, -1, -1};
-    uint64_t alphaUploaded_[3] = {};
+    int32_t uAlphaRef_[kPrograms] = {-1, -1, -1, -1, -1, -1};
+    uint64_t alphaUploaded_[kPrograms] = {};
     uint64_t alphaVersion_ = 1;
     struct Saved {
         int32_t blendSrc = 5, blendDest = 6;

@@ -80,13 +80,13 @@ bool RequestBetweenFrames(Game& game) {
     return game.Run_NewRoom.Pending();
 }
 
-// A script is called; a built-in function does nothing. False when the function cannot be called
-// at all: an index that names no script (extension functions are not loaded).
+// A script or an extension function is called; a built-in function does nothing. False when the
+// function cannot be called at all: an index that names no script or extension function.
 bool Callable(Game& game, const TransitionDefinition& d) {
     const ScriptRuntime& rt = game.script;
     if (d.function >= 0 && d.function < rt.functions.Count()) return true;
-    return d.function >= kScriptIndexBase && d.function < kExtensionIndexBase &&
-           rt.Script_Exists(d.function - kScriptIndexBase);
+    if (d.function >= kExtensionIndexBase) return rt.Function_ArgCount(d.function) != -100;
+    return d.function >= kScriptIndexBase && rt.Script_Exists(d.function - kScriptIndexBase);
 }
 
 void CallDefined(Game& game, const TransitionState& t, const TransitionDefinition& d, double f) {
@@ -101,7 +101,13 @@ void CallDefined(Game& game, const TransitionState& t, const TransitionDefinitio
     CInstance temp;
     temp.Create(&game, 0, 0, 0, 0);
     RValue result;
-    Script_Call(game, d.function - kScriptIndexBase, &temp, &temp, 5, args, false, result);
+    // An extension function goes through the same hook as a call from game code, which leaves
+    // its message as the last error when it fails.
+    if (d.function >= kExtensionIndexBase) {
+        if (!rt.Extension_Call(game, &temp, &temp, d.function, 5, args, result)) rt.errflag = true;
+    } else {
+        Script_Call(game, d.function - kScriptIndexBase, &temp, &temp, 5, args, false, result);
+    }
     if (!rt.errflag) return;
     const std::string message = rt.errmsg;
     rt.errflag = false;

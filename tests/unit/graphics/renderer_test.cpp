@@ -78,6 +78,31 @@ TEST_F(RendererTest, ShapesAndQuadsCoverThePixelsOfTheirGeometry) {
     }
 }
 
+TEST_F(RendererTest, DepthClearsHoldWhetherTheDepthTestWasOnOrOffWhenTheyWereMade) {
+    Renderer& r = *g_.renderer;
+    const auto quad = [&](float z) {
+        const TexVertex c[4] = {{0, 0, z, 0xFFFFFFFF, 0, 0},
+                                {32, 0, z, 0xFFFFFFFF, 0, 0},
+                                {32, 24, z, 0xFFFFFFFF, 0, 0},
+                                {0, 24, z, 0xFFFFFFFF, 0, 0}};
+        r.DrawQuad(-1, c);
+    };
+    for (const bool testDuringClear : {false, true}) {
+        // Near everywhere, then the left half's depth cleared: only there a far quad passes.
+        r.SetDepthState(true, true);
+        quad(-100);
+        r.SetDepthState(testDuringClear, true);
+        r.Clear(0xFF000000, true, false);
+        r.SetViewport(0, 0, 16, 24);
+        r.Clear(0xFF000000, false, true);
+        r.SetViewport(0, 0, 32, 24);
+        r.SetDepthState(true, true);
+        quad(100);
+        EXPECT_EQ(Box(), (std::array<int, 4>{0, 0, 15, 23})) << "depth test during the clear " << testDuringClear;
+        r.SetDepthState(false, true);
+    }
+}
+
 TEST_F(RendererTest, DrawsThatShareTextureAndStateGoOutInOneCall) {
     Renderer& r = *g_.renderer;
     const int32_t a = WhiteTexture(2, 2), b = WhiteTexture(2, 2);

@@ -191,13 +191,13 @@ L_Index2D: {
 }
 L_LoadElem2D: {
     int64_t i = 0, j = 0;
-    if (QuickIndices(f, *pc, regs, set, i, j) && !rt.globals.IsDeclared(pc->d)) {
+    bool quick = false;
+    if (RValue* e = QuickElement2D(f, *pc, regs, set, i, j, quick)) {
         // Pushed straight from the element; the combined index is only needed the general way.
-        RVariable* v = SlotOf(f.self->i_vars, pc->d, pc->cache2);
-        if (RValue* e = v ? ElementAt(v, i, j) : nullptr) {
-            Push(sp, *e);
-            NEXT();
-        }
+        Push(sp, *e);
+        NEXT();
+    }
+    if (quick) {
         sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
         ++sp;
     } else if (!TwoIndices(f, *pc, sp, regs, set, i, j)) {

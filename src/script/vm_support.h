@@ -89,9 +89,17 @@ class WithStates {
     size_t base_;
 };
 
+// Inlined in optimised builds; a call in unoptimised ones, whose run loop would otherwise keep
+// every inlined copy's locals in its frame and so reach less deep in recursion.
+#ifdef __OPTIMIZE__
+#define BRINDLE_VM_HOT [[gnu::always_inline]] inline
+#else
+#define BRINDLE_VM_HOT [[gnu::noinline]] inline
+#endif
+
 // The slot of user variable `ind` in a list: where the instruction last found it when that still
 // holds it, else found by index (and remembered). Null when the variable does not exist.
-[[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cache) {
+BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cache) {
     std::vector<RVariable>& v = vars.v_vars;
     // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
     // The list's length in bytes, not in variables, spares a division.
@@ -130,7 +138,7 @@ template <class T>
 }
 
 // ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
-[[gnu::always_inline]] inline RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
+BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
     if ((i | j) == 0) return &v->simplevalue;
     if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
     std::vector<RValue>& row = v->value.data()[i];
@@ -277,7 +285,7 @@ template <bool kCached>
 // The common case of Index2D's two indices: both variables of self, or both local slots that are
 // set, holding reals that round into range, with neither declared global. False when anything is
 // unusual: TwoIndices then reads them the general way, to the same indices or the same error.
-[[gnu::always_inline]] inline bool QuickIndices(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
+BRINDLE_VM_HOT bool QuickIndices(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
                                                 int64_t& j) {
     const RValue* first;
     const RValue* second;
@@ -296,6 +304,16 @@ template <bool kCached>
         return false;
     }
     return QuickIndex(*first, i) && QuickIndex(*second, j);
+}
+
+// LoadElem2D's common case: QuickIndices, then the element of variable d of self, or null when
+// it is missing or declared global (`quick` tells whether the indices were read into i and j).
+BRINDLE_VM_HOT RValue* QuickElement2D(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
+                                      int64_t& j, bool& quick) {
+    quick = QuickIndices(f, in, regs, set, i, j) && !f.rt.globals.IsDeclared(in.d);
+    if (!quick) return nullptr;
+    RVariable* v = SlotOf(f.self->i_vars, in.d, in.cache2);
+    return v ? ElementAt(v, i, j) : nullptr;
 }
 // The first operand of Index2D, read as Operand reads it (x its kind, a and cache as for
 // PushOperand, pos2 its position) but through the instruction's cached slot.

@@ -58,7 +58,8 @@ RValue& DsKeyTable::ValueOf(uint32_t ref) {
     return (ref & kText) ? texts_[ref & ~kText].val : reals_[ref].val;
 }
 
-[[gnu::always_inline]] inline size_t DsKeyTable::Probe(const RValue& key, const Hashed& h, bool& found) const {
+[[gnu::always_inline]] inline size_t DsKeyTable::Probe(const RValue& key, const Hashed& h,
+                                                       bool& found) const {
     for (size_t i = h.home;; i = (i + 1) & mask_) {
         const uint8_t t = tags_[i];
         if (t == 0 || (t == h.tag && Matches(refs_[i], key))) {
@@ -156,10 +157,10 @@ size_t DsKeyTable::DenseSizeWanted() const {
 }
 
 void DsKeyTable::RebuildIndex(size_t cap) {
-    tags_.assign(cap, 0);
-    refs_.assign(cap, 0);
-    tags_.shrink_to_fit();
-    refs_.shrink_to_fit();
+    // Grown in place: the pages of the smaller index are reused. A slot's entry is read only
+    // where its tag says it holds one, so refs_ needs no clearing.
+    tags_.Reset(cap, true);
+    refs_.Reset(cap, false);
     mask_ = cap - 1;
     shift_ = 64 - std::countr_zero(cap);
     for (size_t r = 0; r < reals_.size(); ++r) Place(RValue(reals_[r].key), static_cast<uint32_t>(r));
@@ -183,11 +184,8 @@ void DsKeyTable::Grow() {
                 reals_[kept++] = std::move(e);
             }
         }
-        reals_.resize(kept);
+        reals_.Truncate(kept);
     }
-    // The index is freed before the larger one is made, so that both never live at once.
-    tags_ = {};
-    refs_ = {};
     const size_t entries = reals_.size() + texts_.size();
     size_t cap = kMinSlots;
     while ((entries + 1) * 2 > cap) cap *= 2;

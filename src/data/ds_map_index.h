@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/ds.h"
+#include "data/relocating_array.h"
 
 namespace brindle {
 
@@ -86,10 +87,12 @@ class DsKeyTable {
     std::vector<RValue> dense_;      // the value of key k at k
     std::vector<uint64_t> present_;  // bit k: k is a key
     size_t dense_count_ = 0;
-    std::vector<RealEntry> reals_;
-    std::vector<TextEntry> texts_;
-    std::vector<uint8_t> tags_;   // per slot: 0 empty, else the key's tag
-    std::vector<uint32_t> refs_;  // per slot: the entry (reals_ index, or kText + texts_ index)
+    // Entries and index grow in place (see RelocatingArray): a large map never holds its old
+    // arrays beside the new ones.
+    RelocatingArray<RealEntry> reals_;
+    RelocatingArray<TextEntry> texts_;
+    RelocatingArray<uint8_t> tags_;   // per slot: 0 empty, else the key's tag
+    RelocatingArray<uint32_t> refs_;  // per slot: the entry (reals_ index, or kText + texts_ index)
     size_t mask_ = 0;
     int shift_ = 64;
 };

@@ -166,6 +166,7 @@ struct Ins {
     int32_t pos2 = 0;           // the target's position (assignments)
     mutable int32_t cache = -1;  // the variable's last position in the instance's list
     int32_t d = 0;               // LoadElem2D, LoadElem2I: the array's variable
+    mutable int32_t cache2 = -1;  // LoadElem2D: the array's last position in the list
     double num = 0.0;
 };
 

@@ -181,12 +181,28 @@ L_Index2:
     NEXT();
 L_Index2D: {
     int64_t i = 0, j = 0;
+    if (QuickIndices(f, *pc, regs, set, i, j)) {
+        sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+        ++sp;
+        NEXT();
+    }
     if (!TwoIndices(f, *pc, sp, regs, set, i, j)) FAIL();
     NEXT();
 }
 L_LoadElem2D: {
     int64_t i = 0, j = 0;
-    if (!TwoIndices(f, *pc, sp, regs, set, i, j)) FAIL();
+    bool quick = false;
+    if (RValue* e = QuickElement2D(f, *pc, regs, set, i, j, quick)) {
+        // Pushed straight from the element; the combined index is only needed the general way.
+        Push(sp, *e);
+        NEXT();
+    }
+    if (quick) {
+        sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
+        ++sp;
+    } else if (!TwoIndices(f, *pc, sp, regs, set, i, j)) {
+        FAIL();
+    }
     RValue& top = sp[-1];
     if (!rt.globals.IsDeclared(pc->d)) {
         CVariableList& vars = f.self->i_vars;
@@ -404,14 +420,16 @@ L_StoreElem: {
     RValue* e = nullptr;
     if (!rt.globals.IsDeclared(pc->a)) e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i);
     if (e) {
-        *e = *value;
+        Copy(*e, *value);
         if (pc->y & kToResult) Copy(result, *e);
     } else if (!AssignPlain(f, pc->pos, Target{exec::kOwnerNone, pc->a, i}, *value,
                             (pc->y & kToResult) ? result : scratch)) {
         FAIL();
     }
-    // Whatever was pushed above the index goes.
-    while (sp > base) Drop(*--sp);
+    // The index is a real; at most the value was pushed above it (and nothing above the top
+    // holds a string).
+    Drop(base[1]);
+    sp = base;
     NEXT();
 }
 

@@ -89,21 +89,32 @@ class WithStates {
     size_t base_;
 };
 
+// Inlined in optimised builds; a call in unoptimised ones, whose run loop would otherwise keep
+// every inlined copy's locals in its frame and so reach less deep in recursion.
+#ifdef __OPTIMIZE__
+#define BRINDLE_VM_HOT [[gnu::always_inline]] inline
+#else
+#define BRINDLE_VM_HOT [[gnu::noinline]] inline
+#endif
+
 // The slot of user variable `ind` in a list: where the instruction last found it when that still
 // holds it, else found by index (and remembered). Null when the variable does not exist.
-[[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
+BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cache) {
     std::vector<RVariable>& v = vars.v_vars;
     // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
     // The list's length in bytes, not in variables, spares a division.
     RVariable* const first = v.data();
     const size_t bytes = static_cast<size_t>(reinterpret_cast<char*>(std::to_address(v.end())) -
                                              reinterpret_cast<char*>(first));
-    const uint32_t c = static_cast<uint32_t>(in.cache);
+    const uint32_t c = static_cast<uint32_t>(cache);
     if (size_t{c} * sizeof(RVariable) < bytes && first[c].ind == ind) return &first[c];
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
-    in.cache = p;
+    cache = p;
     return &v[static_cast<size_t>(p)];
+}
+[[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
+    return SlotOf(vars, ind, in.cache);
 }
 
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
@@ -118,13 +129,20 @@ class WithStates {
     return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
 }
 
+// The length of a list in bytes: compared with an index times the element size, it spares the
+// division of size().
+template <class T>
+[[gnu::always_inline]] inline size_t BytesOf(const std::vector<T>& v) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(v.end())) -
+                               reinterpret_cast<const char*>(v.data()));
+}
+
 // ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
-[[gnu::always_inline]] inline RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
+BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
     if ((i | j) == 0) return &v->simplevalue;
-    std::vector<RValue>* const rows = v->value.data();
-    if (i >= v->value.size()) return nullptr;
-    std::vector<RValue>& row = rows[i];
-    return j < row.size() ? row.data() + j : nullptr;
+    if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
+    std::vector<RValue>& row = v->value.data()[i];
+    return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
 }
 
 // The operand stack keeps no strings above its top, so pushing is two stores and a dropped value
@@ -251,6 +269,52 @@ template <bool kCached>
 
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
+
+// PlainIndex with one range test: a real rounds (half to even) into 0 .. kArrayDim - 1 exactly
+// when it lies in [-0.5, kArrayDim - 0.5); NaN fails both tests.
+[[gnu::always_inline]] inline bool QuickIndex(const RValue& v, int64_t& i) {
+    if (v.text || !(v.val >= -0.5 && v.val < kArrayDim - 0.5)) return false;
+#if defined(__x86_64__) && defined(__SSE2__)
+    i = _mm_cvtsd_si64(_mm_set_sd(v.val));
+#else
+    i = Real_Round(v.val);
+#endif
+    return true;
+}
+
+// The common case of Index2D's two indices: both variables of self, or both local slots that are
+// set, holding reals that round into range, with neither declared global. False when anything is
+// unusual: TwoIndices then reads them the general way, to the same indices or the same error.
+BRINDLE_VM_HOT bool QuickIndices(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
+                                                int64_t& j) {
+    const RValue* first;
+    const RValue* second;
+    if (in.x == 2 && in.y == 2) {
+        if (!(set[in.a] & set[in.b])) return false;
+        first = &regs[in.a];
+        second = &regs[in.b];
+    } else if (in.x == 1 && in.y == 1 && !f.rt.globals.IsDeclared(in.a) && !f.rt.globals.IsDeclared(in.b)) {
+        CVariableList& vars = f.self->i_vars;
+        const RVariable* a = SlotOf(vars, in.a, in);
+        const int32_t p = vars.Position(in.b);
+        if (!a || p < 0) return false;
+        first = &a->simplevalue;
+        second = &vars.v_vars[static_cast<size_t>(p)].simplevalue;
+    } else {
+        return false;
+    }
+    return QuickIndex(*first, i) && QuickIndex(*second, j);
+}
+
+// LoadElem2D's common case: QuickIndices, then the element of variable d of self, or null when
+// it is missing or declared global (`quick` tells whether the indices were read into i and j).
+BRINDLE_VM_HOT RValue* QuickElement2D(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
+                                      int64_t& j, bool& quick) {
+    quick = QuickIndices(f, in, regs, set, i, j) && !f.rt.globals.IsDeclared(in.d);
+    if (!quick) return nullptr;
+    RVariable* v = SlotOf(f.self->i_vars, in.d, in.cache2);
+    return v ? ElementAt(v, i, j) : nullptr;
+}
 // The first operand of Index2D, read as Operand reads it (x its kind, a and cache as for
 // PushOperand, pos2 its position) but through the instruction's cached slot.
 [[gnu::always_inline]] inline const RValue* FirstOperand(Frame& f, const Ins& in, RValue* regs, const uint8_t* set,

@@ -674,6 +674,23 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "k = 1; g[1, 1] = 5; x = g[k + 0.4, k + 0.4]; show_debug_message(x); x = g[k * 2, k]",
         "var u; a[1] = u",
         "a[2] = zz",
+        // Both indices variables of self or both locals, read in one go: the edges of rounding
+        // into range, strings as elements, missing rows and elements, and their errors.
+        "i = -0.5; j = 2.5; b[i, j] = 7; var p, q; p = 31999.49; q = 0.5; b[p, q] = \"s\"; "
+        "show_debug_message(string(b[0, 2]) + b[p, q] + b[31999, 0]); show_debug_message(b[i, j] * 2)",
+        "i = 31999.5; j = 0; b[i, j] = 1",
+        "var p, q; p = 0; q = -0.51; x = b[p, q]",
+        "i = 1; j = \"2\"; x = b[i, j]",
+        "var p, q; p = 1; x = b[p, q]",
+        "i = 1; x = b[i, jj]",
+        "b[2, 2] = 1; i = 1; j = 1; x = b[i, j]",
+        "b[2, 2] = 1; var p, q; p = 2; q = 3; x = b[p, q]",
+        "i = 1; j = 1; x = b[i, j]",
+        // Declared globals: an index or the array itself becomes the global one.
+        "globalvar gi; gi = 1; j = 2; b[gi, j] = 5; show_debug_message(b[gi, j] + b[1, 2]); globalvar b; "
+        "show_debug_message(self.b[1, 2]); x = b[gi, j]",
+        "i = 1; j = 2; b[i, j] = 3; globalvar j; j = 0; show_debug_message(b[i, j] + self.j); x = b[j, i]",
+        "var l; l[1, 1] = 2; var p; p = 1; i = 1; show_debug_message(l[i, p] + l[p, p]); x = l[i, i + 1]",
         // Built-in calls: results pushed, kept as the result, dropped; nested.
         "x = max(abs(-3), min(2, 7)) + string_length(string(12)); show_debug_message(x); abs(1); "
         "show_debug_message(string_length(\"ab\" + string(max(1, 2))))",

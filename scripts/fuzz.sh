@@ -32,6 +32,15 @@ case "$target" in script) max_len=8192 ;; library) max_len=4096 ;; decoder) max_
 # Inputs that once found a fault stay seeds for good.
 regressions=()
 if [ -d "tests/fuzz/regressions/$target" ]; then regressions=("$PWD/tests/fuzz/regressions/$target"); fi
+# Entropic scheduling updates the frequency of every rare feature after each input; on the
+# targets whose inputs reach tens of thousands of features (the language, projects) that took more
+# time than running the inputs. The stacks ASan keeps for every allocation are most of the rest of
+# what a project input costs beyond reading it: a crash file run again shows them.
+tuning=()
+case "$target" in
+  script) tuning=(-entropic=0) ;;
+  project) tuning=(-entropic=0); export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0} ;;
+esac
 dict=()
 if [ -f "tests/fuzz/$target.dict" ]; then dict=("-dict=$PWD/tests/fuzz/$target.dict"); fi
 # Every sanitizer finding (a real turned into an integer it does not fit, too) stops the run, so
@@ -47,7 +56,7 @@ set +e
 # clock says little about the target's own speed.
 /usr/bin/time -f "%U %S" -o "../$target.cpu" "../tests/fuzz/${target}_fuzz" "../corpus/$target" "../corpus/seeds/$target" "${regressions[@]}" -max_total_time="$seconds" \
   -max_len=$max_len -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="../crashes/$target/" "${dict[@]}" "$@" 2>"../$target.log"
+  -artifact_prefix="../crashes/$target/" "${tuning[@]}" "${dict[@]}" "$@" 2>"../$target.log"
 status=$?
 set -e
 end=$(date +%s.%N)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows that a fuzz target leaves nothing of one input to the next: each input of FOLDER gives the
 # same digest when it runs alone in a process as when it runs after all the others in one process.
-# The target prints "digest HEX" per input when BRINDLE_FUZZ_DIGEST is set (script_fuzz does).
+# The target prints "digest HEX" per input when BRINDLE_FUZZ_DIGEST is set (script_fuzz and
+# project_fuzz do).
 #   tests/fuzz/check_reset.sh TARGET_BINARY FOLDER [COUNT]
 # COUNT inputs (default 40), the ones that run last in the shared process, are also run alone.
 # (libFuzzer runs an input a second time when it kept memory, to look for leaks: the first digest

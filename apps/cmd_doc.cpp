@@ -15,20 +15,29 @@ namespace brindle::app {
 
 namespace {
 
-std::string Arguments(int32_t count) {
-    if (count < 0) return "any number";
-    return std::to_string(count);
+const FunctionDoc* FindDoc(std::string_view name) {
+    for (const FunctionDoc& doc : Functions_ActionDocs()) {
+        if (name == doc.name) return &doc;
+    }
+    return nullptr;
 }
 
+// Every action function has its line: one without (a new action whose names were not written
+// down) stops the table rather than leaving a gap in the guide.
 void PrintActionTable() {
-    fmt::print("| Family | Function | Arguments |\n|---|---|---|\n");
+    fmt::print("| Family | Function | What it does |\n|---|---|---|\n");
     for (const Family& family : Functions_Families()) {
         FunctionRegistry registry;
         family.reg(registry);
         for (int32_t i = 0; i < registry.Count(); ++i) {
             const RFunction& f = registry.At(i);
             if (!std::string_view(f.f_name).starts_with("action_")) continue;
-            fmt::print("| {} | `{}` | {} |\n", family.name, f.f_name, Arguments(f.f_argnumb));
+            const FunctionDoc* doc = FindDoc(f.f_name);
+            if (doc == nullptr) {
+                fmt::print(stderr, "{}: no argument names in actions/actions_docs.cpp\n", f.f_name);
+                throw CLI::RuntimeError(1);
+            }
+            fmt::print("| {} | `{}({})` | {} |\n", family.name, f.f_name, doc->args, doc->about);
         }
     }
 }

@@ -56,6 +56,7 @@ void Functions_RegisterExternal(FunctionRegistry& registry);     // extensions/l
 void Functions_RegisterMultiplayer(FunctionRegistry& registry);  // net/lib/mplay.cpp
 
 void BuiltinVars_Register(BuiltInVariableRegistry& registry);  // world/lib/builtin_vars.cpp
+std::span<const FunctionDoc> Actions_Docs();                  // actions/actions_docs.cpp
 
 namespace {
 
@@ -115,6 +116,10 @@ std::span<const Family> Functions_Families() {
 
 void Functions_RegisterAll(FunctionRegistry& registry) {
     for (const Family& family : kFamilies) family.reg(registry);
+}
+
+std::span<const FunctionDoc> Functions_ActionDocs() {
+    return Actions_Docs();
 }
 
 // The built-in variables sit in one table of their own (world/lib/builtin_vars_table.cpp); its

@@ -12,6 +12,8 @@ struct Family {
 };
 
 std::span<const Family> Functions_Families();
+// The argument names and summary of every action function (the guide's table of actions).
+std::span<const FunctionDoc> Functions_ActionDocs();
 // Registers every family in the table's order.
 void Functions_RegisterAll(FunctionRegistry& registry);
 // Registers every built-in variable in index order.

@@ -33,6 +33,14 @@ struct FunctionDef {
     int32_t argnumb;  // -1: any number from 0 to 16
 };
 
+// What the guide says of a built-in function: its argument names ("x, y, speed"; empty for none)
+// and what it does, in one line.
+struct FunctionDoc {
+    const char* name;
+    const char* args;
+    const char* about;
+};
+
 constexpr int32_t kMaxArguments = 16;
 constexpr int32_t kScriptIndexBase = 100000;
 constexpr int32_t kExtensionIndexBase = 500000;

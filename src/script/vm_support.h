@@ -97,20 +97,31 @@ class WithStates {
 #define BRINDLE_VM_HOT [[gnu::noinline]] inline
 #endif
 
+// The length of a list in bytes: compared with an index times the element size, it spares the
+// division of size().
+template <class T>
+[[gnu::always_inline]] inline size_t BytesOf(const std::vector<T>& v) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(v.end())) -
+                               reinterpret_cast<const char*>(v.data()));
+}
+
 // The slot of user variable `ind` in a list: where the instruction last found it when that still
-// holds it, else found by index (and remembered). Null when the variable does not exist.
+// holds it, else found by index (and remembered). Null when the variable does not exist. The cache
+// keeps the slot's offset in bytes, so the test needs no multiplication; a slot too far for it is
+// not remembered.
 BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cache) {
     std::vector<RVariable>& v = vars.v_vars;
-    // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
-    // The list's length in bytes, not in variables, spares a division.
-    RVariable* const first = v.data();
-    const size_t bytes = static_cast<size_t>(reinterpret_cast<char*>(std::to_address(v.end())) -
-                                             reinterpret_cast<char*>(first));
+    // Compared as an offset: one past the end (or off an empty list's null) is not valid.
+    char* const first = reinterpret_cast<char*>(v.data());
     const uint32_t c = static_cast<uint32_t>(cache);
-    if (size_t{c} * sizeof(RVariable) < bytes && first[c].ind == ind) return &first[c];
+    if (size_t{c} < BytesOf(v)) {
+        RVariable* const slot = reinterpret_cast<RVariable*>(first + c);
+        if (slot->ind == ind) return slot;
+    }
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
-    cache = p;
+    const size_t off = static_cast<size_t>(p) * sizeof(RVariable);
+    cache = off <= static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(off) : -1;
     return &v[static_cast<size_t>(p)];
 }
 [[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
@@ -127,14 +138,6 @@ BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cach
         return static_cast<uint64_t>(arr) < row.size() ? &row[static_cast<size_t>(arr)] : nullptr;
     }
     return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
-}
-
-// The length of a list in bytes: compared with an index times the element size, it spares the
-// division of size().
-template <class T>
-[[gnu::always_inline]] inline size_t BytesOf(const std::vector<T>& v) {
-    return static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(v.end())) -
-                               reinterpret_cast<const char*>(v.data()));
 }
 
 // ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.

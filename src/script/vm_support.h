@@ -128,6 +128,14 @@ BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cach
     return SlotOf(vars, ind, in.cache);
 }
 
+// ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
+BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
+    if ((i | j) == 0) return &v->simplevalue;
+    if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
+    std::vector<RValue>& row = v->value.data()[i];
+    return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
+}
+
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
     if (!v) return nullptr;
     if (arr == 0) return &v->simplevalue;
@@ -137,15 +145,9 @@ BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cach
         std::vector<RValue>& row = v->value.front();
         return static_cast<uint64_t>(arr) < row.size() ? &row[static_cast<size_t>(arr)] : nullptr;
     }
-    return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
-}
-
-// ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
-BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
-    if ((i | j) == 0) return &v->simplevalue;
-    if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
-    std::vector<RValue>& row = v->value.data()[i];
-    return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
+    if (arr < 0) return nullptr;
+    const uint64_t k = static_cast<uint64_t>(arr);
+    return ElementAt(v, k / kArrayDim, k % kArrayDim);
 }
 
 // The operand stack keeps no strings above its top, so pushing is two stores and a dropped value
@@ -251,21 +253,27 @@ template <bool kCached>
     return true;
 }
 
-// The limit of a counting loop: constant c (y 0), variable c of self (y 1) or local slot c
-// (y 2) where it is stored; null when it must be read the general way. Read before the step,
-// it still shows the step when the limit is the counting variable itself.
+// The limit of a counting loop: constant c (y 0, always a real), variable c of self (y 1) or
+// local slot c (y 2) where it is stored; null when it must be read the general way or is no
+// real. Read before the step, it still shows the step when the limit is the counting variable
+// itself.
 [[gnu::always_inline]] inline const RValue* ForLimit(Frame& f, const Ins& in, const Code& code, RValue* regs,
                                                      const uint8_t* set) {
     if (in.y == 0) [[likely]]
         return &code.consts[static_cast<size_t>(in.c)];
-    if (in.y == 1) return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
-    return set[in.c] ? &regs[in.c] : nullptr;
+    const RValue* lim;
+    if (in.y == 1) {
+        lim = f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
+    } else {
+        lim = set[in.c] ? &regs[in.c] : nullptr;
+    }
+    return lim && lim->isReal() ? lim : nullptr;
 }
 
 // The value of a counting loop's limit, read after the step: the limit as stored, plus
-// constant d - 1 when the loop's test adds one to it.
+// constant d - 1 when the loop's test adds one to it (never with a constant limit).
 [[gnu::always_inline]] inline double LimitOf(const Ins& in, const Code& code, const RValue& lim) {
-    if (in.d == 0) [[likely]]
+    if (in.y == 0 || in.d == 0) [[likely]]
         return lim.val;
     return lim.val + code.consts[static_cast<size_t>(in.d - 1)].val;
 }

@@ -534,7 +534,7 @@ L_Or: {
 
 #define BRINDLE_VM_FOR(name, OPC)                                                        \
     L_ForSelf##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);          \
-                          lim && lim->isReal() && !rt.globals.IsDeclared(pc->a)) {        \
+                          lim && !rt.globals.IsDeclared(pc->a)) {                         \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
             if (Real_Compare(OPC, v->simplevalue.val - LimitOf(*pc, code, *lim))) JUMP_BACK(pc->b); \
@@ -543,7 +543,7 @@ L_Or: {
     }                                                                                     \
     NEXT();                                                                               \
     L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
-                           lim && lim->isReal() && set[pc->a] && regs[pc->a].isReal()) {  \
+                           lim && set[pc->a] && regs[pc->a].isReal()) {                   \
         regs[pc->a].val += pc->num;                                                       \
         if (Real_Compare(OPC, regs[pc->a].val - LimitOf(*pc, code, *lim))) JUMP_BACK(pc->b); \
         JUMP(pc->pos2);                                                                   \

@@ -97,24 +97,43 @@ class WithStates {
 #define BRINDLE_VM_HOT [[gnu::noinline]] inline
 #endif
 
+// The length of a list in bytes: compared with an index times the element size, it spares the
+// division of size().
+template <class T>
+[[gnu::always_inline]] inline size_t BytesOf(const std::vector<T>& v) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(v.end())) -
+                               reinterpret_cast<const char*>(v.data()));
+}
+
 // The slot of user variable `ind` in a list: where the instruction last found it when that still
-// holds it, else found by index (and remembered). Null when the variable does not exist.
+// holds it, else found by index (and remembered). Null when the variable does not exist. The cache
+// keeps the slot's offset in bytes, so the test needs no multiplication; a slot too far for it is
+// not remembered.
 BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cache) {
     std::vector<RVariable>& v = vars.v_vars;
-    // Compared as an index: a pointer past the end (or off an empty list's null) is not valid.
-    // The list's length in bytes, not in variables, spares a division.
-    RVariable* const first = v.data();
-    const size_t bytes = static_cast<size_t>(reinterpret_cast<char*>(std::to_address(v.end())) -
-                                             reinterpret_cast<char*>(first));
+    // Compared as an offset: one past the end (or off an empty list's null) is not valid.
+    char* const first = reinterpret_cast<char*>(v.data());
     const uint32_t c = static_cast<uint32_t>(cache);
-    if (size_t{c} * sizeof(RVariable) < bytes && first[c].ind == ind) return &first[c];
+    if (size_t{c} < BytesOf(v)) {
+        RVariable* const slot = reinterpret_cast<RVariable*>(first + c);
+        if (slot->ind == ind) return slot;
+    }
     const int32_t p = vars.Position(ind);
     if (p < 0) return nullptr;
-    cache = p;
+    const size_t off = static_cast<size_t>(p) * sizeof(RVariable);
+    cache = off <= static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(off) : -1;
     return &v[static_cast<size_t>(p)];
 }
 [[gnu::always_inline]] inline RVariable* SlotOf(CVariableList& vars, int32_t ind, const Ins& in) {
     return SlotOf(vars, ind, in.cache);
+}
+
+// ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
+BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
+    if ((i | j) == 0) return &v->simplevalue;
+    if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
+    std::vector<RValue>& row = v->value.data()[i];
+    return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
 }
 
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
@@ -126,23 +145,9 @@ BRINDLE_VM_HOT RVariable* SlotOf(CVariableList& vars, int32_t ind, int32_t& cach
         std::vector<RValue>& row = v->value.front();
         return static_cast<uint64_t>(arr) < row.size() ? &row[static_cast<size_t>(arr)] : nullptr;
     }
-    return const_cast<RValue*>(CVariableList::LookupElement(*v, arr));
-}
-
-// The length of a list in bytes: compared with an index times the element size, it spares the
-// division of size().
-template <class T>
-[[gnu::always_inline]] inline size_t BytesOf(const std::vector<T>& v) {
-    return static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(v.end())) -
-                               reinterpret_cast<const char*>(v.data()));
-}
-
-// ElementOf(v, i * kArrayDim + j) for i and j in 0 .. kArrayDim - 1, without the division.
-BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
-    if ((i | j) == 0) return &v->simplevalue;
-    if (i * sizeof(std::vector<RValue>) >= BytesOf(v->value)) return nullptr;
-    std::vector<RValue>& row = v->value.data()[i];
-    return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
+    if (arr < 0) return nullptr;
+    const uint64_t k = static_cast<uint64_t>(arr);
+    return ElementAt(v, k / kArrayDim, k % kArrayDim);
 }
 
 // The operand stack keeps no strings above its top, so pushing is two stores and a dropped value
@@ -248,21 +253,27 @@ template <bool kCached>
     return true;
 }
 
-// The limit of a counting loop: constant c (y 0), variable c of self (y 1) or local slot c
-// (y 2) where it is stored; null when it must be read the general way. Read before the step,
-// it still shows the step when the limit is the counting variable itself.
+// The limit of a counting loop: constant c (y 0, always a real), variable c of self (y 1) or
+// local slot c (y 2) where it is stored; null when it must be read the general way or is no
+// real. Read before the step, it still shows the step when the limit is the counting variable
+// itself.
 [[gnu::always_inline]] inline const RValue* ForLimit(Frame& f, const Ins& in, const Code& code, RValue* regs,
                                                      const uint8_t* set) {
     if (in.y == 0) [[likely]]
         return &code.consts[static_cast<size_t>(in.c)];
-    if (in.y == 1) return f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
-    return set[in.c] ? &regs[in.c] : nullptr;
+    const RValue* lim;
+    if (in.y == 1) {
+        lim = f.rt.globals.IsDeclared(in.c) ? nullptr : f.self->i_vars.Lookup(in.c, 0);
+    } else {
+        lim = set[in.c] ? &regs[in.c] : nullptr;
+    }
+    return lim && lim->isReal() ? lim : nullptr;
 }
 
 // The value of a counting loop's limit, read after the step: the limit as stored, plus
-// constant d - 1 when the loop's test adds one to it.
+// constant d - 1 when the loop's test adds one to it (never with a constant limit).
 [[gnu::always_inline]] inline double LimitOf(const Ins& in, const Code& code, const RValue& lim) {
-    if (in.d == 0) [[likely]]
+    if (in.y == 0 || in.d == 0) [[likely]]
         return lim.val;
     return lim.val + code.consts[static_cast<size_t>(in.d - 1)].val;
 }

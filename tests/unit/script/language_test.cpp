@@ -648,6 +648,10 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "var m, k; m = 4; for (k = 0; k <= m; k += 2) c += k; show_debug_message(c); "
         "for (j = 0; j < j + 1 && j < 3; j += 1) {} show_debug_message(j); n = \"s\"; for (i = 0; i < n; i += 1) {}",
         "for (i = 0; i < nn; i += 1) {}",
+        "n = 0; for (i = 0; i < 2.5; i += 1) n += 1; for (i = 3; i > -0.5; i -= 0.5) n += 1; var k; "
+        "for (k = 0; k <= 0.00000000000001; k += 0.000000000000001) n += 1; "
+        "show_debug_message(string(n) + \"|\" + string(i) + \"|\" + string(k)); "
+        "for (i = 0; i < 3; i += 1) if (i == 1) i = \"s\"",
         // Counting loops up to a variable with a constant added or taken away.
         "n = 4; c = 0; for (i = 0; i < n - 1; i += 1) { c += 1; if (i == 1) n = 2.5; } show_debug_message(c + i); "
         "var m, k; m = 3; for (k = 6; k >= m + -1; k -= 2) c += k; show_debug_message(c); "
@@ -672,6 +676,9 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "var q; x = g[\"a\" + \"b\", q]",
         "var q; g[1, 0] = 0; x = g[0 + 1, q]",
         "k = 1; g[1, 1] = 5; x = g[k + 0.4, k + 0.4]; show_debug_message(x); x = g[k * 2, k]",
+        "var p; p = 1; g[p + 1, 2] = \"s\"; g[3, 0] = 1; g[p, 0] = 2; show_debug_message(g[p + 1, 2] + "
+        "string(g[p * 3, 0] + g[p, 0])); g[p + 5, 1] = 4; show_debug_message(g[6, 0] + g[6, 1]); x = g[p + 2, 5]",
+        "var p; p = 1; x = g[p + 9, 0]",
         "var u; a[1] = u",
         "a[2] = zz",
         // Both indices variables of self or both locals, read in one go: the edges of rounding

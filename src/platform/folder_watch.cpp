@@ -30,6 +30,19 @@ bool IsRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Calls fn(path, entry) for each entry of a folder but "." and ".."; fn returns false to stop.
+template <typename Fn>
+void ForEachEntry(const std::string& dir, Fn fn) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!fn(dir + "/" + name, *e)) break;
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 FolderWatch::~FolderWatch() {
@@ -80,21 +93,16 @@ constexpr size_t kMaxPolledEntries = 200000;
 // Links are looked at with lstat and never entered, as inotify's watch never follows them.
 void FolderWatch::Scan(const std::string& dir, int depth, Snapshot& out) const {
     if (depth >= kMaxDepth) return;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (out.size() >= kMaxPolledEntries) break;
-        const std::string path = dir + "/" + name;
+    ForEachEntry(dir, [&](const std::string& path, const dirent&) {
+        if (out.size() >= kMaxPolledEntries) return false;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (::lstat(path.c_str(), &st) != 0) return true;
         out[path] = {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
                      int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec, int64_t{st.st_size},
                      uint64_t{st.st_ino}, uint32_t{st.st_mode}};
         if (S_ISDIR(st.st_mode)) Scan(path, depth + 1, out);
-    }
-    ::closedir(d);
+        return true;
+    });
 }
 
 bool FolderWatch::PollChanged() {
@@ -127,17 +135,12 @@ bool FolderWatch::AddOne(const std::string& dir) {
 // Links are looked at with lstat and never entered: a link to a folder outside is not watched.
 void FolderWatch::AddTree(const std::string& dir, int depth) {
     if (depth >= kMaxDepth) return;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = dir + "/" + name;
-        if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && IsRealFolder(path))) {
+    ForEachEntry(dir, [&](const std::string& path, const dirent& e) {
+        if (e.d_type == DT_DIR || (e.d_type == DT_UNKNOWN && IsRealFolder(path))) {
             if (AddOne(path)) AddTree(path, depth + 1);
         }
-    }
-    ::closedir(d);
+        return true;
+    });
 }
 
 bool FolderWatch::Changed() {

@@ -147,7 +147,8 @@ def main():
     scripts = [("scr_values", VALUES_SCRIPT), ("scr_setup", SETUP_SCRIPT)]
     plain, draw, ending = [], [], []
     for name, (family, argc) in swept.items():
-        sname = "h_" + name
+        # Script names keep to short words: "perspective" is cut to "persp".
+        sname = "h_" + name.replace("perspective", "persp")
         scripts.append((sname, script_body(name, argc, family)))
         # Functions that free ids come last, so the others meet ids 0 and 1 still alive.
         if ENDING.search(name) and family not in DRAW_FAMILIES and name != "string_delete":

@@ -4,15 +4,20 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "game/game.h"
 #include "platform/stack.h"
 #include "script/code.h"
 #include "script/exec_tree.h"
 #include "script/interpreter.h"
+#include "script/lexicon.h"
 #include "script/node_arena.h"
 #include "script/vm.h"
 
@@ -20,11 +25,15 @@ namespace brindle {
 
 namespace {
 
+using namespace lexicon;
+
 // The longest piece of code that compiles, and the message a longer one fails with. The memory a
 // compile takes grows with the code, so the limit bounds it; it also keeps every position within
 // 32 bits.
 constexpr size_t kMaxCodeBytes = size_t{16} << 20;
 constexpr std::string_view kCodeTooLong = "Code is too long: one piece of code holds at most 16 MB.";
+// Code at least this long keeps its tokens in pages of their own.
+constexpr size_t kMappedTokensFrom = size_t{256} << 10;
 
 // A token: three numbers, its text found in the source. Tokens are made by the million for a
 // large script, so nothing of theirs lives on the heap; nor have they member initialisers, so a
@@ -38,14 +47,17 @@ struct Tok {
 };
 
 // The tokens of a compile, in chunks that never move: the list grows without copying, and the
-// parser frees each chunk once it has read past it.
+// parser frees each chunk once it has read past it. For a long text the chunks are pages mapped
+// for them alone: freed, they go back to the system at once, where the bytecode made meanwhile
+// can take them; the heap would keep them.
 class TokenList {
   public:
+    explicit TokenList(bool mapped) : mapped_(mapped) {}
     size_t size() const { return size_; }
     Tok& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
     void push_back(const Tok& t) {
         // Left uncleared: the pages of a chunk cost nothing until tokens are written to them.
-        if ((size_ & kMask) == 0) chunks_.push_back(std::unique_ptr<Tok[]>(new Tok[kMask + 1]));
+        if ((size_ & kMask) == 0) chunks_.emplace_back(Allocate(), ChunkFree{mapped_});
         (*this)[size_++] = t;
     }
     // Frees the chunks wholly before token i; only later tokens are read from then on.
@@ -54,161 +66,74 @@ class TokenList {
         dropped_ = std::max(dropped_, i >> kShift);
     }
     void clear() {
-        std::vector<std::unique_ptr<Tok[]>>().swap(chunks_);
+        std::vector<Chunk>().swap(chunks_);
         size_ = dropped_ = 0;
     }
 
   private:
     static constexpr size_t kShift = 12;  // 48 KB a chunk
     static constexpr size_t kMask = (size_t{1} << kShift) - 1;
-    std::vector<std::unique_ptr<Tok[]>> chunks_;
+    static constexpr size_t kChunkBytes = (kMask + 1) * sizeof(Tok);
+    struct ChunkFree {
+        bool mapped;
+        void operator()(Tok* p) const {
+            if (mapped) {
+                munmap(p, kChunkBytes);
+            } else {
+                delete[] p;
+            }
+        }
+    };
+    using Chunk = std::unique_ptr<Tok[], ChunkFree>;
+    Tok* Allocate() const {
+        if (!mapped_) return new Tok[kMask + 1];
+        void* p = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<Tok*>(p);
+    }
+    bool mapped_;
+    std::vector<Chunk> chunks_;
     size_t size_ = 0;
     size_t dropped_ = 0;
 };
 
-struct Keyword {
-    const char* word;
-    int32_t sym;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"begin", kSymBegin},
-    {"end", kSymEndBlock},
-    {"if", kSymIf},
-    {"then", kSymThen},
-    {"else", kSymElse},
-    {"while", kSymWhile},
-    {"do", kSymDo},
-    {"for", kSymFor},
-    {"until", kSymUntil},
-    {"repeat", kSymRepeat},
-    {"exit", kSymExit},
-    {"break", kSymBreak},
-    {"continue", kSymContinue},
-    {"with", kSymWith},
-    {"return", kSymReturn},
-    {"switch", kSymSwitch},
-    {"case", kSymCase},
-    {"default", kSymDefault},
-    {"var", kSymVar},
-    {"globalvar", kSymGlobalVar},
-    {"and", kOpAnd},
-    {"or", kOpOr},
-    {"not", kOpNot},
-    {"div", kOpIntDiv},
-    {"mod", kOpMod},
-    {"xor", kOpXor},
-};
-
-constexpr Keyword kTwoChar[] = {
-    {":=", kSymAssign},    {"+=", kSymPlusAssign}, {"-=", kSymMinusAssign}, {"*=", kSymMulAssign},
-    {"/=", kSymDivAssign}, {"&&", kOpAnd},         {"||", kOpOr},           {"<=", kOpLessEqual},
-    {"==", kOpEqual},      {"!=", kOpNotEqual},    {"<>", kOpNotEqual},     {">=", kOpGreaterEqual},
-    {"|=", kSymOrAssign},  {"&=", kSymAndAssign},  {"^=", kSymXorAssign},   {"<<", kOpShl},
-    {">>", kOpShr},        {"^^", kOpXor},
-};
-
-int32_t OneChar(char c) {
-    switch (c) {
-        case '!':
-            return kOpNot;
-        case '&':
-            return kOpBitAnd;
-        case '(':
-            return kSymOpen;
-        case ')':
-            return kSymClose;
-        case '*':
-            return kOpMul;
-        case '+':
-            return kOpPlus;
-        case ',':
-            return kSymComma;
-        case '-':
-            return kOpMinus;
-        case '.':
-            return kSymDot;
-        case '/':
-            return kOpDiv;
-        case ':':
-            return kSymColon;
-        case ';':
-            return kSymSemicolon;
-        case '<':
-            return kOpLess;
-        case '=':
-            return kSymAssign;
-        case '>':
-            return kOpGreater;
-        case '[':
-            return kSymOpenBracket;
-        case ']':
-            return kSymCloseBracket;
-        case '^':
-            return kOpBitXor;
-        case '{':
-            return kSymBegin;
-        case '|':
-            return kOpBitOr;
-        case '}':
-            return kSymEndBlock;
-        case '~':
-            return kOpBitNot;
-        default:
-            return kSymUnknown;
-    }
-}
-
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHex(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-double NumberValue(std::string_view t) {
-    double v = 0;
-    if (!t.empty() && t[0] == '$') {
-        for (char c : t.substr(1)) {
-            int d = IsDigit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
-            v = v * 16 + d;
-        }
-        return v;
-    }
-    bool frac = false;
-    double f = 1;
-    for (char c : t) {
-        if (c == '.') {
-            frac = true;
-            continue;
-        }
-        if (!frac) {
-            v = v * 10 + (c - '0');
-        } else {
-            f /= 10;
-            v += (c - '0') * f;
-        }
-    }
-    return v;
-}
-
 class Compiler {
   public:
-    Compiler(Game& game, CCode& code, NodeArena& arena) : game_(game), rt_(game.script), code_(code), arena_(arena) {}
+    Compiler(Game& game, CCode& code, NodeArena& arena)
+        : game_(game), rt_(game.script), code_(code), arena_(arena), toks_(code.i_str.size() >= kMappedTokensFrom) {}
 
     bool Run(RToken& root) {
         if (!Lex() || !ResolveNames()) return false;
         size_t i = 0;
         bool ok = code_.i_kind == CCode::kProgram ? ParseProgram(i, root) : ParseExpressionText(i, root);
-        // The tree holds all that is needed from here on.
-        toks_.clear();
-        std::vector<RValue>().swap(consts_);
-        std::vector<RToken>().swap(scratch_);
+        DropParserState();
         if (!ok) return false;
         return Finish(root);
+    }
+
+    // A program for the machine: each outermost statement is compiled as soon as it is parsed and
+    // its nodes are freed before the next, so the tree never holds more than one statement.
+    // `slots`: the locals given slots when `given`, else guessed from the tokens. Null on failure,
+    // and `held` false when a guess was not what the program needs (`slots` then has that).
+    std::shared_ptr<const vm::Code> Stream(std::vector<int32_t>& slots, bool given, bool& held) {
+        held = true;
+        if (!Lex() || !ResolveNames()) return nullptr;
+        size_t i = 0;
+        if (Sym(i) == kSymEnd) {
+            const RToken root = Node(kNodeEmptyProgram, 0, At(i).pos);
+            DropParserState();
+            return vm::Compile(root, true, rt_);
+        }
+        if (!given) slots = guess_.Slots();
+        vm::ProgramCompiler out(rt_, At(i).pos, slots, toks_.size());
+        if (!StreamStatements(i, out)) return nullptr;
+        DropParserState();
+        if (!given && !out.SlotsHeld()) {
+            held = false;
+            slots = out.Slots();
+            return nullptr;
+        }
+        return out.Finish();
     }
 
     int32_t max_arg = -1;
@@ -318,6 +243,7 @@ class Compiler {
         for (size_t i = 0; i < toks_.size(); ++i) {
             Tok& t = toks_[i];
             if (Ending(t.pos)) return false;
+            if (i > 0) GuessLocals(toks_[i - 1], i > 1 ? toks_[i - 2].sym : kSymEnd, t.sym);
             if (t.sym == kSymIdent) {
                 const std::string_view text = Text(t);
                 RValue constant;
@@ -345,6 +271,29 @@ class Compiler {
             }
         }
         return true;
+    }
+
+    // Which locals will get slots, guessed from a resolved token `t` (`before` the symbol before
+    // it, `after` the one after) as the tree would tell: a name declared by var so far and named
+    // later without an owner is a plain local, or an array when an index follows; an owner that
+    // is not a number or constant is computed.
+    void GuessLocals(const Tok& t, int32_t before, int32_t after) {
+        if (t.sym == kSymVar || t.sym == kSymGlobalVar) {
+            declaring_ = t.sym;
+            return;
+        }
+        if (declaring_ != 0 && (t.sym == kSymComma || t.sym == kSymVariable)) {
+            if (t.sym == kSymVariable && declaring_ == kSymVar) declared_.insert(t.ind);
+            return;
+        }
+        declaring_ = 0;
+        if (t.sym == kSymDot && before != kSymNumber && before != kSymConstant) guess_.SetDynamic();
+        if (t.sym != kSymVariable || before == kSymDot || declared_.count(t.ind) == 0) return;
+        if (after == kSymOpenBracket) {
+            guess_.AddArray(t.ind);
+        } else {
+            guess_.AddPlain(t.ind);
+        }
     }
 
     // The text's start: a string's is after its quote.
@@ -410,6 +359,60 @@ class Compiler {
         }
         Seal(root, mark);
         return true;
+    }
+
+    // The outermost statements, or those of a program in braces, as ParseProgram reads them. A
+    // failure to finish a statement is reported only when the rest of the program parses, as it
+    // would be once the whole tree was made.
+    bool StreamStatements(size_t& i, vm::ProgramCompiler& out) {
+        const bool braced = Sym(i) == kSymBegin;
+        if (braced) {
+            if (platform::StackLow()) return Fail(At(i).pos, kTooDeep);
+            if (Ending(At(i).pos)) return false;
+            ++i;
+        }
+        bool finished = true;
+        for (;;) {
+            if (braced && Sym(i) == kSymEndBlock) break;
+            if (Sym(i) == kSymEnd) {
+                if (braced) return Fail(At(i).pos, "Symbol } expected.");
+                break;
+            }
+            RToken s;
+            if (!Statement(i, s)) return false;
+            if (finished && !Finish(s, 1)) {
+                finished = false;
+                PutErrorAside();
+            }
+            if (finished) out.Statement(s);
+            s = RToken();
+            arena_.Reset();
+        }
+        if (braced) {
+            ++i;
+            while (Sym(i) == kSymSemicolon) ++i;
+            if (Sym(i) != kSymEnd) return Fail(At(i).pos, "Program ends before end of the code.");
+        }
+        if (!finished) RestoreError();
+        return finished;
+    }
+
+    void PutErrorAside() {
+        aside_ = {std::move(rt_.errmsg), std::move(rt_.errtext), rt_.errpos};
+        rt_.errflag = false;
+    }
+    void RestoreError() {
+        rt_.errflag = true;
+        rt_.errmsg = std::move(aside_.msg);
+        rt_.errtext = std::move(aside_.text);
+        rt_.errpos = aside_.pos;
+    }
+
+    // The tree holds all that is needed from here on.
+    void DropParserState() {
+        toks_.clear();
+        std::vector<RValue>().swap(consts_);
+        std::vector<RToken>().swap(scratch_);
     }
 
     bool ParseExpressionText(size_t& i, RToken& root) {
@@ -850,7 +853,36 @@ class Compiler {
     std::vector<RToken> scratch_;  // children of the nodes being parsed
     std::vector<bool> locals_;     // by variable index: declared by var so far
     uint32_t work_ = 0;
+    vm::SlotScan guess_;  // the locals guessed to get slots
+    std::unordered_set<int32_t> declared_;  // declared by var so far, as the tokens tell
+    int32_t declaring_ = 0;  // var or globalvar while its names are read
+    struct {
+        std::string msg, text;
+        int32_t pos = 0;
+    } aside_;  // a failure to finish a statement while the rest is parsed
 };
+
+// A program for the machine, compiled statement by statement.
+bool CompileProgram(Game& game, CCode& code) {
+    std::vector<int32_t> slots;
+    bool given = false;
+    for (;;) {
+        NodeArena arena;
+        Compiler c(game, code, arena);
+        bool held = true;
+        code.i_vm = c.Stream(slots, given, held);
+        if (!held) {
+            // Seldom: compiled again with the slots the first pass found.
+            given = true;
+            continue;
+        }
+        if (!code.i_vm) return false;
+        code.i_compiled = true;
+        code.i_Args = c.max_arg + 1;
+        code.i_ArgArray = c.arg_array;
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -880,6 +912,7 @@ bool CCode::Compile(Game& game) {
         rt.errtext = rt.errmsg;
         return false;
     }
+    if (rt.use_vm && i_kind == kProgram) return CompileProgram(game, *this);
     NodeArena arena;
     Compiler c(game, *this, arena);
     RToken root;
@@ -889,7 +922,7 @@ bool CCode::Compile(Game& game) {
         i_kind = kConstantExpression;
     }
     if (rt.use_vm) {
-        i_vm = vm::Compile(root, i_kind == kProgram, rt, &arena);
+        i_vm = vm::Compile(root, i_kind == kProgram, rt);
     } else {
         i_exec = ExecTree_Build(root, i_kind == kProgram, rt);
     }
@@ -898,5 +931,6 @@ bool CCode::Compile(Game& game) {
     i_ArgArray = c.arg_array;
     return true;
 }
+
 
 }  // namespace brindle

@@ -1,39 +1,30 @@
 #include "script/node_arena.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 namespace brindle {
 
 NodeList NodeArena::Take(RToken* from, size_t n) {
     if (n == 0) return {};
-    if (chunks_.empty() || chunks_.back().cap - chunks_.back().used < n) {
+    while (current_ + 1 < chunks_.size() && chunks_[current_].cap - chunks_[current_].used < n) ++current_;
+    if (chunks_.empty() || chunks_[current_].cap - chunks_[current_].used < n) {
         const size_t cap = std::max(n, next_cap_);
         next_cap_ = std::min(next_cap_ * 2, kLargestChunk);
         chunks_.push_back(Allocate(cap));
+        current_ = chunks_.size() - 1;
     }
-    Chunk& c = chunks_.back();
+    Chunk& c = chunks_[current_];
     RToken* first = c.nodes + c.used;
+    ASAN_UNPOISON_MEMORY_REGION(first, n * sizeof(RToken));
     for (size_t k = 0; k < n; ++k) new (first + k) RToken(std::move(from[k]));
     c.used += n;
-    count_ += n;
     return {first, static_cast<uint32_t>(n)};
-}
-
-void NodeArena::ReleaseBefore(const RToken* keep) {
-    if (!keep) return;
-    size_t last = freed_;
-    const std::less<const RToken*> before;
-    while (last < chunks_.size() &&
-           (before(keep, chunks_[last].nodes) || !before(keep, chunks_[last].nodes + chunks_[last].used)))
-        ++last;
-    if (last == chunks_.size()) return;
-    for (; freed_ < last; ++freed_) Free(chunks_[freed_]);
 }
 
 // Chunks of the largest size are pages mapped for them alone: freed, they go back to the system
@@ -49,6 +40,7 @@ NodeArena::Chunk NodeArena::Allocate(size_t cap) {
 
 void NodeArena::Free(Chunk& c) {
     std::destroy_n(c.nodes, c.used);
+    ASAN_UNPOISON_MEMORY_REGION(c.nodes, c.cap * sizeof(RToken));
     if (c.mapped) {
         munmap(c.nodes, c.cap * sizeof(RToken));
     } else {
@@ -58,26 +50,26 @@ void NodeArena::Free(Chunk& c) {
 }
 
 void NodeArena::Clear() {
-    for (; freed_ < chunks_.size(); ++freed_) Free(chunks_[freed_]);
+    for (Chunk& c : chunks_) Free(c);
     std::vector<Chunk>().swap(chunks_);
-    freed_ = 0;
     next_cap_ = kFirstChunk;
-    count_ = 0;
+    current_ = 0;
 }
 
-const RToken* Node_EarliestList(const RToken& n) {
-    const RToken* at = &n;
-    for (;;) {
-        const RToken* deeper = nullptr;
-        for (const RToken& c : at->items) {
-            if (!c.items.empty()) {
-                deeper = &c;
-                break;
-            }
+void NodeArena::Reset() {
+    size_t kept = 0;
+    for (Chunk& c : chunks_) {
+        if (c.mapped) {
+            Free(c);
+            continue;
         }
-        if (!deeper) return at->items.empty() ? nullptr : at->items.begin();
-        at = deeper;
+        std::destroy_n(c.nodes, c.used);
+        c.used = 0;
+        ASAN_POISON_MEMORY_REGION(c.nodes, c.cap * sizeof(RToken));
+        chunks_[kept++] = c;
     }
+    chunks_.resize(kept);
+    current_ = 0;
 }
 
 }  // namespace brindle

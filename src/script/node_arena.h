@@ -1,6 +1,7 @@
 #pragma once
 // The nodes of one compiled tree. A compile makes nodes by the million for a large script; they
-// go into chunks that never move and are freed together, instead of one allocation per list.
+// go into chunks that never move and are freed together, instead of one allocation per list. A
+// program compiled statement by statement frees each statement's nodes before the next is made.
 #include <cstddef>
 #include <vector>
 
@@ -17,13 +18,11 @@ class NodeArena {
 
     // Moves n nodes into one run of the arena and gives the list of them.
     NodeList Take(RToken* from, size_t n);
-    // Frees the chunks made before the one that holds `keep`: the tree's nodes there are done
-    // with. A tree is made children first, so once the statements before a statement are
-    // compiled, the chunks before its earliest list hold nothing that is still read.
-    void ReleaseBefore(const RToken* keep);
-    // Nodes moved into the arena so far (a measure of the tree's size).
-    size_t Count() const { return count_; }
     void Clear();
+    // Frees every node but keeps the chunks on the heap for the next tree (a program's next
+    // statement); mapped chunks go back to the system. Under the address sanitizer the nodes
+    // freed cannot be read until they are made again.
+    void Reset();
 
   private:
     struct Chunk {
@@ -41,13 +40,8 @@ class NodeArena {
     static void Free(Chunk& c);
 
     std::vector<Chunk> chunks_;
-    size_t freed_ = 0;  // chunks before this one are freed
+    size_t current_ = 0;  // the chunk nodes go into
     size_t next_cap_ = kFirstChunk;
-    size_t count_ = 0;
 };
-
-// The list made first in the tree under n (a tree is made children first), or null when n has no
-// children.
-const RToken* Node_EarliestList(const RToken& n);
 
 }  // namespace brindle

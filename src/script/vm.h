@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "script/code.h"
@@ -26,7 +27,6 @@ namespace brindle {
 struct Game;
 struct CInstance;
 struct ScriptRuntime;
-class NodeArena;
 
 namespace vm {
 
@@ -206,10 +206,56 @@ struct Stack {
     const void* arg_owner = nullptr;  // the list they were found in
 };
 
-// Compiles a finished tree; never fails. With the tree's arena, the nodes of each statement of the
-// outermost list are freed once it is compiled.
-std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt,
-                                    NodeArena* spent = nullptr);
+// Compiles a finished tree; never fails.
+std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt);
+
+// What decides which plain locals get slots: the locals read or set plainly, those also used as
+// arrays, and whether some variable's owner is computed (then none gets a slot).
+class SlotScan {
+  public:
+    // Gathers a finished tree (a whole program, or its statements one by one).
+    void Add(const RToken& root);
+    void AddPlain(int32_t ind) { plain_.insert(ind); }
+    void AddArray(int32_t ind) { arrays_.insert(ind); }
+    void SetDynamic() { dynamic_ = true; }
+    // The variables given slots, in slot order.
+    std::vector<int32_t> Slots() const;
+
+  private:
+    bool dynamic_ = false;
+    std::unordered_set<int32_t> arrays_;
+    std::unordered_set<int32_t> plain_;
+    std::vector<const RToken*> todo_;
+};
+
+class StatementCompiler;
+
+// Compiles a program one outermost statement at a time, as the parser finishes each, so that no
+// more than one statement's tree is held at once. Which locals get slots must be known before
+// the first statement, but depends on all of them: the slots are given (guessed from the tokens)
+// and checked against the statements as they come; when the guess was wrong, the code made is
+// thrown away and the program compiled again with the slots it needs.
+class ProgramCompiler {
+  public:
+    // `pos`: the program's first symbol; `expected`: about how many instructions it makes.
+    ProgramCompiler(const ScriptRuntime& rt, int32_t pos, const std::vector<int32_t>& slots, size_t expected);
+    ~ProgramCompiler();
+    ProgramCompiler(const ProgramCompiler&) = delete;
+    ProgramCompiler& operator=(const ProgramCompiler&) = delete;
+
+    void Statement(const RToken& t);
+    // The slots the statements so far need; the code is right when they are the ones given.
+    std::vector<int32_t> Slots() const { return scan_.Slots(); }
+    bool SlotsHeld() const { return Slots() == slots_; }
+    std::shared_ptr<const Code> Finish();
+
+  private:
+    std::shared_ptr<Code> code_;
+    std::unique_ptr<StatementCompiler> compiler_;
+    std::vector<int32_t> slots_;
+    SlotScan scan_;
+    int32_t pos_;
+};
 // Runs code for self with other; false after recording an error.
 bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, const Code& code, RValue& result);
 // The compiled form as text, one instruction a line.

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "script/exec_tree.h"
-#include "script/node_arena.h"
 #include "script/real_ops.h"
 #include "script/runtime.h"
 #include "script/vm.h"
@@ -34,13 +33,14 @@ bool IsUserSelfVar(const RToken& t) {
 
 class Compiler {
   public:
-    Compiler(Code& code, const ScriptRuntime& rt, NodeArena* spent) : c_(code), rt_(rt), spent_(spent) {}
+    Compiler(Code& code, const ScriptRuntime& rt) : c_(code), rt_(rt) {}
 
     void Program(const RToken& root, bool program) {
         c_.root_kind = root.kind;
         c_.root_pos = root.position;
-        top_ = &root;
-        AssignSlots(root);
+        SlotScan scan;
+        scan.Add(root);
+        SetSlots(scan.Slots());
         if (program) {
             Stmt(root);
         } else {
@@ -51,33 +51,18 @@ class Compiler {
         Emit(kExit, root.position);
     }
 
+    // A program compiled statement by statement: the outermost list of statements, one at a time.
+    void Begin(int32_t pos, const std::vector<int32_t>& slots) {
+        c_.root_kind = kNodeBlock;
+        c_.root_pos = pos;
+        SetSlots(slots);
+    }
+    void Statement(const RToken& t) { Stmt(t); }
+    void End(int32_t pos) { Emit(kExit, pos); }
+
   private:
-    // Plain locals get slots, unless some variable's owner is computed at run time (an owner
-    // that turns out to be "local" reaches the frame's variable list by name) or the local is
-    // also used as an array.
-    void AssignSlots(const RToken& root) {
-        bool dynamic = false;
-        std::unordered_set<int32_t> arrays;
-        std::vector<int32_t> plain;
-        std::vector<const RToken*> todo{&root};
-        while (!todo.empty()) {
-            const RToken* t = todo.back();
-            todo.pop_back();
-            if (t->kind == kNodeVariable) {
-                const RToken& owner = t->items[0];
-                if (owner.kind != kNodeConstant) dynamic = true;
-                if (owner.kind == kNodeConstant && owner.value.isReal() &&
-                    Real_RoundInt(owner.value.val) == exec::kOwnerLocal)
-                    arrays.insert(t->ind);
-            }
-            if (t->kind == kNodeSimpleVariable && t->ind2 == exec::kOwnerLocal) plain.push_back(t->ind);
-            for (const RToken& k : t->items) todo.push_back(&k);
-        }
-        if (dynamic) return;
-        std::sort(plain.begin(), plain.end());
-        plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
-        for (int32_t ind : plain) {
-            if (arrays.count(ind) || c_.nlocals >= kMaxLocalSlots) continue;
+    void SetSlots(const std::vector<int32_t>& slots) {
+        for (int32_t ind : slots) {
             slots_[ind] = c_.nlocals++;
             c_.local_names.push_back(ind);
         }
@@ -421,11 +406,7 @@ class Compiler {
                 Call(t, scratch_ ? 2 : 1);
                 return;
             case kNodeBlock:
-                for (size_t k = 0; k < t.items.size(); ++k) {
-                    Stmt(t.items[k]);
-                    if (&t == top_ && spent_ && k + 1 < t.items.size())
-                        spent_->ReleaseBefore(Node_EarliestList(t.items[k + 1]));
-                }
+                for (const RToken& s : t.items) Stmt(s);
                 return;
             case kNodeIf: {
                 Label other, end;
@@ -788,8 +769,6 @@ class Compiler {
 
     Code& c_;
     const ScriptRuntime& rt_;
-    NodeArena* spent_;            // the tree's arena, when its nodes may be freed as they are done
-    const RToken* top_ = nullptr;  // the outermost list of statements
     std::unordered_map<int32_t, int32_t> slots_;
     std::vector<Jumps> jumps_;
     int32_t depth_ = 0;
@@ -802,6 +781,11 @@ class Compiler {
 };
 
 }  // namespace
+
+class StatementCompiler : public Compiler {
+  public:
+    using Compiler::Compiler;
+};
 
 namespace {
 
@@ -967,15 +951,36 @@ std::string Dump(const Code& code, const ScriptRuntime& rt) {
 // Instruction lists shorter than this are cut to their size.
 constexpr size_t kExactListBelow = size_t{1} << 16;
 
-std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt, NodeArena* spent) {
+std::shared_ptr<const Code> Compile(const RToken& root, bool program, const ScriptRuntime& rt) {
     auto code = std::make_shared<Code>();
-    // A tree seldom makes more instructions than it has nodes: room for that many is taken at
-    // once, so that a long list of instructions is not copied as it grows. The pages of a large
-    // list left unused are never touched; a small list is cut to its size.
-    if (spent) code->ins.reserve(spent->Count() + 8);
-    Compiler(*code, rt, spent).Program(root, program);
+    Compiler(*code, rt).Program(root, program);
     if (code->ins.size() < kExactListBelow) code->ins.shrink_to_fit();
     return code;
+}
+
+ProgramCompiler::ProgramCompiler(const ScriptRuntime& rt, int32_t pos, const std::vector<int32_t>& slots,
+                                 size_t expected)
+    : code_(std::make_shared<Code>()), slots_(slots), pos_(pos) {
+    // Room for the instructions expected is taken at once, so that a long list is not copied as
+    // it grows; the pages of a large list left unused are never touched, and a small list is cut
+    // to its size at the end.
+    code_->ins.reserve(expected + 8);
+    compiler_ = std::make_unique<StatementCompiler>(*code_, rt);
+    compiler_->Begin(pos, slots_);
+}
+
+ProgramCompiler::~ProgramCompiler() = default;
+
+void ProgramCompiler::Statement(const RToken& t) {
+    scan_.Add(t);
+    compiler_->Statement(t);
+}
+
+std::shared_ptr<const Code> ProgramCompiler::Finish() {
+    compiler_->End(pos_);
+    compiler_.reset();
+    if (code_->ins.size() < kExactListBelow) code_->ins.shrink_to_fit();
+    return std::move(code_);
 }
 
 }  // namespace brindle::vm

@@ -265,8 +265,20 @@ TEST_F(Language, CompileErrorsWithPositions) {
         {"\"a\".x = 1", "Left hand side must be a real value."},
         {"x = 1 / 0", "Division by 0."},
         {"x = \"a\" + 1", "Wrong type of arguments to +."},
+        // A statement that fails to fold comes before a later one that fails to parse.
+        {"x = 1 / 0; y = )", "Unexpected symbol in expression."},
+        {"{ x = 1 / 0; y = 2 } z", "Program ends before end of the code."},
+        {"x = 1; y = 1 / 0; z = \"a\" - 1", "Division by 0."},
     };
     ExpectMessages(cases, true);
+    // The machine compiles a program statement by statement, the tree engine as a whole: both
+    // report the same first error at the same place.
+    for (const Case& c : cases) {
+        game.script.use_vm = false;
+        const std::string tree = Err(c.code);
+        game.script.use_vm = true;
+        EXPECT_EQ(Err(c.code), tree) << c.code;
+    }
 }
 
 TEST_F(Language, ErrorLayoutCountsLineFeedAfterCarriageReturn) {
@@ -784,9 +796,38 @@ TEST(Machine, RunsALongProgramWhoseTreeIsFreedAsItCompiles) {
     }
     p += "show_debug_message(string(l) + \" \" + string(n) + \" \" + string(g) + \" \" + string(m) + \" \" + "
          "string(string_length(s)) + \" \" + string(a[4]))";
+    // One statement of thousands of nodes takes chunks of its own, freed before the next.
+    p += "; big = 0";
+    for (int k = 0; k < 3000; ++k) p += " + 1";
+    p += "; show_debug_message(big)";
     for (const std::string& code : {p, "{" + p + "}"}) {
-        EXPECT_EQ(RunFresh({}, code, Engine::kMachine), "600 600 600 1000 600 1199|=0");
-        EXPECT_EQ(RunFresh({}, code, Engine::kReference), "600 600 600 1000 600 1199|=0");
+        EXPECT_EQ(RunFresh({}, code, Engine::kMachine), "600 600 600 1000 600 1199|3000|=0");
+        EXPECT_EQ(RunFresh({}, code, Engine::kReference), "600 600 600 1000 600 1199|3000|=0");
+    }
+}
+
+// Which locals get slots depends on the whole program, but the machine compiles it statement by
+// statement: it guesses them from the symbols and compiles again when the statements say
+// otherwise. Either way the slots are those the whole program allows, and it runs as written.
+TEST(Machine, GivesLocalsTheSlotsTheWholeProgramAllows) {
+    const Case cases[] = {
+        {"var l, m; m = 2; l = m + 1; show_debug_message(l * m)", "l m"},
+        {"l = 1; var l; l = 2; show_debug_message(l)", "l"},
+        {"var l, unused; l = 5; show_debug_message(l)", "l"},
+        {"var l; l = 1; (1 + 1).x = 3; show_debug_message(l)", "l"},
+        {"var l; l = 2; local.l[1] = 3; show_debug_message(l)", ""},
+        {"var l; l = 3; l[1] = 4; show_debug_message(l)", ""},
+        {"var l; l = 4; k = self; k.v = l; show_debug_message(k.v)", ""},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        Script_Init(g);
+        CCode code(c.code, false);
+        ASSERT_TRUE(code.Compile(g)) << c.code << "\n" << g.script.errmsg;
+        std::string locals;
+        for (int32_t ind : code.i_vm->local_names) locals += (locals.empty() ? "" : " ") + g.script.VarName_Name(ind);
+        EXPECT_EQ(locals, c.expect) << c.code;
+        EXPECT_EQ(RunFresh({}, c.code, Engine::kMachine), RunFresh({}, c.code, Engine::kReference)) << c.code;
     }
 }
 

@@ -100,7 +100,11 @@ class TokenList {
 class Compiler {
   public:
     Compiler(Game& game, CCode& code, NodeArena& arena)
-        : game_(game), rt_(game.script), code_(code), arena_(arena), toks_(code.i_str.size() >= kMappedTokensFrom) {}
+        : game_(game),
+          rt_(game.script),
+          code_(code),
+          arena_(arena),
+          toks_(code.i_str.size() >= kMappedTokensFrom) {}
 
     bool Run(RToken& root) {
         if (!Lex() || !ResolveNames()) return false;
@@ -853,9 +857,9 @@ class Compiler {
     std::vector<RToken> scratch_;  // children of the nodes being parsed
     std::vector<bool> locals_;     // by variable index: declared by var so far
     uint32_t work_ = 0;
-    vm::SlotScan guess_;  // the locals guessed to get slots
+    vm::SlotScan guess_;                    // the locals guessed to get slots
     std::unordered_set<int32_t> declared_;  // declared by var so far, as the tokens tell
-    int32_t declaring_ = 0;  // var or globalvar while its names are read
+    int32_t declaring_ = 0;                 // var or globalvar while its names are read
     struct {
         std::string msg, text;
         int32_t pos = 0;
@@ -931,6 +935,5 @@ bool CCode::Compile(Game& game) {
     i_ArgArray = c.arg_array;
     return true;
 }
-
 
 }  // namespace brindle

@@ -825,7 +825,8 @@ TEST(Machine, GivesLocalsTheSlotsTheWholeProgramAllows) {
         CCode code(c.code, false);
         ASSERT_TRUE(code.Compile(g)) << c.code << "\n" << g.script.errmsg;
         std::string locals;
-        for (int32_t ind : code.i_vm->local_names) locals += (locals.empty() ? "" : " ") + g.script.VarName_Name(ind);
+        for (int32_t ind : code.i_vm->local_names)
+            locals += (locals.empty() ? "" : " ") + g.script.VarName_Name(ind);
         EXPECT_EQ(locals, c.expect) << c.code;
         EXPECT_EQ(RunFresh({}, c.code, Engine::kMachine), RunFresh({}, c.code, Engine::kReference)) << c.code;
     }

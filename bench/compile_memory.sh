@@ -9,7 +9,8 @@
 set -euo pipefail
 brindle=${1:?usage: bench/compile_memory.sh PATH/TO/brindle [MEGABYTES]}
 mb=${2:-10}
-ins_bytes=${INS_BYTES:-40}
+# The size of one machine instruction (vm::Ins); the bytecode's size is the count times this.
+ins_bytes=${INS_BYTES:-48}
 source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

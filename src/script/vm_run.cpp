@@ -181,7 +181,7 @@ L_Index2:
     if (!SecondIndex(f, *pc, sp, regs, set)) FAIL();
     NEXT();
 L_Index2D: {
-    int64_t i = 0, j = 0;
+    int64_t i, j;  // written by whichever reads them
     if (QuickIndices(f, rt.globals, *pc, regs, set, i, j)) {
         sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
         ++sp;
@@ -191,7 +191,7 @@ L_Index2D: {
     NEXT();
 }
 L_LoadElem2D: {
-    int64_t i = 0, j = 0;
+    int64_t i, j;  // written by whichever reads them
     bool quick = false;
     if (RValue* e = QuickElement2D(f, rt.globals, *pc, regs, set, i, j, quick)) {
         // Pushed straight from the element; the combined index is only needed the general way.
@@ -378,7 +378,7 @@ L_LoadElem2: {
     RValue& top = sp[-1];
     const int64_t i = static_cast<int64_t>(top.val);
     if (!rt.globals.IsDeclared(pc->a)) {
-        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
+        if (RValue* e = ElementOfChecked(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
             top.val = e->val;  // top is a real: a plain copy unless the element is a string
             if (e->text) top = *e;
             NEXT();
@@ -419,7 +419,7 @@ L_StoreElem: {
     }
     const int64_t i = static_cast<int64_t>(base->val);
     RValue* e = nullptr;
-    if (!rt.globals.IsDeclared(pc->a)) e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i);
+    if (!rt.globals.IsDeclared(pc->a)) e = ElementOfChecked(SlotOf(f.self->i_vars, pc->a, *pc), i);
     if (e) {
         Copy(*e, *value);
         if (pc->y & kToResult) Copy(result, *e);

@@ -136,6 +136,13 @@ BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
     return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
 }
 
+// ElementOf for an index the index instructions checked (never negative): the combined index
+// of row 0 is its element too. Anything else gives null, for the general routine to judge.
+[[gnu::always_inline]] inline RValue* ElementOfChecked(RVariable* v, int64_t arr) {
+    const uint64_t k = static_cast<uint64_t>(arr);
+    return v ? ElementAt(v, k / kArrayDim, k % kArrayDim) : nullptr;
+}
+
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
     if (!v) return nullptr;
     if (arr == 0) return &v->simplevalue;

@@ -60,7 +60,8 @@ TEST(SlotCache, EachInstanceIsReadFromItsOwnList) {
                 const RValue* t = self->i_vars.Lookup(var("t"), 0);
                 got.push_back(t ? t->val : -1);
             }
-            EXPECT_EQ(got, (std::vector<double>{40, 62, 40, 62})) << "machine " << vm << ", shortcuts " << shortcuts;
+            EXPECT_EQ(got, (std::vector<double>{40, 62, 40, 62}))
+                << "machine " << vm << ", shortcuts " << shortcuts;
             EXPECT_TRUE(host.shown.empty());
         }
     }

@@ -137,10 +137,13 @@ BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
 }
 
 // ElementOf for an index the index instructions checked (never negative): the combined index
-// of row 0 is its element too. Anything else gives null, for the general routine to judge.
+// of row 0 is its element too. Anything else gives null, for the general routine to judge. A 1-D
+// index skips the division, whose latency the element's address would wait for.
 [[gnu::always_inline]] inline RValue* ElementOfChecked(RVariable* v, int64_t arr) {
     const uint64_t k = static_cast<uint64_t>(arr);
-    return v ? ElementAt(v, k / kArrayDim, k % kArrayDim) : nullptr;
+    if (!v) return nullptr;
+    if (k < static_cast<uint64_t>(kArrayDim)) return ElementAt(v, 0, k);
+    return ElementAt(v, k / kArrayDim, k % kArrayDim);
 }
 
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {

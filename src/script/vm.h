@@ -155,6 +155,7 @@ constexpr uint8_t kDynamicOwner = 1;
 constexpr uint8_t kHasIndex = 2;
 constexpr uint8_t kToResult = 4;  // the assigned value becomes the code's result
 
+// 48 bytes: cache3 fills what was padding before num.
 struct Ins {
     uint16_t op = 0;
     uint8_t x = 0;
@@ -167,8 +168,11 @@ struct Ins {
     mutable int32_t cache = -1;  // the variable's last position in the instance's list
     int32_t d = 0;               // LoadElem2D, LoadElem2I: the array's variable
     mutable int32_t cache2 = -1;  // LoadElem2D: the array's last position in the list
+    mutable int32_t cache3 = -1;  // Index2D, LoadElem2D: the second index's, when of self
     double num = 0.0;
 };
+
+static_assert(sizeof(Ins) == 48, "an instruction stays within 48 bytes");
 
 struct Code {
     std::vector<Ins> ins;

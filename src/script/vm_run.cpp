@@ -75,6 +75,7 @@ bool Run(Game& game, CInstance* self, CInstance* other, const CCode& ccode, cons
     for (int32_t k = 0; k < code.nlocals; ++k) set[k] = 0;
     RValue scratch;
     const Ins* const start = code.ins.data();
+    const RValue* const consts = code.consts.data();
     const Ins* pc = start;
 
 #define BRINDLE_VM_LABEL(name) &&L_##name,
@@ -180,8 +181,8 @@ L_Index2:
     if (!SecondIndex(f, *pc, sp, regs, set)) FAIL();
     NEXT();
 L_Index2D: {
-    int64_t i = 0, j = 0;
-    if (QuickIndices(f, *pc, regs, set, i, j)) {
+    int64_t i, j;  // written by whichever reads them
+    if (QuickIndices(f, rt.globals, *pc, regs, set, i, j)) {
         sp->val = static_cast<double>(i) * kArrayDim + static_cast<double>(j);
         ++sp;
         NEXT();
@@ -190,9 +191,9 @@ L_Index2D: {
     NEXT();
 }
 L_LoadElem2D: {
-    int64_t i = 0, j = 0;
+    int64_t i, j;  // written by whichever reads them
     bool quick = false;
-    if (RValue* e = QuickElement2D(f, *pc, regs, set, i, j, quick)) {
+    if (RValue* e = QuickElement2D(f, rt.globals, *pc, regs, set, i, j, quick)) {
         // Pushed straight from the element; the combined index is only needed the general way.
         Push(sp, *e);
         NEXT();
@@ -377,7 +378,7 @@ L_LoadElem2: {
     RValue& top = sp[-1];
     const int64_t i = static_cast<int64_t>(top.val);
     if (!rt.globals.IsDeclared(pc->a)) {
-        if (RValue* e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
+        if (RValue* e = ElementOfChecked(SlotOf(f.self->i_vars, pc->a, *pc), i)) {
             top.val = e->val;  // top is a real: a plain copy unless the element is a string
             if (e->text) top = *e;
             NEXT();
@@ -418,7 +419,7 @@ L_StoreElem: {
     }
     const int64_t i = static_cast<int64_t>(base->val);
     RValue* e = nullptr;
-    if (!rt.globals.IsDeclared(pc->a)) e = ElementOf(SlotOf(f.self->i_vars, pc->a, *pc), i);
+    if (!rt.globals.IsDeclared(pc->a)) e = ElementOfChecked(SlotOf(f.self->i_vars, pc->a, *pc), i);
     if (e) {
         Copy(*e, *value);
         if (pc->y & kToResult) Copy(result, *e);
@@ -532,8 +533,18 @@ L_Or: {
     BRINDLE_VM_JUMP(Greater, kOpGreater)
 #undef BRINDLE_VM_JUMP
 
+// A constant limit (the common case) is a real read at any time: the step and test need nothing
+// else. Other limits are read before the step (see ForLimit).
 #define BRINDLE_VM_FOR(name, OPC)                                                        \
-    L_ForSelf##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);          \
+    L_ForSelf##name : if (pc->y == 0 && !rt.globals.IsDeclared(pc->a)) [[likely]] {       \
+        if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
+            v->simplevalue.val += pc->num;                                                \
+            if (Real_Compare(OPC, v->simplevalue.val - consts[pc->c].val)) JUMP_BACK(pc->b); \
+            JUMP(pc->pos2);                                                               \
+        }                                                                                 \
+        NEXT();                                                                           \
+    }                                                                                     \
+    if (const RValue* lim = ForLimit(f, *pc, code, regs, set);          \
                           lim && !rt.globals.IsDeclared(pc->a)) {                         \
         if (RVariable* v = SlotOf(f.self->i_vars, pc->a, *pc); v && v->simplevalue.isReal()) { \
             v->simplevalue.val += pc->num;                                                \
@@ -542,7 +553,12 @@ L_Or: {
         }                                                                                 \
     }                                                                                     \
     NEXT();                                                                               \
-    L_ForLocal##name : if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
+    L_ForLocal##name : if (pc->y == 0 && set[pc->a] && regs[pc->a].isReal()) [[likely]] { \
+        regs[pc->a].val += pc->num;                                                       \
+        if (Real_Compare(OPC, regs[pc->a].val - consts[pc->c].val)) JUMP_BACK(pc->b);     \
+        JUMP(pc->pos2);                                                                   \
+    }                                                                                     \
+    if (const RValue* lim = ForLimit(f, *pc, code, regs, set);         \
                            lim && set[pc->a] && regs[pc->a].isReal()) {                   \
         regs[pc->a].val += pc->num;                                                       \
         if (Real_Compare(OPC, regs[pc->a].val - LimitOf(*pc, code, *lim))) JUMP_BACK(pc->b); \
@@ -578,7 +594,9 @@ L_Unary: {
 L_Call:
     // Deep calls go on to the large stack; calls nested without end (a script calling itself)
     // stop there, before it runs out.
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit) [[unlikely]] {
+    // The slot flags stand for the frame's address: asking for the frame itself would cost the
+    // whole loop a register.
+    if (reinterpret_cast<uintptr_t>(set) < t_stack_limit) [[unlikely]] {
         if (!DeepCall(f, stack, *pc, sp, pc->y == 0 ? *(sp - pc->x) : (pc->y == 1 ? result : scratch))) FAIL();
         sp += pc->y == 0 ? 1 - pc->x : -pc->x;
         NEXT();

@@ -136,6 +136,16 @@ BRINDLE_VM_HOT RValue* ElementAt(RVariable* v, uint64_t i, uint64_t j) {
     return j * sizeof(RValue) < BytesOf(row) ? row.data() + j : nullptr;
 }
 
+// ElementOf for an index the index instructions checked (never negative): the combined index
+// of row 0 is its element too. Anything else gives null, for the general routine to judge. A 1-D
+// index skips the division, whose latency the element's address would wait for.
+[[gnu::always_inline]] inline RValue* ElementOfChecked(RVariable* v, int64_t arr) {
+    const uint64_t k = static_cast<uint64_t>(arr);
+    if (!v) return nullptr;
+    if (k < static_cast<uint64_t>(kArrayDim)) return ElementAt(v, 0, k);
+    return ElementAt(v, k / kArrayDim, k % kArrayDim);
+}
+
 [[gnu::always_inline]] inline RValue* ElementOf(RVariable* v, int64_t arr) {
     if (!v) return nullptr;
     if (arr == 0) return &v->simplevalue;
@@ -281,36 +291,38 @@ template <bool kCached>
 // An index that needs no checking: a real that rounds into range.
 [[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& i);
 
-// PlainIndex with one range test: a real rounds (half to even) into 0 .. kArrayDim - 1 exactly
-// when it lies in [-0.5, kArrayDim - 0.5); NaN fails both tests.
+// PlainIndex with one range test. The conversion rounds half to even, as Real_Round does, and
+// gives the lowest integer for NaN, infinities and reals past its range: all fail the test.
 [[gnu::always_inline]] inline bool QuickIndex(const RValue& v, int64_t& i) {
-    if (v.text || !(v.val >= -0.5 && v.val < kArrayDim - 0.5)) return false;
 #if defined(__x86_64__) && defined(__SSE2__)
     i = _mm_cvtsd_si64(_mm_set_sd(v.val));
+    return !v.text && static_cast<uint64_t>(i) < static_cast<uint64_t>(kArrayDim);
 #else
+    if (v.text || !(v.val >= -0.5 && v.val < kArrayDim - 0.5)) return false;
     i = Real_Round(v.val);
-#endif
     return true;
+#endif
 }
 
 // The common case of Index2D's two indices: both variables of self, or both local slots that are
 // set, holding reals that round into range, with neither declared global. False when anything is
 // unusual: TwoIndices then reads them the general way, to the same indices or the same error.
-BRINDLE_VM_HOT bool QuickIndices(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
-                                                int64_t& j) {
+// `globals` is the run's own (f.rt.globals), passed so that it is not read again through f.
+BRINDLE_VM_HOT bool QuickIndices(Frame& f, const GlobalStore& globals, const Ins& in, RValue* regs,
+                                 const uint8_t* set, int64_t& i, int64_t& j) {
     const RValue* first;
     const RValue* second;
     if (in.x == 2 && in.y == 2) {
         if (!(set[in.a] & set[in.b])) return false;
         first = &regs[in.a];
         second = &regs[in.b];
-    } else if (in.x == 1 && in.y == 1 && !f.rt.globals.IsDeclared(in.a) && !f.rt.globals.IsDeclared(in.b)) {
+    } else if (in.x == 1 && in.y == 1 && !globals.IsDeclared(in.a) && !globals.IsDeclared(in.b)) {
         CVariableList& vars = f.self->i_vars;
         const RVariable* a = SlotOf(vars, in.a, in);
-        const int32_t p = vars.Position(in.b);
-        if (!a || p < 0) return false;
+        const RVariable* b = SlotOf(vars, in.b, in.cache3);
+        if (!a || !b) return false;
         first = &a->simplevalue;
-        second = &vars.v_vars[static_cast<size_t>(p)].simplevalue;
+        second = &b->simplevalue;
     } else {
         return false;
     }
@@ -319,9 +331,9 @@ BRINDLE_VM_HOT bool QuickIndices(Frame& f, const Ins& in, RValue* regs, const ui
 
 // LoadElem2D's common case: QuickIndices, then the element of variable d of self, or null when
 // it is missing or declared global (`quick` tells whether the indices were read into i and j).
-BRINDLE_VM_HOT RValue* QuickElement2D(Frame& f, const Ins& in, RValue* regs, const uint8_t* set, int64_t& i,
-                                      int64_t& j, bool& quick) {
-    quick = QuickIndices(f, in, regs, set, i, j) && !f.rt.globals.IsDeclared(in.d);
+BRINDLE_VM_HOT RValue* QuickElement2D(Frame& f, const GlobalStore& globals, const Ins& in, RValue* regs,
+                                      const uint8_t* set, int64_t& i, int64_t& j, bool& quick) {
+    quick = QuickIndices(f, globals, in, regs, set, i, j) && !globals.IsDeclared(in.d);
     if (!quick) return nullptr;
     RVariable* v = SlotOf(f.self->i_vars, in.d, in.cache2);
     return v ? ElementAt(v, i, j) : nullptr;

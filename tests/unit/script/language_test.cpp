@@ -548,6 +548,7 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         {"last", "x = 4; show_debug_message(\"in\")"},
         {"none", "x = 4; exit"},
         {"init", "for (i = 5; 0; return 9) {} for (q = 0; q < 1; return 8) {}"},
+        {"cell", "return b[i, j] * 10 + b[j, i]"},
     };
     const char* programs[] = {
         "s = 0; for (i = 0; i < 200; i += 1) { s += i * 2 - i div 3 + i mod 7; } show_debug_message(s)",
@@ -710,6 +711,18 @@ TEST(Shortcuts, AgreeWithTheGeneralRoutines) {
         "show_debug_message(self.b[1, 2]); x = b[gi, j]",
         "i = 1; j = 2; b[i, j] = 3; globalvar j; j = 0; show_debug_message(b[i, j] + self.j); x = b[j, i]",
         "var l; l[1, 1] = 2; var p; p = 1; i = 1; show_debug_message(l[i, p] + l[p, p]); x = l[i, i + 1]",
+        // Indices past every integer, infinite or not a number; the same array read with the same
+        // names on self and then on global, where the names sit elsewhere in the list.
+        "b[0, 0] = 1; i = 0; j = 10; repeat (5) j *= j; x = b[i, j]",
+        "var p, q; p = 10; repeat (9) p *= p; q = 0; b[q, q] = 1; x = b[q, -p]",
+        "i = 10; repeat (9) i *= i; i -= i; j = 0; b[j, j] = 2; x = b[j, i]",
+        "j = 1; i = 2; b[2, 1] = 5; b[1, 2] = 6; with (global) { zz = 0; b[0, 2] = 7; j = 2; i = 0; } "
+        "show_debug_message(cell()); with (global) show_debug_message(cell()); show_debug_message(cell()); "
+        "with (global) j = \"s\"; with (global) x = cell()",
+        // Counting loops with a constant limit on a counter declared global while they run, or
+        // turned into a string.
+        "n = 0; for (gx = 0; gx < 5; gx += 1) { n += 1; if n == 2 declare(); } show_debug_message(n); "
+        "show_debug_message(self.gx); var k; for (k = 0; k < 3; k += 1) if k == 1 k = \"s\"",
         // Built-in calls: results pushed, kept as the result, dropped; nested.
         "x = max(abs(-3), min(2, 7)) + string_length(string(12)); show_debug_message(x); abs(1); "
         "show_debug_message(string_length(\"ab\" + string(max(1, 2))))",

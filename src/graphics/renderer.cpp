@@ -673,24 +673,72 @@ void Renderer::Draw(int32_t kind, int32_t texture, const TexVertex* v, int32_t c
     }
 }
 
+bool Renderer::ClearFragmentsChangeNothing(bool textured) const {
+    // A fragment of alpha 0 (texture alpha times a vertex alpha of 0) adds src·0 and keeps dst·1,
+    // exactly, in 8-bit blending; it writes no depth when depth writes are off or the alpha test
+    // drops it. Without texture blending the alpha is the texture's own.
+    const bool srcZeroed = blendSrc_ == 1 || blendSrc_ == 5, dstKept = blendDest_ == 2 || blendDest_ == 6;
+    return srcZeroed && dstKept && (texBlending_ || !textured) && (!depthTest_ || !depthWrite_ || alphaRef_ >= 0);
+}
+
+void Renderer::UpdateViewBox() {
+    // Only for the flat, unturned projections of 2D drawing: there the room rectangle that maps
+    // into the clip volume is a box. A margin of two pixels covers rounding: what lies wholly
+    // beyond one side of the clip volume is clipped away whole and makes no fragment.
+    const Mat4& m = active_;
+    viewBox_.on = m[1] == 0 && m[4] == 0 && m[8] == 0 && m[9] == 0 && m[3] == 0 && m[7] == 0 && m[11] == 0 &&
+                  m[15] == 1 && m[0] != 0 && m[5] != 0;
+    if (!viewBox_.on) return;
+    const double mx = 1 + 4.0 / std::max(viewport_.w, 1), my = 1 + 4.0 / std::max(viewport_.h, 1);
+    const double x0 = (-mx - m[12]) / m[0], x1 = (mx - m[12]) / m[0];
+    const double y0 = (-my - m[13]) / m[5], y1 = (my - m[13]) / m[5];
+    viewBox_.left = static_cast<float>(std::min(x0, x1)), viewBox_.right = static_cast<float>(std::max(x0, x1));
+    viewBox_.top = static_cast<float>(std::min(y0, y1)), viewBox_.bottom = static_cast<float>(std::max(y0, y1));
+}
+
+bool Renderer::OutsideViewport(const TexVertex* c) const {
+    if (!viewBox_.on) return false;
+    const float x0 = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+    const float x1 = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+    const float y0 = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+    const float y1 = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    return (x1 < viewBox_.left) | (x0 > viewBox_.right) | (y1 < viewBox_.top) | (y0 > viewBox_.bottom);
+}
+
 void Renderer::DrawQuad(int32_t texture, const TexVertex* c) {
     if (!program_) return;
     RTexture* t = TextureExists(texture) ? &textures_[static_cast<size_t>(texture)] : nullptr;
+    // Quads that cannot change a pixel (faded-out or off-view particles and sprites) are left out.
+    const bool clear = (c[0].color | c[1].color | c[2].color | c[3].color) >> 24 == 0;
+    if ((clear && ClearFragmentsChangeNothing(t != nullptr)) || OutsideViewport(c)) return;
     const bool onPage = t && t->page >= 0 && !repeat_ && InsideImage(*t, c, 4);
     const uint32_t name = !t ? 0u : onPage ? pages_[static_cast<size_t>(t->page)].tex : Sampled(*t, texture);
     Key key{name, Cls::Triangles, blendSrc_, blendDest_, texBlending_, repeat_, interpolation_};
     TexVertex q[4] = {c[0], c[1], c[2], c[3]};
     if (onPage) {
         // Page coordinates: the texel position in the image, moved to the image's place on the page.
-        const double side = pages_[static_cast<size_t>(t->page)].side;
-        for (TexVertex& v : q) {
-            v.u = static_cast<float>((t->ax + static_cast<double>(v.u) * t->wt) / side);
-            v.v = static_cast<float>((t->ay + static_cast<double>(v.v) * t->ht) / side);
+        const int32_t side = pages_[static_cast<size_t>(t->page)].side;
+        const double ax = t->ax, ay = t->ay, wt = t->wt, ht = t->ht;
+        if ((side & (side - 1)) == 0) {
+            // A power-of-two side's reciprocal is exact: multiplying by it divides without rounding.
+            const double per = 1.0 / side;
+            for (TexVertex& v : q) {
+                v.u = static_cast<float>((ax + static_cast<double>(v.u) * wt) * per);
+                v.v = static_cast<float>((ay + static_cast<double>(v.v) * ht) * per);
+            }
+        } else {
+            for (TexVertex& v : q) {
+                v.u = static_cast<float>((ax + static_cast<double>(v.u) * wt) / side);
+                v.v = static_cast<float>((ay + static_cast<double>(v.v) * ht) / side);
+            }
         }
     }
     Begin(key, 4, 6);
     const auto base = static_cast<uint32_t>(batch_.size());
     batch_.insert(batch_.end(), q, q + 4);
+    // Always these two triangles: the rasteriser interpolates texture coordinates per triangle, so
+    // any other cut of the same quad (the other diagonal, a point sprite, a tighter outline) puts
+    // some bilinear samples one step off wherever corners fall between its subpixel positions.
     AddTriangle(base, 0, 1, 2);
     AddTriangle(base, 0, 2, 3);
 }
@@ -741,6 +789,7 @@ void Renderer::SetAlphaTest(bool on) {
 void Renderer::SetActiveMatrix(const Mat4& m) {
     active_ = m;
     projVersion_ += 1;
+    UpdateViewBox();
 }
 
 void Renderer::Flush() {
@@ -834,6 +883,7 @@ void Renderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
     Flush();
     viewport_ = {x, y, std::max(w, 0), std::max(h, 0)};
     ApplyViewport();
+    UpdateViewBox();
 }
 
 void Renderer::SetProjection(const Mat4& m) {

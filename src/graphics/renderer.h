@@ -216,6 +216,12 @@ class Renderer {
                       int32_t dy);
     uint32_t OwnTexture(RTexture& t);
     bool InsideImage(const RTexture& t, const TexVertex* c, int32_t n) const;
+    // Whether fragments of alpha 0 leave the target exactly as it was, in the current state.
+    bool ClearFragmentsChangeNothing(bool textured) const;
+    // Whether the four corners lie wholly beyond one side of the viewport (then nothing is drawn);
+    // known for unturned 2D projections only (false otherwise).
+    bool OutsideViewport(const TexVertex* c) const;
+    void UpdateViewBox();
     void BindRegion();
     void BindTarget();
     // The current target's depth binding, and bringing its attachment in line with the depth
@@ -259,6 +265,10 @@ class Renderer {
     IRect viewport_;
     Mat4 proj_{};
     Mat4 active_{};  // the matrix the programs draw with: proj_, or the window overlay's
+    struct {
+        bool on = false;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    } viewBox_;  // the room box drawn into through active_ and the viewport, with a margin
     uint64_t drawCalls_ = 0, frameDrawCalls_ = 0;
     std::function<void(bool)> drawHook_;
     bool depthTest_ = false, depthWrite_ = true;

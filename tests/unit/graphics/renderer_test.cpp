@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/draw.h"
@@ -123,6 +124,53 @@ TEST_F(RendererTest, DrawsThatShareTextureAndStateGoOutInOneCall) {
     Draw_Rectangle(g_, 0, 0, 3, 3, c, c, c, c, false);
     r.Flush();
     EXPECT_EQ(r.DrawCalls() - start, 13u);
+}
+
+TEST_F(RendererTest, QuadsThatCannotChangeAPixelAreLeftOutAndOthersAreNot) {
+    Renderer& r = *g_.renderer;
+    const int32_t tex = WhiteTexture(4, 4);
+    struct Case {
+        const char* what;
+        std::function<void()> state;  // set before the quad, undone after it
+        std::array<float, 4> box;     // the quad's left, top, right and bottom
+        uint32_t color;
+        bool drawn;                   // whether it goes to the device (and then changes pixels)
+    };
+    const Case cases[] = {
+        {"clear, normal blending", [] {}, {2, 2, 9, 8}, 0x00FFFFFF, false},
+        {"clear, additive blending", [&] { r.SetBlend(5, 2); }, {2, 2, 9, 8}, 0x00FFFFFF, false},
+        {"clear, blending by the inverse source colour", [&] { r.SetBlend(5, 4); }, {2, 2, 9, 8}, 0x00FFFFFF, true},
+        {"clear vertices, but the texture's own alpha", [&] { r.SetTextureBlending(false); }, {2, 2, 9, 8}, 0x00FFFFFF,
+         true},
+        {"clear, written to the depth buffer", [&] { r.SetDepthState(true, true); }, {2, 2, 9, 8}, 0x00FFFFFF, true},
+        {"clear, depth written but the alpha test on",
+         [&] { r.SetDepthState(true, true), r.SetAlphaTest(true); }, {2, 2, 9, 8}, 0x00FFFFFF, false},
+        {"nearly clear", [] {}, {2, 2, 9, 8}, 0x08FFFFFF, true},
+        {"wholly left of the view", [] {}, {-20, 2, -3, 8}, 0xFFFFFFFF, false},
+        {"wholly right of the view", [] {}, {35, 2, 60, 8}, 0xFFFFFFFF, false},
+        {"wholly below the view", [] {}, {2, 27, 9, 40}, 0xFFFFFFFF, false},
+        {"reaching the last row", [] {}, {2, 22.9f, 9, 40}, 0xFFFFFFFF, true},
+        {"reaching the first column", [] {}, {-20, 2, 0.6f, 8}, 0xFFFFFFFF, true},
+    };
+    for (const Case& c : cases) {
+        r.Clear(0xFF808080, true, true);
+        std::vector<uint8_t> before, after;
+        ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, before));
+        c.state();
+        const auto [l, t, rt, b] = c.box;
+        const TexVertex q[4] = {{l, t, 0, c.color, 0, 0}, {rt, t, 0, c.color, 1, 0}, {rt, b, 0, c.color, 1, 1},
+                                {l, b, 0, c.color, 0, 1}};
+        r.DrawQuad(tex, q);
+        EXPECT_EQ(r.HasPending(), c.drawn) << c.what;
+        r.SetBlend(5, 6), r.SetTextureBlending(true), r.SetDepthState(false, true), r.SetAlphaTest(false);
+        ASSERT_TRUE(r.ReadRegion(0, 0, 32, 24, after));
+        // The depth-only case changes no colour; every other drawn case shows.
+        if (!c.drawn) {
+            EXPECT_EQ(before, after) << c.what;
+        } else if (std::string(c.what).find("depth") == std::string::npos) {
+            EXPECT_NE(before, after) << c.what;
+        }
+    }
 }
 
 TEST_F(RendererTest, TextureTableReusesSlotsAndRefusesBadSizes) {

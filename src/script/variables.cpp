@@ -133,14 +133,13 @@ int32_t BuiltInVariableRegistry::Add(std::string_view name, TVarGetter getter, T
         return -1;
     }
     vars_.push_back(RBuiltInVariable{std::string(name.substr(0, 64)), getter, setter, canset});
+    index_.emplace(vars_.back().name, Count() - 1);
     return Count() - 1;
 }
 
 int32_t BuiltInVariableRegistry::Find(std::string_view name) const {
-    for (size_t i = 0; i < vars_.size(); ++i) {
-        if (vars_[i].name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    auto it = index_.find(name);
+    return it == index_.end() ? -1 : it->second;
 }
 
 std::string BuiltInVariableRegistry::Name(int32_t index) const {

@@ -52,6 +52,12 @@ TEST(Variables, NameRegistries) {
     EXPECT_EQ(b.Add("extra", nullptr, nullptr, false), -1);
     EXPECT_EQ(b.Find("v7"), 7);
     EXPECT_EQ(b.Name(500), "<unknown built-in variable>");
+    // A name registered twice is found at its first registration; an unknown name is not found.
+    BuiltInVariableRegistry twice;
+    twice.Add("x", nullptr, nullptr, false);
+    twice.Add("x", nullptr, nullptr, true);
+    EXPECT_EQ(twice.Find("x"), 0);
+    EXPECT_EQ(twice.Find("y"), -1);
 }
 
 TEST(Variables, ListsAndGlobalsSurviveTheStream) {

@@ -82,6 +82,14 @@ TEST(Variables, ListsAndGlobalsSurviveTheStream) {
     EXPECT_EQ(v.val, 4.5);
     EXPECT_EQ(l.v_vars[0].value.size(), 3u);
     EXPECT_TRUE(back.IsDeclared(kUserVarBase + 12000));
+    // The declarations are one boolean (4 bytes) each; a stream cut inside them fails the load
+    // and leaves the store as it was.
+    const std::vector<uint8_t>& bytes = str.Data();
+    CStream cut(std::vector<uint8_t>(bytes.begin(), bytes.end() - 2));
+    EXPECT_FALSE(back.LoadFromStream(cut));
+    EXPECT_TRUE(back.IsDeclared(kUserVarBase + 12000));
+    ASSERT_TRUE(back.GetVar(kUserVarBase, 0, v));
+    EXPECT_EQ(v.val, 1.0);
 
     // A count beyond the bytes left fails the record and leaves the list empty.
     CStream bad;

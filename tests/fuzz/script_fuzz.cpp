@@ -2,10 +2,11 @@
 // on a fresh game with a bound on loop rounds (endless loops end with an error). Output of the
 // debug functions is thrown away.
 //
-// Time: an input gets a quarter of a second of processor time; then it is asked to end as a
-// signal would ask it (the language looks at that between loop rounds and after every built-in
-// call), so it ends through the normal path instead of being reported as a timeout. A watcher
-// thread looks at the clock of the thread that runs the inputs.
+// Time: an input gets a quarter of a second of processor time (and at most five seconds of wall
+// time, half of fuzz.sh's timeout, for a machine too busy to give it that); then it is asked to
+// end as a signal would ask it (the language looks at that between loop rounds and after every
+// built-in call), so it ends through the normal path instead of being reported as a timeout. A
+// watcher thread looks at the clock of the thread that runs the inputs.
 //
 // Speed: a fresh game is cheap (its built-in constants are shared, not copied), so every input
 // gets one and nothing of an earlier input can reach it; only the registries of built-in
@@ -103,6 +104,7 @@ void TakeBack(ScriptRuntime& rt, Registries& r) {
 class TimeBound {
   public:
     static constexpr int64_t kLimitNs = 250'000'000;
+    static constexpr auto kWallLimit = std::chrono::seconds(5);
 
     TimeBound() {
         pthread_getcpuclockid(pthread_self(), &clock_);
@@ -111,6 +113,7 @@ class TimeBound {
     void Arm() {
         std::lock_guard<std::mutex> lock(mutex_);
         start_ = Now();
+        wallStart_ = std::chrono::steady_clock::now();
         armed_ = true;
     }
     // Under the lock, so that a request can never reach the next input.
@@ -130,7 +133,8 @@ class TimeBound {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             std::lock_guard<std::mutex> lock(mutex_);
-            if (armed_ && Now() - start_ > kLimitNs) {
+            if (armed_ && (Now() - start_ > kLimitNs ||
+                           std::chrono::steady_clock::now() - wallStart_ > kWallLimit)) {
                 platform::Signals_Request(SIGXCPU);
                 armed_ = false;
             }
@@ -139,6 +143,7 @@ class TimeBound {
     clockid_t clock_{};
     std::mutex mutex_;
     int64_t start_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
     bool armed_ = false;
 };
 TimeBound* g_time = nullptr;

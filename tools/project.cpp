@@ -20,7 +20,6 @@
 
 #include "game/sections.h"
 #include "line_ends.h"
-#include "platform/files.h"
 #include "parsed_files.h"
 #include "project_files.h"
 #include "project_internal.h"
@@ -335,7 +334,8 @@ std::vector<fs::path> SortedFiles(const fs::path& dir, std::string_view ext) {
     std::vector<fs::path> files;
     if (!Files_IsFolder(dir)) return files;
     for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, nullptr))
-        if (e.type == ProjectFiles::Type::kFile && fs::path(e.name).extension() == ext) files.push_back(dir / e.name);
+        if (e.type == ProjectFiles::Type::kFile && fs::path(e.name).extension() == ext)
+            files.push_back(dir / e.name);
     std::sort(files.begin(), files.end());
     return files;
 }

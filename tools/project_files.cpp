@@ -80,7 +80,8 @@ class DiskFiles : public ProjectFiles {
             for (const fs::directory_entry& e : fs::directory_iterator(dir)) add(e);
             return out;
         }
-        for (auto it = fs::directory_iterator(dir, *ec); !*ec && it != fs::directory_iterator(); it.increment(*ec))
+        for (auto it = fs::directory_iterator(dir, *ec); !*ec && it != fs::directory_iterator();
+             it.increment(*ec))
             add(*it);
         return out;
     }
@@ -96,8 +97,8 @@ class DiskFiles : public ProjectFiles {
                 throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
                                  " bytes is more than a game can hold (at most 2147483647 bytes per file)");
             case platform::ReadResult::kNotRegular:
-                throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) +
-                                 ")");
+                throw BuildError(path.string() + ": cannot read (" +
+                                 platform::WhyNotRegularFile(path.string()) + ")");
             default:
                 throw BuildError(path.string() + ": cannot read");
         }
@@ -121,7 +122,8 @@ const ProjectFiles& ProjectFiles_Disk() {
 
 bool MemoryFiles::AddFolder(const fs::path& path) {
     std::vector<std::string> chain;
-    for (fs::path p = fs::path(Key(path)); !p.empty() && Key(p) != "." && Key(p) != "/"; p = p.parent_path()) {
+    for (fs::path p = fs::path(Key(path)); !p.empty() && Key(p) != "." && Key(p) != "/";
+         p = p.parent_path()) {
         if (files_.count(Key(p))) return false;
         chain.push_back(Key(p));
         if (p == p.parent_path()) break;
@@ -152,7 +154,7 @@ std::vector<ProjectFiles::Entry> MemoryFiles::List(const fs::path& dir, std::err
     const std::string key = Key(dir);
     if (!folders_.count(key)) {
         const auto error = std::make_error_code(files_.count(key) ? std::errc::not_a_directory
-                                                                 : std::errc::no_such_file_or_directory);
+                                                                  : std::errc::no_such_file_or_directory);
         if (!ec) throw fs::filesystem_error("cannot open directory", dir, error);
         *ec = error;
         return {};
@@ -176,7 +178,8 @@ std::vector<ProjectFiles::Entry> MemoryFiles::List(const fs::path& dir, std::err
 std::string MemoryFiles::Read(const fs::path& path) const {
     auto it = files_.find(Key(path));
     if (it != files_.end()) return it->second;
-    if (folders_.count(Key(path))) throw BuildError(path.string() + ": cannot read (" + std::strerror(EISDIR) + ")");
+    if (folders_.count(Key(path)))
+        throw BuildError(path.string() + ": cannot read (" + std::strerror(EISDIR) + ")");
     throw BuildError(path.string() + ": cannot read");
 }
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "parsed_files.h"
 #include "project.h"
 #include "project_files.h"
-#include "parsed_files.h"
 #include "project_internal.h"
 #include "toml_in.h"
 
@@ -257,7 +257,7 @@ static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<st
             errors.push_back(fmt::format(
                 "{}/{}{}: not listed in {}; list it there or remove the file", Project_KindFolder(kind), stem,
                 Files_Exists(dir / (stem + ".bin")) ? std::string(".bin")
-                                                  : std::string(kMainExtension[static_cast<int>(kind)]),
+                                                    : std::string(kMainExtension[static_cast<int>(kind)]),
                 where));
     return list;
 }

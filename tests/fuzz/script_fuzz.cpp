@@ -16,10 +16,11 @@
 // With BRINDLE_FUZZ_DIGEST set, each input prints a digest of what it showed (debug messages,
 // errors, exit status) to standard error, so that tests/fuzz/check_reset.sh can show that an input
 // gives the same whether it runs alone or after the others.
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <pthread.h>
 
 #include <chrono>
 #include <csignal>
@@ -133,8 +134,8 @@ class TimeBound {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             std::lock_guard<std::mutex> lock(mutex_);
-            if (armed_ && (Now() - start_ > kLimitNs ||
-                           std::chrono::steady_clock::now() - wallStart_ > kWallLimit)) {
+            if (armed_ &&
+                (Now() - start_ > kLimitNs || std::chrono::steady_clock::now() - wallStart_ > kWallLimit)) {
                 platform::Signals_Request(SIGXCPU);
                 armed_ = false;
             }

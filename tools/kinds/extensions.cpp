@@ -189,7 +189,8 @@ void Extensions_Load(const fs::path& root, std::vector<CStream>& out) {
     const fs::path dir = root / "extensions";
     if (!Files_IsFolder(dir)) return;
     std::vector<fs::path> entries;
-    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, nullptr)) entries.push_back(dir / e.name);
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, nullptr))
+        entries.push_back(dir / e.name);
     std::sort(entries.begin(), entries.end());
     std::multimap<int64_t, CStream> ordered;
     for (const fs::path& p : entries) {

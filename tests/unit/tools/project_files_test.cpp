@@ -20,8 +20,10 @@ MemoryFiles Mirror(const fs::path& dir) {
     MemoryFiles files;
     files.AddFolder(dir);
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        if (e.is_directory()) files.AddFolder(e.path());
-        else files.Add(e.path(), Project_ReadText(e.path()));
+        if (e.is_directory())
+            files.AddFolder(e.path());
+        else
+            files.Add(e.path(), Project_ReadText(e.path()));
     }
     return files;
 }

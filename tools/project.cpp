@@ -20,7 +20,8 @@
 
 #include "game/sections.h"
 #include "line_ends.h"
-#include "platform/files.h"
+#include "parsed_files.h"
+#include "project_files.h"
 #include "project_internal.h"
 #include "project_names.h"
 #include "toml_in.h"
@@ -31,35 +32,6 @@ namespace brindle::tools {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Inside(const fs::path& p, const fs::path& root) {
-    const fs::path rel = p.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
-}
-
-// A build reads the project folder only: a link that leads out of it (or nowhere) is refused.
-void RefuseLinksOut(const fs::path& dir) {
-    std::error_code ec;
-    const fs::path root = fs::canonical(dir, ec);
-    if (ec) throw BuildError(dir.string() + ": cannot read the project folder");
-    std::vector<std::string> bad;
-    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_symlink(ec)) continue;
-        std::error_code ec2;
-        const fs::path target = fs::canonical(it->path(), ec2);
-        if (ec2 || (target != root && !Inside(target, root))) {
-            bad.push_back(it->path().lexically_relative(dir).string() + " -> " +
-                          fs::read_symlink(it->path(), ec2).string());
-        }
-    }
-    if (ec) throw BuildError(dir.string() + ": cannot read the project folder (" + ec.message() + ")");
-    if (bad.empty()) return;
-    std::string list;
-    for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
-    throw BuildError(dir.string() +
-                     ": symbolic links that lead out of the project folder are refused: " + list);
-}
 
 // The folder a dump writes into: folders on the way to a file must be real folders (never links),
 // with force a file the dump writes replaces the one there, and files it did not write are listed.
@@ -169,7 +141,7 @@ void LoadKind(const fs::path& root, ResourceKind kind, const KindList& found, co
         try {
             ResourceEntry entry;
             entry.name = files.name;
-            if (fs::exists(files.Path(".bin"))) {
+            if (Files_Exists(files.Path(".bin"))) {
                 entry.record = CStream(AsBytes(Project_ReadText(files.Path(".bin"))));
             } else if (codec) {
                 entry.record = codec->Build(files);
@@ -278,7 +250,7 @@ void SaveKind(const fs::path& root, ResourceKind kind, const ResourceList& list,
 
 void LoadConstants(const fs::path& root, std::vector<GameConstant>& out) {
     const fs::path file = root / "constants.toml";
-    if (!fs::exists(file)) return;
+    if (!Files_Exists(file)) return;
     const toml::value v = Toml_Parse(file);
     if (!v.contains("constant")) return;
     for (const toml::value& c : toml::find<std::vector<toml::value>>(v, "constant"))
@@ -299,7 +271,7 @@ void SaveConstants(const fs::path& root, const std::vector<GameConstant>& consta
 
 void LoadIncluded(const fs::path& root, std::vector<CDataFile>& out) {
     const fs::path file = root / "included" / "included.toml";
-    if (!fs::exists(file)) return;
+    if (!Files_Exists(file)) return;
     const toml::value v = Toml_Parse(file);
     if (!v.contains("file")) return;
     for (const toml::value& e : toml::find<std::vector<toml::value>>(v, "file")) {
@@ -360,9 +332,10 @@ void SaveIncluded(const fs::path& root, const std::vector<CDataFile>& files) {
 
 std::vector<fs::path> SortedFiles(const fs::path& dir, std::string_view ext) {
     std::vector<fs::path> files;
-    if (!fs::is_directory(dir)) return files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
+    if (!Files_IsFolder(dir)) return files;
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, nullptr))
+        if (e.type == ProjectFiles::Type::kFile && fs::path(e.name).extension() == ext)
+            files.push_back(dir / e.name);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -389,21 +362,7 @@ std::string_view Project_KindFolder(ResourceKind kind) {
 }
 
 std::string Project_ReadText(const fs::path& path) {
-    // Every file becomes a block with a 32-bit length: a larger one cannot be stored in a game.
-    // Only regular files are read (a FIFO would wait, a device might never end).
-    std::vector<uint8_t> bytes;
-    switch (platform::ReadRegularFile(path.string(), static_cast<uint64_t>(INT32_MAX), bytes)) {
-        case platform::ReadResult::kOk:
-            return std::string(bytes.begin(), bytes.end());
-        case platform::ReadResult::kTooLarge:
-            throw BuildError(path.string() + ": " + std::to_string(platform::FileSize(path.string())) +
-                             " bytes is more than a game can hold (at most 2147483647 bytes per file)");
-        case platform::ReadResult::kNotRegular:
-            throw BuildError(path.string() + ": cannot read (" + platform::WhyNotRegularFile(path.string()) +
-                             ")");
-        default:
-            throw BuildError(path.string() + ": cannot read");
-    }
+    return ProjectFiles_Current().Read(path);
 }
 
 std::string Project_ReadCode(const fs::path& path) {
@@ -497,8 +456,9 @@ void Stage(const fs::path& dir, std::vector<std::string>& errors, F&& f) {
 }  // namespace
 
 GameFileContents Project_Load(const fs::path& dir, ProjectProblems& problems, const LoadOptions& options) {
-    if (!fs::is_directory(dir)) throw BuildError(dir.string() + ": not a project folder");
-    RefuseLinksOut(dir);
+    const ProjectFilesScope scope(options.files ? *options.files : ProjectFiles_Disk());
+    const ParsedFilesScope parsed;
+    ProjectFiles_Current().CheckRoot(dir);
     GameFileContents c;
     std::vector<std::string>& errors = problems.errors;
     GivenCounters given;

@@ -78,6 +78,8 @@ struct LoadOptions {
     // number of arguments) are errors; false makes them warnings, for a game meant to show how
     // the runtime reports them.
     bool checkCode = true;
+    // Where the project's files are read from; null: the file system.
+    const class ProjectFiles* files = nullptr;
 };
 // Reads and checks a project folder, finding every problem at once; the contents are complete
 // only when problems.errors is empty. Throws BuildError only when dir is no project folder or

@@ -11,6 +11,7 @@
 #include "kinds/names_json.h"
 #include "package_functions.h"
 #include "project.h"
+#include "project_files.h"
 #include "project_internal.h"
 #include "project_names.h"
 #include "script/code.h"
@@ -224,7 +225,7 @@ void Checker::Objects() {
                 std::string codeFile;
                 if (o < stems.size() && !stems[o].empty()) {
                     const std::string rel = fmt::format("objects/{}/{}", stems[o], EventCode_FileName(name));
-                    if (fs::exists(root_ / rel)) codeFile = rel;
+                    if (Files_Exists(root_ / rel)) codeFile = rel;
                 }
                 Event(events[n], file, "\"" + name + "\"", fmt::format("event {}", name), codeFile);
             }
@@ -270,8 +271,8 @@ void Checker::Triggers() {
 void Checker::LibraryInit() {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root_ / "library_init", ec))
-        if (e.path().extension() == ".bscript") files.push_back(e.path());
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(root_ / "library_init", &ec))
+        if (fs::path(e.name).extension() == ".bscript") files.push_back(root_ / "library_init" / e.name);
     std::sort(files.begin(), files.end());
     for (size_t i = 0; i < c_.data.libraryInit.size(); ++i)
         InFile(c_.data.libraryInit[i], false,

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "project.h"
+#include "project_files.h"
 #include "project_internal.h"
 #include "project_names.h"
 #include "toml_in.h"
@@ -129,7 +130,7 @@ std::string Upper(std::string s) {
 
 GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContents& c) {
     const std::filesystem::path file = dir / "game.toml";
-    if (!std::filesystem::exists(file)) throw BuildError(file.string() + ": missing");
+    if (!Files_Exists(file)) throw BuildError(file.string() + ": missing");
     const toml::value root = Toml_Parse(file);
     GameData& d = c.data;
     const toml::value& g = Sub(root, "game");
@@ -162,7 +163,7 @@ GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContent
     LoadSettings(Sub(root, "settings"), c.settings);
     for (const ImageKey& img : kImages) {
         std::filesystem::path p = dir / "settings" / img.file;
-        if (!std::filesystem::exists(p)) continue;
+        if (!Files_Exists(p)) continue;
         std::string bytes = Project_ReadText(p);
         auto bmp = Bitmap_DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         if (!bmp) throw BuildError(p.string() + ": not a BMP picture this tool can read");
@@ -182,7 +183,7 @@ GivenCounters Project_LoadGame(const std::filesystem::path& dir, GameFileContent
     info.sizeable = Get<bool>(i, "sizeable", info.sizeable);
     info.stayOnTop = Get<bool>(i, "stay_on_top", info.stayOnTop);
     info.freeze = Get<bool>(i, "freeze", info.freeze);
-    if (std::filesystem::exists(dir / "info.rtf")) info.text = Project_ReadText(dir / "info.rtf");
+    if (Files_Exists(dir / "info.rtf")) info.text = Project_ReadText(dir / "info.rtf");
     return given;
 }
 

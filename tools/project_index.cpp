@@ -11,7 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "parsed_files.h"
 #include "project.h"
+#include "project_files.h"
 #include "project_internal.h"
 #include "toml_in.h"
 
@@ -35,9 +37,9 @@ std::set<std::string> ResourceStems(const fs::path& dir, ResourceKind kind,
     std::set<std::string> stems;
     std::error_code ec;
     const std::string_view main = kMainExtension[static_cast<int>(kind)];
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string file = it->path().filename().string();
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, &ec)) {
+        if (e.type != ProjectFiles::Type::kFile) continue;
+        const std::string& file = e.name;
         for (std::string_view ext : {main, std::string_view(".bin")}) {
             if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
                 continue;
@@ -64,20 +66,26 @@ std::optional<int32_t> OwnIndex(const fs::path& dir, ResourceKind kind, const st
                                 std::vector<std::string>& errors) {
     const std::string_view ext = kMainExtension[static_cast<int>(kind)];
     std::error_code ec;
-    if ((ext != ".json" && ext != ".toml") || fs::exists(dir / (stem + ".bin"), ec)) return std::nullopt;
+    if ((ext != ".json" && ext != ".toml") || Files_Exists(dir / (stem + ".bin"), ec)) return std::nullopt;
     const fs::path path = dir / (stem + std::string(ext));
     std::optional<int64_t> value;
     try {
         const std::string text = Project_ReadText(path);
         if (text.find("index") == std::string::npos) return std::nullopt;  // most files: no parse
+        // The parsed file is kept for the build of the resource, which then does not parse it again.
         if (ext == ".json") {
-            const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-            if (j.is_discarded() || !j.is_object() || !j.contains("index")) return std::nullopt;
-            if (j["index"].is_number_integer()) value = j["index"].get<int64_t>();
+            nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_discarded()) return std::nullopt;
+            const bool given = j.is_object() && j.contains("index");
+            if (given && j["index"].is_number_integer()) value = j["index"].get<int64_t>();
+            ParsedFiles_KeepJson(path, std::move(j));
+            if (!given) return std::nullopt;
         } else {
-            const toml::value v = Toml_Parse(path);
-            if (!v.is_table() || !v.contains("index")) return std::nullopt;
-            if (v.at("index").is_integer()) value = v.at("index").as_integer();
+            toml::value v = Toml_Parse(path);
+            const bool given = v.is_table() && v.contains("index");
+            if (given && v.at("index").is_integer()) value = v.at("index").as_integer();
+            ParsedFiles_KeepToml(path, std::move(v));
+            if (!given) return std::nullopt;
         }
     } catch (const std::exception&) {
         return std::nullopt;
@@ -90,7 +98,7 @@ std::optional<int32_t> OwnIndex(const fs::path& dir, ResourceKind kind, const st
 
 std::string FileOf(ResourceKind kind, const fs::path& dir, const std::string& stem) {
     std::error_code ec;
-    const bool raw = fs::exists(dir / (stem + ".bin"), ec);
+    const bool raw = Files_Exists(dir / (stem + ".bin"), ec);
     return fmt::format("{}/{}{}", Project_KindFolder(kind), stem,
                        raw ? std::string_view(".bin") : kMainExtension[static_cast<int>(kind)]);
 }
@@ -210,9 +218,9 @@ void CheckCodeFolders(const fs::path& dir, ResourceKind kind, const KindList& li
     std::set<std::string> stems;
     for (const auto& item : list.items) stems.insert(item.stem);
     std::error_code ec;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory(ec) && !stems.count(name))
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, &ec)) {
+        const std::string& name = e.name;
+        if (e.type == ProjectFiles::Type::kFolder && !stems.count(name))
             errors.push_back(fmt::format("{}/{}/: event code of an object that is not there ({}/{}.json)",
                                          Project_KindFolder(kind), name, Project_KindFolder(kind), name));
     }
@@ -228,9 +236,9 @@ static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<st
     const fs::path dir = root / Project_KindFolder(kind);
     const std::string where = fmt::format("{}/index.toml", Project_KindFolder(kind));
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return {};
+    if (!Files_IsFolder(dir, ec)) return {};
     const std::set<std::string> stems = ResourceStems(dir, kind, errors);
-    if (!fs::exists(dir / "index.toml")) return FromFiles(dir, kind, stems, errors);
+    if (!Files_Exists(dir / "index.toml")) return FromFiles(dir, kind, stems, errors);
     KindList list;
     try {
         list = FromIndex(dir / "index.toml", where, errors);
@@ -248,8 +256,8 @@ static KindList ListKind(const fs::path& root, ResourceKind kind, std::vector<st
         if (!listed.count(stem))
             errors.push_back(fmt::format(
                 "{}/{}{}: not listed in {}; list it there or remove the file", Project_KindFolder(kind), stem,
-                fs::exists(dir / (stem + ".bin")) ? std::string(".bin")
-                                                  : std::string(kMainExtension[static_cast<int>(kind)]),
+                Files_Exists(dir / (stem + ".bin")) ? std::string(".bin")
+                                                    : std::string(kMainExtension[static_cast<int>(kind)]),
                 where));
     return list;
 }

@@ -1,8 +1,10 @@
 #include "toml_in.h"
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "parsed_files.h"
 #include "project.h"
 
 namespace brindle::tools {
@@ -81,6 +83,7 @@ int Toml_NestingDepth(std::string_view text, int stopAbove) {
 }
 
 toml::value Toml_Parse(const std::filesystem::path& path) {
+    if (std::optional<toml::value> kept = ParsedFiles_TakeToml(path)) return std::move(*kept);
     const std::string text = Project_ReadText(path);
     // The parser descends once per level on the stack and slows down sharply with depth: a file
     // nested deeper than any project needs is refused before it is parsed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "stream/stream.h"
 
@@ -133,14 +134,13 @@ int32_t BuiltInVariableRegistry::Add(std::string_view name, TVarGetter getter, T
         return -1;
     }
     vars_.push_back(RBuiltInVariable{std::string(name.substr(0, 64)), getter, setter, canset});
+    index_.emplace(vars_.back().name, Count() - 1);
     return Count() - 1;
 }
 
 int32_t BuiltInVariableRegistry::Find(std::string_view name) const {
-    for (size_t i = 0; i < vars_.size(); ++i) {
-        if (vars_[i].name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    auto it = index_.find(name);
+    return it == index_.end() ? -1 : it->second;
 }
 
 std::string BuiltInVariableRegistry::Name(int32_t index) const {
@@ -177,6 +177,15 @@ size_t ReadCount(CStream& str) {
     int32_t n = str.ReadInteger();
     if (n < 0 || static_cast<size_t>(n) > str.Size() - str.Position()) throw StreamError("bad count");
     return static_cast<size_t>(n);
+}
+
+bool AllZero(const std::vector<int32_t>& v) {
+    static const int32_t kZeros[1024] = {};
+    for (size_t at = 0; at < v.size(); at += 1024) {
+        const size_t n = std::min<size_t>(1024, v.size() - at);
+        if (std::memcmp(v.data() + at, kZeros, n * sizeof(int32_t)) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -228,8 +237,11 @@ bool CVariableList::LoadFromStream(CStream& str) {
 void GlobalStore::SaveToStream(CStream& str) const {
     str.WriteInteger(kGlobalVersion);
     vars_.SaveToStream(str);
-    str.WriteInteger(static_cast<int32_t>(flags_.size()));
-    for (bool f : flags_) str.WriteBoolean(f);
+    // The flags as one block of booleans (4 bytes each): every save holds at least 10,000.
+    std::vector<int32_t> flags(flags_.size(), 0);
+    if (declared_ != 0) std::copy(flags_.begin(), flags_.end(), flags.begin());
+    str.WriteInteger(static_cast<int32_t>(flags.size()));
+    str.WriteBytes(flags.data(), flags.size() * sizeof(int32_t));
 }
 
 bool GlobalStore::LoadFromStream(CStream& str) {
@@ -237,14 +249,21 @@ bool GlobalStore::LoadFromStream(CStream& str) {
         if (str.ReadInteger() != kGlobalVersion) return false;
         CVariableList vars;
         if (!vars.LoadFromStream(str)) return false;
-        size_t n = ReadCount(str);
-        std::vector<bool> flags(n);
-        for (size_t i = 0; i < n; ++i) flags[i] = str.ReadBoolean();
-        if (flags.size() < 10000) flags.resize(10000, false);
+        const size_t n = ReadCount(str);
+        std::vector<int32_t> raw(n);
+        str.ReadBytes(raw.data(), n * sizeof(int32_t));
+        std::vector<bool> flags(std::max<size_t>(n, 10000), false);
+        size_t declared = 0;
+        // Most games declare no global: a block of zeros is taken as a whole.
+        if (!AllZero(raw)) {
+            for (size_t i = 0; i < n; ++i) {
+                flags[i] = raw[i] > 0;
+                declared += flags[i] ? 1 : 0;
+            }
+        }
         vars_ = std::move(vars);
         flags_ = std::move(flags);
-        declared_ = 0;
-        for (bool f : flags_) declared_ += f ? 1 : 0;
+        declared_ = declared;
     } catch (const StreamError&) {
         return false;
     }

@@ -153,7 +153,13 @@ class BuiltInVariableRegistry {
     int32_t Count() const { return static_cast<int32_t>(vars_.size()); }
 
   private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<RBuiltInVariable> vars_;
+    // Name -> index of its first registration; the compiler asks for every name it meets.
+    std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> index_;
 };
 
 }  // namespace brindle

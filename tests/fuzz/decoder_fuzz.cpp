@@ -8,8 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A few bytes of MIDI may ask for the longest sound (15 minutes); rendering that much for
-    // many inputs would leave no time for anything else, so MIDI stops after ten seconds here.
-    static brindle::sound::DecoderSet decoders(10);
+    // many inputs would leave no time for anything else, so MIDI stops after one second here.
+    // The file is read whole before it plays, and our rendering and its cut run the same code
+    // after one second as after ten; ten seconds spent most of the target's time rendering.
+    static brindle::sound::DecoderSet decoders(1);
     if (size == 0) return 0;
     // The first byte picks the extension the bytes claim to have.
     static const char* const kExtensions[] = {".wav", ".mp3", ".mid", ".ogg", ""};

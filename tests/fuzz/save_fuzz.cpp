@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)Game_SaveToBytes(f->game);
         Game_LoadFromBytes(f->game, f->start, "start.sav");
     }
+    // The error dialog's text gathers every error of a game; here it would grow with every input
+    // that fails to load (and slow each next one down), so each input starts without it.
     f->game.script.error_occurred = false;
+    f->game.script.memo.clear();
     return 0;
 }

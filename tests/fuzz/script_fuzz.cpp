@@ -2,6 +2,12 @@
 // on a fresh game with a bound on loop rounds (endless loops end with an error). Output of the
 // debug functions is thrown away.
 //
+// Time: an input gets a quarter of a second of processor time (and at most five seconds of wall
+// time, half of fuzz.sh's timeout, for a machine too busy to give it that); then it is asked to
+// end as a signal would ask it (the language looks at that between loop rounds and after every
+// built-in call), so it ends through the normal path instead of being reported as a timeout. A
+// watcher thread looks at the clock of the thread that runs the inputs.
+//
 // Speed: a fresh game is cheap (its built-in constants are shared, not copied), so every input
 // gets one and nothing of an earlier input can reach it; only the registries of built-in
 // functions and variables, which running code never changes, go from one game to the next.
@@ -10,18 +16,27 @@
 // With BRINDLE_FUZZ_DIGEST set, each input prints a digest of what it showed (debug messages,
 // errors, exit status) to standard error, so that tests/fuzz/check_reset.sh can show that an input
 // gives the same whether it runs alone or after the others.
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/signals.h"
 #include "runner/families.h"
 #include "script/functions.h"
 #include "script/scripts.h"
@@ -86,6 +101,54 @@ void TakeBack(ScriptRuntime& rt, Registries& r) {
     r.builtins = std::move(rt.builtins);
 }
 
+// Asks the running input to end once it has had its share of processor time.
+class TimeBound {
+  public:
+    static constexpr int64_t kLimitNs = 250'000'000;
+    static constexpr auto kWallLimit = std::chrono::seconds(5);
+
+    TimeBound() {
+        pthread_getcpuclockid(pthread_self(), &clock_);
+        std::thread([this] { Watch(); }).detach();
+    }
+    void Arm() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        start_ = Now();
+        wallStart_ = std::chrono::steady_clock::now();
+        armed_ = true;
+    }
+    // Under the lock, so that a request can never reach the next input.
+    void Disarm() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        armed_ = false;
+        platform::Signals_Reset();
+    }
+
+  private:
+    int64_t Now() const {
+        timespec t{};
+        clock_gettime(clock_, &t);
+        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    [[noreturn]] void Watch() {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (armed_ &&
+                (Now() - start_ > kLimitNs || std::chrono::steady_clock::now() - wallStart_ > kWallLimit)) {
+                platform::Signals_Request(SIGXCPU);
+                armed_ = false;
+            }
+        }
+    }
+    clockid_t clock_{};
+    std::mutex mutex_;
+    int64_t start_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
+    bool armed_ = false;
+};
+TimeBound* g_time = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -102,6 +165,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Script_Init(game);
     g_registries = new Registries{std::move(game.script.functions), std::move(game.script.builtins),
                                   game.script.argument0_index, game.script.argument_array_index};
+    g_time = new TimeBound();
     return 0;
 }
 
@@ -116,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Script_Init(*game);
     game->script.loop_rounds_left = 20000;
     const std::string code(reinterpret_cast<const char*>(data), size);
+    g_time->Arm();
     const int status = Script_RunProgram(*game, code, false, {});
+    g_time->Disarm();
     TakeBack(game->script, *g_registries);
     game.reset();
     RemoveLeftovers();

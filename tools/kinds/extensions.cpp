@@ -10,6 +10,7 @@
 #include "game/sections.h"
 #include "line_ends.h"
 #include "project.h"
+#include "project_files.h"
 #include "project_internal.h"
 #include "toml_in.h"
 #include "toml_out.h"
@@ -186,17 +187,18 @@ std::string Numbered(size_t i) {
 
 void Extensions_Load(const fs::path& root, std::vector<CStream>& out) {
     const fs::path dir = root / "extensions";
-    if (!fs::is_directory(dir)) return;
+    if (!Files_IsFolder(dir)) return;
     std::vector<fs::path> entries;
-    for (const auto& e : fs::directory_iterator(dir)) entries.push_back(e.path());
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, nullptr))
+        entries.push_back(dir / e.name);
     std::sort(entries.begin(), entries.end());
     std::multimap<int64_t, CStream> ordered;
     for (const fs::path& p : entries) {
-        if (fs::is_directory(p) && fs::exists(p / "package.toml")) {
+        if (Files_IsFolder(p) && Files_Exists(p / "package.toml")) {
             int64_t order = 0;
             CStream pkg = LoadPackage(p, order);
             ordered.emplace(order, std::move(pkg));
-        } else if (fs::is_regular_file(p) && p.extension() == ".bin") {
+        } else if (Files_IsFile(p) && p.extension() == ".bin") {
             CStream pkg(Bytes(Project_ReadText(p)));
             bool ok = false;
             try {

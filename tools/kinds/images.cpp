@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "project.h"
+#include "project_files.h"
 #include "toml_in.h"
 #include "toml_out.h"
 #include "world/backgrounds.h"
@@ -240,7 +241,7 @@ class BackgroundCodec : public ResourceCodec {
   public:
     CStream Build(const ResourceFiles& files) const override {
         CBackground b;
-        if (std::filesystem::exists(files.Path(".png"))) b.i_bitmap = Project_ReadPng(files.Path(".png"));
+        if (Files_Exists(files.Path(".png"))) b.i_bitmap = Project_ReadPng(files.Path(".png"));
         CStream record;
         b.SaveToStream(record);
         return record;

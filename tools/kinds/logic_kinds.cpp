@@ -10,7 +10,9 @@
 #include "kinds/names_json.h"
 #include "kinds/records_json.h"
 #include "line_ends.h"
+#include "parsed_files.h"
 #include "project.h"
+#include "project_files.h"
 #include "toml_out.h"
 
 namespace brindle::tools {
@@ -58,14 +60,14 @@ EventCode ReadEventCode(const ResourceFiles& files) {
     EventCode code;
     const fs::path dir = files.dir / files.stem;
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(dir, ec))) return code;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        const std::string file = e.path().filename().string();
+    if (ProjectFiles_Current().TypeOf(dir, &ec, false) != ProjectFiles::Type::kFolder) return code;
+    for (const ProjectFiles::Entry& e : ProjectFiles_Current().List(dir, &ec)) {
+        const std::string& file = e.name;
         const std::string event = EventCode_EventOf(file);
         if (event.empty())
             throw BuildError(
-                fmt::format("{}:1:1: not an event's code file (EVENT.bscript)", e.path().string()));
-        code[event] = Project_ReadCode(e.path());
+                fmt::format("{}:1:1: not an event's code file (EVENT.bscript)", (dir / file).string()));
+        code[event] = Project_ReadCode(dir / file);
     }
     return code;
 }
@@ -92,7 +94,8 @@ class JsonCodec : public ResourceCodec {
         KindProblems problems;
         std::string last;  // the fault that ended the reading
         try {
-            json j = json::parse(text);
+            std::optional<json> kept = ParsedFiles_TakeJson(path);
+            json j = kept ? std::move(*kept) : json::parse(text);
             // The resource's place in its folder's list, read when the folder was listed.
             if (j.is_object()) j.erase("index");
             const EventCode code = kind_.eventCode ? ReadEventCode(files) : EventCode{};

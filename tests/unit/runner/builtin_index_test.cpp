@@ -59,9 +59,15 @@ TEST(BuiltinIndex, EveryFunctionAndVariableKeepsItsIndex) {
             EXPECT_EQ(var->name, l.name) << "variable index " << v;
             EXPECT_EQ(var->canset ? 1 : 0, l.value) << l.name;
             EXPECT_NE(var->getter, nullptr) << l.name << " has no getter";
+            // The compiler finds it by name (at its first registration, when there are two).
+            const int32_t found = rt.builtins.Find(l.name);
+            EXPECT_TRUE(found >= 0 && found <= v) << l.name << " is found at " << found;
             ++v;
         }
     }
+    // Names that are no built-in variable: a near miss, a longer name, another case, nothing.
+    for (const char* name : {"xx", "x_", "X", "", "image_indexx", "image_inde"})
+        EXPECT_EQ(rt.builtins.Find(name), -1) << name;
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ TEST(Variables, NameRegistries) {
     EXPECT_EQ(b.Add("extra", nullptr, nullptr, false), -1);
     EXPECT_EQ(b.Find("v7"), 7);
     EXPECT_EQ(b.Name(500), "<unknown built-in variable>");
+    // A name registered twice is found at its first registration; an unknown name is not found.
+    BuiltInVariableRegistry twice;
+    twice.Add("x", nullptr, nullptr, false);
+    twice.Add("x", nullptr, nullptr, true);
+    EXPECT_EQ(twice.Find("x"), 0);
+    EXPECT_EQ(twice.Find("y"), -1);
 }
 
 TEST(Variables, ListsAndGlobalsSurviveTheStream) {
@@ -76,6 +82,14 @@ TEST(Variables, ListsAndGlobalsSurviveTheStream) {
     EXPECT_EQ(v.val, 4.5);
     EXPECT_EQ(l.v_vars[0].value.size(), 3u);
     EXPECT_TRUE(back.IsDeclared(kUserVarBase + 12000));
+    // The declarations are one boolean (4 bytes) each; a stream cut inside them fails the load
+    // and leaves the store as it was.
+    const std::vector<uint8_t>& bytes = str.Data();
+    CStream cut(std::vector<uint8_t>(bytes.begin(), bytes.end() - 2));
+    EXPECT_FALSE(back.LoadFromStream(cut));
+    EXPECT_TRUE(back.IsDeclared(kUserVarBase + 12000));
+    ASSERT_TRUE(back.GetVar(kUserVarBase, 0, v));
+    EXPECT_EQ(v.val, 1.0);
 
     // A count beyond the bytes left fails the record and leaves the list empty.
     CStream bad;
